@@ -90,6 +90,17 @@ HGrModel MakeSkillIconModel(uint32_t skillId) {
     return model;
 }
 
+// The class images are empty in tests: one grey quad stands for any of them.
+HGrModel MakeImageModel(HFrameImageList list, uint32_t) {
+    if (!list) return nullptr;
+    const uint32_t color = 0xFF808080;
+    HGrMaterial material = GrMaterialCreateColorSimple(&color);
+    const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
+    HGrModel model = GrModelCreateQuad(&unit, 0.0f, 0, material);
+    HandleClose(HandleOf(material));
+    return model;
+}
+
 bool ReadNextBlurb(uint32_t* cursor, const char16_t** text, uint32_t* flags) {
     if (*cursor >= g_fakeGmEffect.blurbs.size()) return false;
     const auto& entry = g_fakeGmEffect.blurbs[(*cursor)++];

@@ -24,7 +24,7 @@ using namespace IGmEffect;
 
 namespace {
 
-constexpr int32_t FLOATER_DEPTH = 1;
+constexpr int32_t FLOATER_DEPTH = 1, MISSION_FLOATER_DEPTH = 3;
 constexpr uint32_t ANNOUNCE_KIND_MISSION = 4, ANNOUNCE_KIND_COUNTER = 6, ANNOUNCE_KIND_MORALE = 7;
 
 // --- Upkeep icon ------------------------------------------------------------------------------
@@ -220,6 +220,37 @@ void SpecialCreate(const FrameMsgHdr* hdr, const GmEffectIconAgent* record, Spec
     FrameSubscribeMsg(hdr->frameId, UI_MSG_PREF_FLAG_CHANGED);
 }
 
+// The content under the pop-in: the image and the text (the mission's progress too).
+void ShowContent(const CSpecialIcon* icon, bool show) {
+    FrameShowOptional(Child(icon, GM_EFFECT_SPECIAL_ICON_CHILD_IMAGE), show);
+    FrameShowOptional(Child(icon, GM_EFFECT_SPECIAL_ICON_CHILD_TEXT), show);
+    if (icon->m_kind == SPECIAL_MISSION) FrameShowOptional(Child(icon, GM_EFFECT_MISSION_ICON_CHILD_TEXT), show);
+}
+
+// The class image the icon shows pops in while the content waits hidden; the mission's sits
+// above its progress and text.
+void SpecialPopIn(const CSpecialIcon* icon) {
+    if (Child(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER)) return;
+    const uint32_t index = CtlImageListGetIndex(Child(icon, GM_EFFECT_SPECIAL_ICON_CHILD_IMAGE));
+    if (index == CTL_IMAGE_LIST_NONE) return;
+    HGrModel model = MakeImageModel(s_lists[icon->m_kind], index);
+    if (!model) return;
+    static constexpr float UNIT[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    PopIn(icon->m_frameId, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER,
+          icon->m_kind == SPECIAL_MISSION ? MISSION_FLOATER_DEPTH : FLOATER_DEPTH, model, UNIT);
+    HandleClose(HandleOf(model));
+    ShowContent(icon, false);
+}
+
+bool SpecialEndPopIn(const CSpecialIcon* icon, const FrameNotifyMsg* n) {
+    if (n->childCode != GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER || n->notifyId != GM_EFFECT_FLOATER_NOTIFY_ENDED)
+        return false;
+    ShowContent(icon, true);
+    FrameDestroy(n->frameId);
+    Refresh(icon, false);
+    return true;
+}
+
 void SpecialClick(const CSpecialIcon* icon, const FrameMouseMsg* m) {
     if (!m || m->button != FRAME_BUTTON_LEFT || !ReadAnnounceKeyHeld()) return;
     static constexpr uint32_t KINDS[SPECIAL_KINDS] = {ANNOUNCE_KIND_MISSION, ANNOUNCE_KIND_COUNTER, ANNOUNCE_KIND_MORALE};
@@ -236,7 +267,10 @@ void SpecialProc(const FrameMsgHdr* hdr, void* p1, void* p2, SpecialKind kind) {
         *hdr->param = 0;
         return;
     case FRAME_MSG_MOUSE_DOWN: SpecialClick(GetSpecial(hdr), (const FrameMouseMsg*)p1); return;
-    case GM_EFFECT_ICON_MSG_POP_IN: return;  // the special icons show at once
+    case GM_EFFECT_ICON_MSG_POP_IN: SpecialPopIn(GetSpecial(hdr)); return;
+    case FRAME_MSG_NOTIFY:
+        if (SpecialEndPopIn(GetSpecial(hdr), (const FrameNotifyMsg*)p1)) return;
+        break;
     case GM_EFFECT_ICON_MSG_CORNERS: PlaceTip(hdr->frameId, (uint32_t)(uintptr_t)p1); return;
     case UI_MSG_AGENT_COUNTER_CHANGED:
     case UI_MSG_AGENT_MORALE_CHANGED: {

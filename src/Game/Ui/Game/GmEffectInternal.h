@@ -52,6 +52,9 @@ HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count);
 
 // The skill's icon as a unit quad model (the caller closes it); null for an unknown skill.
 HGrModel MakeSkillIconModel(uint32_t skillId);
+// An image of a class image list as a unit quad model (the caller closes it); null when the
+// list has no such image.
+HGrModel MakeImageModel(HFrameImageList list, uint32_t index);
 
 // The blurb window's list, kept by the character client: the next entry from the cursor
 // (moved on); false at the end. The notice sound.

@@ -107,6 +107,17 @@ HGrModel MakeSkillIconModel(uint32_t skillId) {
     return model;
 }
 
+HGrModel MakeImageModel(HFrameImageList list, uint32_t index) {
+    if (!list) return nullptr;
+    MathVec2 uvSize = {}, uvOrigin = {};
+    HGrMaterial material = FrameImageListGetImage(list, index, &uvSize, &uvOrigin);
+    if (!material) return nullptr;
+    const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
+    HGrModel model = SkillImageMakeQuadModel(&unit, material, &uvOrigin, &uvSize);
+    HandleClose(HandleOf(material));
+    return model;
+}
+
 bool ReadNextBlurb(uint32_t* cursor, const char16_t** text, uint32_t* flags) {
     CharCliBundleTextInfo info = {};
     if (!CharCliBundleTextEnum(cursor, &info)) return false;

@@ -49,9 +49,9 @@ struct Icons : Screen {
     }
 };
 
-GmEffectFloaterState Floater(uint32_t icon) {
+GmEffectFloaterState Floater(uint32_t icon, uint32_t code = GM_EFFECT_SKILL_ICON_CHILD_FLOATER) {
     GmEffectFloaterState s;
-    GmEffectFloaterGetState(FrameGetChild(icon, GM_EFFECT_SKILL_ICON_CHILD_FLOATER), &s);
+    GmEffectFloaterGetState(FrameGetChild(icon, code), &s);
     return s;
 }
 
@@ -98,6 +98,32 @@ TEST(GmEffectIcon, PopInSizesOverHalfASecond) {
         EXPECT_FALSE(FrameGetChild(icon, GM_EFFECT_SKILL_ICON_CHILD_FLOATER));
         EXPECT_TRUE(FrameIsShown(FrameGetChild(icon, GM_EFFECT_SKILL_ICON_CHILD_IMAGE)));
     }
+}
+
+// The special icons pop in as well: their class image grows over the hidden image and text,
+// which show (and still read right) once the floater is gone.
+TEST(GmEffectIcon, SpecialIconsPopInBeforeTheirContentShows) {
+    Icons t;
+    g_fakeGmEffect.morale[AGENT] = 90;
+    PostWords(IGmEffect::UI_MSG_AGENT_MORALE_CHANGED, {AGENT, 90});
+    const uint32_t icon = t.Icon(GM_EFFECT_CHILD_MORALE);
+    ASSERT_TRUE(icon);
+    const uint32_t image = FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_IMAGE),
+                   text = FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_TEXT);
+    ASSERT_TRUE(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER));
+    EXPECT_FLOAT_EQ(Floater(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER).scale, 0.25f);
+    EXPECT_FALSE(FrameIsShown(image));
+    EXPECT_FALSE(FrameIsShown(text));
+    Tick(0.2f);
+    EXPECT_NEAR(Floater(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER).scale, 4.0f, 1e-4f);
+    Tick(0.2f);
+    EXPECT_TRUE(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER));
+    Tick(0.1f);
+    EXPECT_FALSE(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER));
+    EXPECT_TRUE(FrameIsShown(image));
+    EXPECT_TRUE(FrameIsShown(text));
+    EXPECT_EQ(PlainText(text), "-10%");
+    EXPECT_EQ(CtlImageListGetIndex(image), 1u);
 }
 
 // A fifth of the duration, kept between 2 and 4 seconds, before the end the image starts to
