@@ -27,6 +27,8 @@
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Ui/Game/AgentText/AtFloat.h"
+#include "Game/Ui/Game/AgentText/AtMonolog.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
 #include "Game/Ui/Game/Compass/Compass.h"
 #include "Game/Ui/Game/GmAgentStatus.h"
@@ -40,6 +42,7 @@
 #include "Platform/Secret/Secret.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
+#include "support/FakeGameServerFight.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
 #include "support/GoldenImage.h"
@@ -53,6 +56,9 @@ constexpr uint32_t CHAR_MSG_PLAYER_JOINED = 0x59;
 constexpr uint32_t CHAR_MSG_SKILL_BAR = 0xda;  // {agent, skills, copies, fresh}
 constexpr uint32_t CHAR_MSG_MOVE_DIRECTION = 0x3d;
 constexpr uint32_t CHAR_MSG_USE_SKILL = 0x46;  // {skill, copy, target, announce}
+constexpr uint32_t CHAR_MSG_TEXT_PIECE = 0x5d;  // {piece of coded text}
+constexpr uint32_t CHAR_MSG_AGENT_SAYS = 0x5f;  // {agent, kind, -}: the pieces so far, said
+constexpr uint32_t SPEECH_KIND_SAY = 1;
 constexpr uint32_t AUTH_LOGIN = 56, AUTH_PLAY = 41;
 constexpr uint32_t WINDOW_W = 1024, WINDOW_H = 768;
 // The camera looks at the creature's middle from the south: the creature stands in the
@@ -184,6 +190,25 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
         tagged = tag && FrameHasClass(tag, AtNameProc);
     }));
     EXPECT_TRUE(tagged) << "no name tag over the creature";
+
+    // The player's blow on the creature rises over it as a number, and what the creature says
+    // stands over it in a bubble.
+    ASSERT_TRUE(
+        FakeGameFightFloat(server, FIGHT_FLOAT_DAMAGE, GAME_SCENE_CREATURE_AGENT, GAME_SCENE_PLAYER_AGENT, -0.25f));
+    ASSERT_TRUE(server.Send(CHAR_MSG_TEXT_PIECE, {u"\x0108\x0107" u"Grunt!\x0001"}));
+    ASSERT_TRUE(server.Send(CHAR_MSG_AGENT_SAYS, {GAME_SCENE_CREATURE_AGENT, SPEECH_KIND_SAY, u""}));
+    ASSERT_TRUE(server.Sync());
+    bool rose = false, said = false;
+    EXPECT_TRUE(GameSceneTickUntil(session, [&] {
+        uint32_t code = 0;
+        const uint32_t view = View();
+        rose = rose || (view && FindUnder(view, AtModelNumberProc));
+        const uint32_t bubble = view && GmViewAgentCode(GM_VIEW_RANGE_SPEECH, GAME_SCENE_CREATURE_AGENT, &code)
+                                    ? FrameGetChild(view, code)
+                                    : 0;
+        said = said || (bubble && FrameHasClass(bubble, AtMonologProc));
+        return rose && said;
+    })) << "rising number " << rose << ", speech bubble " << said;
 
     // Skill key 1 uses the bar's first skill.
     ASSERT_TRUE(session.OnGame([&] {

@@ -51,6 +51,7 @@ uint32_t ReadCounter(uint32_t agent) {
     auto it = g_fakeGmEffect.counters.find(agent);
     return it == g_fakeGmEffect.counters.end() ? 0 : it->second;
 }
+void ReadMissionStatus(MissionStatus* out) { *out = g_fakeGmEffect.mission; }
 int32_t ReadMorale(uint32_t agent) {
     auto it = g_fakeGmEffect.morale.find(agent);
     return it == g_fakeGmEffect.morale.end() ? 100 : it->second;
