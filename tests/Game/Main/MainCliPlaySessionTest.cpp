@@ -59,6 +59,8 @@ constexpr uint32_t CHAR_MSG_USE_SKILL = 0x46;  // {skill, copy, target, announce
 constexpr uint32_t CHAR_MSG_TEXT_PIECE = 0x5d;  // {piece of coded text}
 constexpr uint32_t CHAR_MSG_AGENT_SAYS = 0x5f;  // {agent, kind, -}: the pieces so far, said
 constexpr uint32_t SPEECH_KIND_SAY = 1;
+constexpr uint32_t CHAR_MSG_EFFECT_TIMED = 0x42;  // {agent, skill, value, buff id, seconds}
+constexpr uint32_t HUD_EFFECTS = 77;              // the view's effects monitor of the player
 constexpr uint32_t AUTH_LOGIN = 56, AUTH_PLAY = 41;
 constexpr uint32_t WINDOW_W = 1024, WINDOW_H = 768;
 // The camera looks at the creature's middle from the south: the creature stands in the
@@ -209,6 +211,16 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
         said = said || (bubble && FrameHasClass(bubble, AtMonologProc));
         return rose && said;
     })) << "rising number " << rose << ", speech bubble " << said;
+
+    // A timed effect the server puts on the player shows on the player's effects monitor.
+    constexpr uint32_t BUFF_ID = 31;
+    ASSERT_TRUE(server.Send(CHAR_MSG_EFFECT_TIMED, {GAME_SCENE_PLAYER_AGENT, skills[1], 1u, BUFF_ID, 20.0f}));
+    ASSERT_TRUE(server.Sync());
+    EXPECT_TRUE(GameSceneTickUntil(session, [&] {
+        const uint32_t view = View();
+        const uint32_t monitor = view ? FrameGetChild(view, HUD_EFFECTS) : 0;
+        return monitor && FrameGetChild(monitor, CTL_EFFECT_SKILL_FIRST + skills[1]);
+    })) << "no icon of skill " << skills[1] << " on the player's effects monitor";
 
     // Skill key 1 uses the bar's first skill.
     ASSERT_TRUE(session.OnGame([&] {

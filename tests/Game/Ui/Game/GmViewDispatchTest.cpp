@@ -490,6 +490,27 @@ TEST(GmViewDispatch, SkillBarFollowsTheControlledAgent) {
     EXPECT_EQ(told, std::vector<uint32_t>{5});
 }
 
+// The effects and upkeep monitors and the status bars, told agent 0 at the build, follow the
+// controlled character too.
+TEST(GmViewDispatch, MonitorsAndStatusBarsFollowTheControlledAgent) {
+    Reset();
+    View v;
+    const uint32_t codes[] = {77, 114, 119, 120};
+    std::vector<uint32_t> told;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t child = FrameGetChild(v.view, codes[i]);
+        ASSERT_NE(child, 0u) << codes[i];
+        FramePushClass(child, CFrameHarness::Proc(i), 0);
+        v.h.Frames().On(i, 85, [&, i](const FrameMsgHdr*, void* p1, void*) {
+            told.push_back(codes[i] * 100 + (uint32_t)(uintptr_t)p1);
+        });
+    }
+    g_fakeUi.controlled = 5;
+    uint32_t player = 3;
+    FrameBroadcastMsg(0x10000021, &player, nullptr);
+    EXPECT_EQ(told, (std::vector<uint32_t>{7705, 11405, 11905, 12005}));
+}
+
 // The skill lists' remembered groups follow the attributes: the view checks the character and
 // its heroes as it is built, then hands on the attribute and hero notices; agents that are no
 // user of the lists, attributes past the table and notices without their records change nothing.
