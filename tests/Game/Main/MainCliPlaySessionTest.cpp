@@ -33,6 +33,7 @@
 #include "Game/Ui/Game/Compass/Compass.h"
 #include "Game/Ui/Game/GmAgentStatus.h"
 #include "Game/Ui/Game/GmChat.h"
+#include "Game/Ui/Game/GmDmgMonitor.h"
 #include "Game/Ui/Game/GmEffect.h"
 #include "Game/Ui/Game/GmSkBar.h"
 #include "Game/Ui/Game/GmView.h"
@@ -61,6 +62,7 @@ constexpr uint32_t CHAR_MSG_AGENT_SAYS = 0x5f;  // {agent, kind, -}: the pieces 
 constexpr uint32_t SPEECH_KIND_SAY = 1;
 constexpr uint32_t CHAR_MSG_EFFECT_TIMED = 0x42;  // {agent, skill, value, buff id, seconds}
 constexpr uint32_t HUD_EFFECTS = 77;              // the view's effects monitor of the player
+constexpr uint32_t FIGHT_VALUE_CAUSE = 10;        // the skill the next damage comes from
 constexpr uint32_t AUTH_LOGIN = 56, AUTH_PLAY = 41;
 constexpr uint32_t WINDOW_W = 1024, WINDOW_H = 768;
 // The camera looks at the creature's middle from the south: the creature stands in the
@@ -212,15 +214,23 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
         return rose && said;
     })) << "rising number " << rose << ", speech bubble " << said;
 
-    // A timed effect the server puts on the player shows on the player's effects monitor.
+    // A timed effect the server puts on the player shows on the player's effects monitor, and
+    // the creature's hit on the player with a skill as a line of the damage monitor.
     constexpr uint32_t BUFF_ID = 31;
     ASSERT_TRUE(server.Send(CHAR_MSG_EFFECT_TIMED, {GAME_SCENE_PLAYER_AGENT, skills[1], 1u, BUFF_ID, 20.0f}));
+    ASSERT_TRUE(FakeGameFightValue(server, FIGHT_VALUE_CAUSE, GAME_SCENE_PLAYER_AGENT, skills[2]));
+    ASSERT_TRUE(
+        FakeGameFightFloat(server, FIGHT_FLOAT_DAMAGE, GAME_SCENE_PLAYER_AGENT, GAME_SCENE_CREATURE_AGENT, -0.1f));
     ASSERT_TRUE(server.Sync());
+    bool effect = false, hit = false;
     EXPECT_TRUE(GameSceneTickUntil(session, [&] {
         const uint32_t view = View();
         const uint32_t monitor = view ? FrameGetChild(view, HUD_EFFECTS) : 0;
-        return monitor && FrameGetChild(monitor, CTL_EFFECT_SKILL_FIRST + skills[1]);
-    })) << "no icon of skill " << skills[1] << " on the player's effects monitor";
+        effect = effect || (monitor && FrameGetChild(monitor, CTL_EFFECT_SKILL_FIRST + skills[1]));
+        hit = hit || (view && FindUnder(view, GmDmgEntryProc));
+        return effect && hit;
+    })) << "effect icon of skill " << skills[1] << ": " << effect << ", damage line of skill " << skills[2] << ": "
+        << hit;
 
     // Skill key 1 uses the bar's first skill.
     ASSERT_TRUE(session.OnGame([&] {

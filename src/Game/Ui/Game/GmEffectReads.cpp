@@ -92,6 +92,8 @@ void SetTextTip(uint32_t frameId, const char16_t* codedText) {
 HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count) {
     HFrameImageList list = UiIconCreateList(count, UI_ICON_LIST_BLENDED);
     for (uint32_t i = 0; i < count; ++i) {
+        // A new list holds no image: each is made before its art is set.
+        FrameImageListAllocImage(list);
         char16_t path[3];
         MakeArchiveFilePath(fileIds[i], path);
         UiIconSetFromFile(list, i, path);
@@ -102,9 +104,10 @@ HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count) {
 HGrModel MakeSkillIconModel(uint32_t skillId) {
     if (!skillId || skillId >= SKILLS) return nullptr;
     HFrameImageList list = UiIconCreateList(1, 0);
-    UiIconSetSkill(list, 0, skillId, 0);
+    const uint32_t index = FrameImageListAllocImage(list);
+    UiIconSetSkill(list, index, skillId, 0);
     MathVec2 uvSize = {}, uvOrigin = {};
-    HGrMaterial material = FrameImageListGetImage(list, 0, &uvSize, &uvOrigin);
+    HGrMaterial material = FrameImageListGetImage(list, index, &uvSize, &uvOrigin);
     HGrModel model = nullptr;
     if (material) {
         const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
