@@ -39,7 +39,11 @@ HGrTexture FileTexture(uint32_t fileId, uint32_t flags) {
     return GrTextureCreateFromFile(path, flags);
 }
 
+void UiIconLoadOverlaysOnce();
+
 void Overlay(HFrameImageList list, uint32_t index, uint32_t overlay, uint32_t how) {
+    // The overlay art is read with the first skill icon that needs it; UiIconFreeAll frees it.
+    UiIconLoadOverlaysOnce();
     FrameImageListCopyImage(list, index, s_overlaysSkills, overlay, how);
 }
 
@@ -65,6 +69,12 @@ void UiIconLoadOverlays() {
     MakeArchiveFilePath(OVERLAY_ART, path);
     s_overlaysSkills = FrameImageListCreate(0, 7, 18, ICON_DIMS, OVERLAY_ART_DIMS, path, OVERLAY_IMAGES);
 }
+
+namespace {
+void UiIconLoadOverlaysOnce() {
+    if (!s_overlaysSkills) UiIconLoadOverlays();
+}
+}  // namespace
 
 void UiIconFreeOverlays() {
     if (s_overlaysSkills) HandleClose(HandleOf(s_overlaysSkills));

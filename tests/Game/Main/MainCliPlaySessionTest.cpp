@@ -27,10 +27,13 @@
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Ui/Game/AgentText/AtFloat.h"
+#include "Game/Ui/Game/AgentText/AtMonolog.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
 #include "Game/Ui/Game/Compass/Compass.h"
 #include "Game/Ui/Game/GmAgentStatus.h"
 #include "Game/Ui/Game/GmChat.h"
+#include "Game/Ui/Game/GmDmgMonitor.h"
 #include "Game/Ui/Game/GmEffect.h"
 #include "Game/Ui/Game/GmSkBar.h"
 #include "Game/Ui/Game/GmView.h"
@@ -40,6 +43,7 @@
 #include "Platform/Secret/Secret.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
+#include "support/FakeGameServerFight.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
 #include "support/GoldenImage.h"
@@ -53,6 +57,12 @@ constexpr uint32_t CHAR_MSG_PLAYER_JOINED = 0x59;
 constexpr uint32_t CHAR_MSG_SKILL_BAR = 0xda;  // {agent, skills, copies, fresh}
 constexpr uint32_t CHAR_MSG_MOVE_DIRECTION = 0x3d;
 constexpr uint32_t CHAR_MSG_USE_SKILL = 0x46;  // {skill, copy, target, announce}
+constexpr uint32_t CHAR_MSG_TEXT_PIECE = 0x5d;  // {piece of coded text}
+constexpr uint32_t CHAR_MSG_AGENT_SAYS = 0x5f;  // {agent, kind, -}: the pieces so far, said
+constexpr uint32_t SPEECH_KIND_SAY = 1;
+constexpr uint32_t CHAR_MSG_EFFECT_TIMED = 0x42;  // {agent, skill, value, buff id, seconds}
+constexpr uint32_t HUD_EFFECTS = 77;              // the view's effects monitor of the player
+constexpr uint32_t FIGHT_VALUE_CAUSE = 10;        // the skill the next damage comes from
 constexpr uint32_t AUTH_LOGIN = 56, AUTH_PLAY = 41;
 constexpr uint32_t WINDOW_W = 1024, WINDOW_H = 768;
 // The camera looks at the creature's middle from the south: the creature stands in the
@@ -184,6 +194,43 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
         tagged = tag && FrameHasClass(tag, AtNameProc);
     }));
     EXPECT_TRUE(tagged) << "no name tag over the creature";
+
+    // The player's blow on the creature rises over it as a number, and what the creature says
+    // stands over it in a bubble.
+    ASSERT_TRUE(
+        FakeGameFightFloat(server, FIGHT_FLOAT_DAMAGE, GAME_SCENE_CREATURE_AGENT, GAME_SCENE_PLAYER_AGENT, -0.25f));
+    ASSERT_TRUE(server.Send(CHAR_MSG_TEXT_PIECE, {u"\x0108\x0107" u"Grunt!\x0001"}));
+    ASSERT_TRUE(server.Send(CHAR_MSG_AGENT_SAYS, {GAME_SCENE_CREATURE_AGENT, SPEECH_KIND_SAY, u""}));
+    ASSERT_TRUE(server.Sync());
+    bool rose = false, said = false;
+    EXPECT_TRUE(GameSceneTickUntil(session, [&] {
+        uint32_t code = 0;
+        const uint32_t view = View();
+        rose = rose || (view && FindUnder(view, AtModelNumberProc));
+        const uint32_t bubble = view && GmViewAgentCode(GM_VIEW_RANGE_SPEECH, GAME_SCENE_CREATURE_AGENT, &code)
+                                    ? FrameGetChild(view, code)
+                                    : 0;
+        said = said || (bubble && FrameHasClass(bubble, AtMonologProc));
+        return rose && said;
+    })) << "rising number " << rose << ", speech bubble " << said;
+
+    // A timed effect the server puts on the player shows on the player's effects monitor, and
+    // the creature's hit on the player with a skill as a line of the damage monitor.
+    constexpr uint32_t BUFF_ID = 31;
+    ASSERT_TRUE(server.Send(CHAR_MSG_EFFECT_TIMED, {GAME_SCENE_PLAYER_AGENT, skills[1], 1u, BUFF_ID, 20.0f}));
+    ASSERT_TRUE(FakeGameFightValue(server, FIGHT_VALUE_CAUSE, GAME_SCENE_PLAYER_AGENT, skills[2]));
+    ASSERT_TRUE(
+        FakeGameFightFloat(server, FIGHT_FLOAT_DAMAGE, GAME_SCENE_PLAYER_AGENT, GAME_SCENE_CREATURE_AGENT, -0.1f));
+    ASSERT_TRUE(server.Sync());
+    bool effect = false, hit = false;
+    EXPECT_TRUE(GameSceneTickUntil(session, [&] {
+        const uint32_t view = View();
+        const uint32_t monitor = view ? FrameGetChild(view, HUD_EFFECTS) : 0;
+        effect = effect || (monitor && FrameGetChild(monitor, CTL_EFFECT_SKILL_FIRST + skills[1]));
+        hit = hit || (view && FindUnder(view, GmDmgEntryProc));
+        return effect && hit;
+    })) << "effect icon of skill " << skills[1] << ": " << effect << ", damage line of skill " << skills[2] << ": "
+        << hit;
 
     // Skill key 1 uses the bar's first skill.
     ASSERT_TRUE(session.OnGame([&] {

@@ -51,6 +51,7 @@ uint32_t ReadCounter(uint32_t agent) {
     auto it = g_fakeGmEffect.counters.find(agent);
     return it == g_fakeGmEffect.counters.end() ? 0 : it->second;
 }
+void ReadMissionStatus(MissionStatus* out) { *out = g_fakeGmEffect.mission; }
 int32_t ReadMorale(uint32_t agent) {
     auto it = g_fakeGmEffect.morale.find(agent);
     return it == g_fakeGmEffect.morale.end() ? 100 : it->second;
@@ -83,6 +84,17 @@ HFrameImageList MakeArtList(const uint32_t*, uint32_t) { return FrameImageListCr
 HGrModel MakeSkillIconModel(uint32_t skillId) {
     if (!g_fakeGmEffect.skills.count(skillId)) return nullptr;
     const uint32_t color = 0xFF000000 | (skillId * 2654435761u >> 8);
+    HGrMaterial material = GrMaterialCreateColorSimple(&color);
+    const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
+    HGrModel model = GrModelCreateQuad(&unit, 0.0f, 0, material);
+    HandleClose(HandleOf(material));
+    return model;
+}
+
+// The class images are empty in tests: one grey quad stands for any of them.
+HGrModel MakeImageModel(HFrameImageList list, uint32_t) {
+    if (!list) return nullptr;
+    const uint32_t color = 0xFF808080;
     HGrMaterial material = GrMaterialCreateColorSimple(&color);
     const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
     HGrModel model = GrModelCreateQuad(&unit, 0.0f, 0, material);

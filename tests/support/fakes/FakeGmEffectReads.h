@@ -30,6 +30,7 @@ struct FakeGmEffectKnobs {
     uint32_t timeMs = 1000000;
     bool deadInPlay = false;
     std::vector<std::pair<std::u16string, uint32_t>> blurbs;  // {text, flags}
+    IGmEffect::MissionStatus mission;  // ReadMissionStatus
     std::vector<std::string> calls;
     std::map<uint32_t, uint32_t> skillTips;
     std::map<uint32_t, std::u16string> textTips;

@@ -85,6 +85,9 @@ uint32_t CharCliAgentGetAppearance(uint32_t agent) {
     auto found = g_fakeGmView.appearances.find(agent);
     return found == g_fakeGmView.appearances.end() ? 0 : found->second;
 }
+// Agents drawn from their appearance wear nothing here.
+uint32_t CharCliAgentGetAppearancePartA(uint32_t, uint32_t) { return 0; }
+uint32_t CharCliAgentGetAppearancePartB(uint32_t, uint32_t) { return 0; }
 // No agent has a view here, so none has a figure to copy.
 void AvCharCopyModel(uint32_t, HModel* model, HComposite* composite) {
     *model = nullptr;

@@ -34,6 +34,7 @@ constexpr float WAITING_LIMIT = 4.0f;
 constexpr float PORTRAIT_SIDE = 70.0f, PORTRAIT_GAP = 4.0f;
 constexpr uint32_t SOUND_FILE = 175322;
 constexpr uint32_t SPEECH_CHANNEL = 11;
+constexpr uint32_t EQUIPMENT_SLOTS = 5;
 
 struct Dialogue {
     uint32_t frame = 0;
@@ -73,11 +74,21 @@ void AddPortrait(Dialogue& d) {
     const uint32_t style = AvCharGetPlayerId(d.agent) ? PORTRAIT_STYLE_PLAYER : PORTRAIT_STYLE;
     const uint32_t doll =
         FrameCreate(d.frame, style, GM_AGENT_DIALOGUE_CHILD_PORTRAIT, GmDollProc, nullptr, nullptr);
+    // The tip art frames the portrait above the figure.
+    FramePushClass(doll, UiCtlTipBorderProc, UI_CTL_TIP_BORDER_OVER);
     const GmDollCameraMsg camera = {0, 0, 14};
     FrameSendMsg(doll, DOLL_MSG_SET_CAMERA_MODE, (void*)&camera, nullptr);
     if (const uint32_t appearance = CharCliAgentGetAppearance(d.agent)) {
         FrameSendMsg(doll, DOLL_MSG_SET_COMPOSITE, nullptr, nullptr);
         FrameSendMsg(doll, DOLL_MSG_SET_APPEARANCE, (void*)(uintptr_t)appearance, nullptr);
+        // An agent drawn from its appearance wears what its equipment slots name.
+        for (uint32_t slot = 0; slot < EQUIPMENT_SLOTS; ++slot) {
+            const uint32_t word = CharCliAgentGetAppearancePartA(d.agent, slot);
+            if (!(word & 0xFFFF)) continue;
+            const GmDollCompositeItemMsg item = {word & 0xFFFF, word >> 16,
+                                                 CharCliAgentGetAppearancePartB(d.agent, slot)};
+            FrameSendMsg(doll, DOLL_MSG_EQUIP_COMPOSITE_ITEM, (void*)&item, nullptr);
+        }
     } else {
         FrameSendMsg(doll, DOLL_MSG_SET_COMPOSITE, &composite, nullptr);
     }

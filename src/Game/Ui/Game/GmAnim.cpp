@@ -47,9 +47,6 @@ T* Get(const FrameMsgHdr* hdr) {
     return obj;
 }
 
-// The divider under the captions: a bare line of the frame's default content.
-void DividerProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
-
 uint32_t MakeText(uint32_t parent, uint32_t style, uint32_t code, uint32_t colour) {
     const uint32_t text = FrameCreate(parent, style, code, CtlTextProc, nullptr, nullptr);
     FrameSendMsg(text, CTL_TEXT_MSG_SET_COLOR, (void*)&colour, nullptr);
@@ -112,7 +109,7 @@ void MonitorCreate(const FrameMsgHdr* hdr) {
         const uint32_t caption = MakeText(frame, CAPTION_STYLE, GM_ANIM_CHILD_CAPTION_AGENT + i, CAPTION_COLOUR);
         CtlTextSetCodedText(caption, TextCodeFormat(TEXT_LITERAL, TEXT_PARAM_STR1, CAPTIONS[i], TEXT_PARAM_END));
     }
-    FrameCreate(frame, CHILD_STYLE, GM_ANIM_CHILD_DIVIDER, DividerProc, nullptr, nullptr);
+    FrameCreate(frame, CHILD_STYLE, GM_ANIM_CHILD_DIVIDER, UiCtlSeparatorProc, nullptr, nullptr);
     const uint32_t view = FrameCreate(frame, VIEW_STYLE, GM_ANIM_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
     CtlViewSetPage(view, 0, CtlFrameListProc, nullptr);
     FrameSetMouseFlags(view, 0, 0xFFFFFFFF);

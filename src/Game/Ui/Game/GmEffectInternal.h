@@ -28,6 +28,17 @@ const CharCliBuffTarget* ReadNextEffect(uint32_t agent, uint32_t* cursor);
 const CharCliBuffSource* ReadNextUpkeep(uint32_t agent, uint32_t* cursor);
 uint32_t ReadCounter(uint32_t agent);  // 0 when none
 int32_t ReadMorale(uint32_t agent);    // 100 neutral, also for an agent with none reported
+// The current mission's progress as the mission status icon shows it: the server's two values,
+// whether the mission counts them toward a goal (mission flag 0x10000000), and whether it can
+// be completed, is, and is scored by medals.
+struct MissionStatus {
+    uint32_t valueA = 0, valueB = 0;
+    bool counted = false;
+    bool completable = false;
+    bool complete = false;
+    bool usesMedals = false;
+};
+void ReadMissionStatus(MissionStatus* out);
 uint32_t ReadControlledAgent();
 uint32_t ReadSelectedAgent();  // the player's own pick, 0 when none
 uint32_t ReadTargetAgent();    // the shown target (the pick, else the automatic one)
@@ -52,6 +63,9 @@ HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count);
 
 // The skill's icon as a unit quad model (the caller closes it); null for an unknown skill.
 HGrModel MakeSkillIconModel(uint32_t skillId);
+// An image of a class image list as a unit quad model (the caller closes it); null when the
+// list has no such image.
+HGrModel MakeImageModel(HFrameImageList list, uint32_t index);
 
 // The blurb window's list, kept by the character client: the next entry from the cursor
 // (moved on); false at the end. The notice sound.

@@ -9,7 +9,11 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Char/Cli/CharCliQuest.h"
 #include "Game/Char/Cli/CharCliStore.h"
+#include "Game/Const/ConstMission.h"
+#include "Base/Rtl/BitArray.h"
+#include "Base/Rtl/Log.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
@@ -26,6 +30,10 @@ namespace {
 constexpr uint32_t AGENT_TYPE_CHARACTER = 219;
 constexpr int32_t MORALE_NEUTRAL = 100;
 constexpr uint32_t NOTICE_SOUND = 144773;
+// Missions of these kinds can be completed; a hard-mode completion of 3 holds every medal.
+constexpr uint32_t MISSION_KIND_COMPLETABLE_A = 5, MISSION_KIND_COMPLETABLE_B = 6;
+constexpr uint32_t MEDALS_ALL = 3;
+constexpr uint32_t MISSION_FLAG_COUNTED = 0x10000000;
 
 }  // namespace
 
@@ -84,6 +92,8 @@ void SetTextTip(uint32_t frameId, const char16_t* codedText) {
 HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count) {
     HFrameImageList list = UiIconCreateList(count, UI_ICON_LIST_BLENDED);
     for (uint32_t i = 0; i < count; ++i) {
+        // A new list holds no image: each is made before its art is set.
+        FrameImageListAllocImage(list);
         char16_t path[3];
         MakeArchiveFilePath(fileIds[i], path);
         UiIconSetFromFile(list, i, path);
@@ -94,9 +104,10 @@ HFrameImageList MakeArtList(const uint32_t* fileIds, uint32_t count) {
 HGrModel MakeSkillIconModel(uint32_t skillId) {
     if (!skillId || skillId >= SKILLS) return nullptr;
     HFrameImageList list = UiIconCreateList(1, 0);
-    UiIconSetSkill(list, 0, skillId, 0);
+    const uint32_t index = FrameImageListAllocImage(list);
+    UiIconSetSkill(list, index, skillId, 0);
     MathVec2 uvSize = {}, uvOrigin = {};
-    HGrMaterial material = FrameImageListGetImage(list, 0, &uvSize, &uvOrigin);
+    HGrMaterial material = FrameImageListGetImage(list, index, &uvSize, &uvOrigin);
     HGrModel model = nullptr;
     if (material) {
         const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -104,6 +115,48 @@ HGrModel MakeSkillIconModel(uint32_t skillId) {
         HandleClose(HandleOf(material));
     }
     HandleClose(HandleOf(list));
+    return model;
+}
+
+void ReadMissionStatus(MissionStatus* out) {
+    *out = MissionStatus{};
+    out->valueA = CharCliGetPairedValueA();
+    out->valueB = CharCliGetPairedValueB();
+    out->counted = (MissionCliGetMissionFlags() & MISSION_FLAG_COUNTED) != 0;
+    const uint32_t mission = MissionCliGetMissionId();
+    if (mission >= MISSIONS) return;
+    const ConstMissionClientData* row = ConstMissionGetClientData(mission);
+    if (row->kind != MISSION_KIND_COMPLETABLE_A && row->kind != MISSION_KIND_COMPLETABLE_B) return;
+    switch (row->value2) {
+    case 0: {
+        const BitArray* hardA = CharCliMissionGetCompletionBits();
+        const BitArray* hardB = CharCliGetMissionBitsHardB();
+        out->completable = true;
+        out->complete = hardA && hardB && hardA->Test(mission) && hardB->Test(mission);
+        return;
+    }
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+        out->completable = out->usesMedals = true;
+        out->complete = CharCliMissionGetCompletionHard(mission) == MEDALS_ALL;
+        return;
+    default:
+        // A table row the icon has no rule for counts as not completable.
+        LogMsg(LOG_ERROR, u"GmEffect: mission %u of type %u has no completion rule", mission, row->value2);
+        return;
+    }
+}
+
+HGrModel MakeImageModel(HFrameImageList list, uint32_t index) {
+    if (!list) return nullptr;
+    MathVec2 uvSize = {}, uvOrigin = {};
+    HGrMaterial material = FrameImageListGetImage(list, index, &uvSize, &uvOrigin);
+    if (!material) return nullptr;
+    const MathRect unit = {0.0f, 0.0f, 1.0f, 1.0f};
+    HGrModel model = SkillImageMakeQuadModel(&unit, material, &uvOrigin, &uvSize);
+    HandleClose(HandleOf(material));
     return model;
 }
 

@@ -16,6 +16,8 @@
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmOverlay.h"
+#include "Game/Ui/Game/GmAgentStatus.h"
+#include "Game/Ui/Game/GmEffect.h"
 #include "Game/Ui/Game/GmSkBar.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmViewWorldMap.h"
@@ -96,6 +98,8 @@ constexpr uint32_t HERO_BEHAVIOURS = 3;
 // HUD children that take a notification on, and what they are told.
 constexpr uint32_t GM_VIEW_CHILD_CHAT = 13;
 constexpr uint32_t GM_VIEW_CHILD_SKILL_BAR = 112;
+constexpr uint32_t GM_VIEW_CHILD_EFFECTS = 77, GM_VIEW_CHILD_UPKEEP = 114;
+constexpr uint32_t GM_VIEW_CHILD_ENERGY = 119, GM_VIEW_CHILD_HEALTH = 120;
 constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
 constexpr uint32_t GM_VIEW_MSG_CHILD_ADD = 90;
 constexpr uint32_t GM_VIEW_MSG_HINT_REMOVE = 89;
@@ -207,6 +211,14 @@ void FollowControlled(uint32_t view) {
     IGmView::Get().situation.agent = agent;
     if (uint32_t bar = FrameGetChild(view, GM_VIEW_CHILD_SKILL_BAR))
         FrameSendMsg(bar, GM_SK_BAR_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
+    // The effects and upkeep monitors and the two status bars were told the agent of the build
+    // as well: they follow the character too.
+    for (uint32_t code : {GM_VIEW_CHILD_EFFECTS, GM_VIEW_CHILD_UPKEEP})
+        if (uint32_t monitor = FrameGetChild(view, code))
+            FrameSendMsg(monitor, GM_EFFECT_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
+    for (uint32_t code : {GM_VIEW_CHILD_ENERGY, GM_VIEW_CHILD_HEALTH})
+        if (uint32_t bars = FrameGetChild(view, code))
+            FrameSendMsg(bars, GM_AGENT_STATUS_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
 }
 
 void ScreenFlash(uint32_t view, uint32_t colour) {

@@ -18,6 +18,7 @@
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Game/GmAgentDialogue.h"
 #include "Game/Ui/Game/GmHint.h"
 #include "Game/Ui/Game/GmQuestComplete.h"
 #include "Game/Ui/Game/GmNotifyText.h"
@@ -34,6 +35,7 @@
 namespace {
 
 enum : uint32_t {
+    UI_MSG_NPC_DIALOGUE = 0x1000000c,
     UI_MSG_HERO_ACTIVATED = 0x10000038,
     UI_MSG_NOTIFY_TEXT = 0x100000a2,
     UI_MSG_HERO_UNLOCKED = 0x100000be,
@@ -53,11 +55,20 @@ constexpr uint32_t GM_VIEW_NOTIFY_CODES[] = {UI_MSG_HERO_ACTIVATED,
                                              UI_MSG_ITEM_UNLOCKED,
                                              UI_MSG_MISSION_UNLOCKED,
                                              UI_MSG_SKILL_UNLOCKED,
+                                             UI_MSG_NPC_DIALOGUE,
                                              UI_MSG_QUEST_COMPLETE_CHALLENGE,
                                              UI_MSG_QUEST_COMPLETE_QUEST,
                                              UI_MSG_QUEST_COMPLETE_MISSION_MEDAL,
                                              UI_MSG_QUEST_COMPLETE_MISSION_NON_MEDAL,
                                              UI_MSG_QUEST_COMPLETE_MISSION_VALUES};
+
+// The two dialogue queues: what an agent says in a mission's course (portrait on the right)
+// and everything else.
+constexpr uint32_t GM_VIEW_CHILD_DIALOGUE_OTHER = 103;
+constexpr uint32_t GM_VIEW_CHILD_DIALOGUE_MAIN = 104;
+// With its queue hidden, the speech goes to the chat log and a bubble instead.
+constexpr uint32_t UI_MSG_AGENT_SPEECH_TO_CHAT = 0x10000080;
+constexpr uint32_t SPEECH_CHANNEL_DIALOGUE = 11;
 
 constexpr uint32_t GM_VIEW_CHILD_HINTS = 106;
 constexpr uint32_t GM_VIEW_CHILD_NOTIFY_TEXT = 107;
@@ -150,6 +161,23 @@ void HintAdd(uint32_t view, void* p1) {
     if (!FrameGetChild(hints, id)) QueueItem(hints, id, GmHintProc, p1);
 }
 
+// {agent, speaker's name, text, 0, which}: the dialogue is queued under the agent's code; the
+// queue answers whether it is active and whether another waits, and tells it when to show.
+void NpcDialogue(uint32_t view, const CharCliNoteNamedText* note) {
+    const uint32_t code = note->b ? GM_VIEW_CHILD_DIALOGUE_OTHER : GM_VIEW_CHILD_DIALOGUE_MAIN;
+    if (GmViewGetHideReasons(code) & (1u << GM_VIEW_SHOW_CUSTOMIZE)) {
+        CharCliNoteText80 speech = {SPEECH_CHANNEL_DIALOGUE, note->text, note->name, note->a, 0};
+        FrameBroadcastMsg(UI_MSG_AGENT_SPEECH_TO_CHAT, &speech, nullptr);
+        return;
+    }
+    const uint32_t queue = IGmView::HudChild(view, code, UI_MSG_NPC_DIALOGUE);
+    if (!queue) return;
+    GmAgentDialogueParam dialogue = {note->a, note->name, note->text, 0};
+    UiPlacementItem item = {note->b ? 0u : GM_AGENT_DIALOGUE_STYLE_PORTRAIT_RIGHT, note->a, GmAgentDialogueProc,
+                            &dialogue};
+    FrameSendMsg(queue, UI_FRAME_QUEUE_MSG_ENQUEUE, &item, nullptr);
+}
+
 // The notice goes out as the mission client's do: the address of its text.
 void QuestAdded(const CharCliNoteChallenge* quest) {
     CharCliQuestInfo info = {};
@@ -218,6 +246,9 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
             return true;
         case UI_MSG_HERO_ACTIVATED:
             if (IGmView::HasRecord(msgId, p1)) HeroActivated((const CharCliHeroActive*)p1);
+            return true;
+        case UI_MSG_NPC_DIALOGUE:
+            if (IGmView::HasRecord(msgId, p1)) NpcDialogue(view, (const CharCliNoteNamedText*)p1);
             return true;
         case UI_MSG_HOVER_AGENT: HoverAgent((uint32_t)(uintptr_t)p1); return true;
         case UI_MSG_HERO_UNLOCKED:

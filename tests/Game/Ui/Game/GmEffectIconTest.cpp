@@ -5,6 +5,10 @@
 #include <bit>
 
 #include "Engine/Controls/CtlImageList.h"
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlProgress.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/Text.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTip.h"
@@ -49,9 +53,9 @@ struct Icons : Screen {
     }
 };
 
-GmEffectFloaterState Floater(uint32_t icon) {
+GmEffectFloaterState Floater(uint32_t icon, uint32_t code = GM_EFFECT_SKILL_ICON_CHILD_FLOATER) {
     GmEffectFloaterState s;
-    GmEffectFloaterGetState(FrameGetChild(icon, GM_EFFECT_SKILL_ICON_CHILD_FLOATER), &s);
+    GmEffectFloaterGetState(FrameGetChild(icon, code), &s);
     return s;
 }
 
@@ -98,6 +102,32 @@ TEST(GmEffectIcon, PopInSizesOverHalfASecond) {
         EXPECT_FALSE(FrameGetChild(icon, GM_EFFECT_SKILL_ICON_CHILD_FLOATER));
         EXPECT_TRUE(FrameIsShown(FrameGetChild(icon, GM_EFFECT_SKILL_ICON_CHILD_IMAGE)));
     }
+}
+
+// The special icons pop in as well: their class image grows over the hidden image and text,
+// which show (and still read right) once the floater is gone.
+TEST(GmEffectIcon, SpecialIconsPopInBeforeTheirContentShows) {
+    Icons t;
+    g_fakeGmEffect.morale[AGENT] = 90;
+    PostWords(IGmEffect::UI_MSG_AGENT_MORALE_CHANGED, {AGENT, 90});
+    const uint32_t icon = t.Icon(GM_EFFECT_CHILD_MORALE);
+    ASSERT_TRUE(icon);
+    const uint32_t image = FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_IMAGE),
+                   text = FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_TEXT);
+    ASSERT_TRUE(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER));
+    EXPECT_FLOAT_EQ(Floater(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER).scale, 0.25f);
+    EXPECT_FALSE(FrameIsShown(image));
+    EXPECT_FALSE(FrameIsShown(text));
+    Tick(0.2f);
+    EXPECT_NEAR(Floater(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER).scale, 4.0f, 1e-4f);
+    Tick(0.2f);
+    EXPECT_TRUE(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER));
+    Tick(0.1f);
+    EXPECT_FALSE(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER));
+    EXPECT_TRUE(FrameIsShown(image));
+    EXPECT_TRUE(FrameIsShown(text));
+    EXPECT_EQ(PlainText(text), "-10%");
+    EXPECT_EQ(CtlImageListGetIndex(image), 1u);
 }
 
 // A fifth of the duration, kept between 2 and 4 seconds, before the end the image starts to
@@ -155,6 +185,60 @@ TEST(GmEffectIcon, MoraleTextImageAndRemoval) {
     g_fakeGmEffect.morale[AGENT] = 100;
     PostWords(IGmEffect::UI_MSG_AGENT_MORALE_CHANGED, {AGENT, 100});
     EXPECT_FALSE(t.Icon(GM_EFFECT_CHILD_MORALE));
+}
+
+// The mission status icon: done (image 1) unless the mission is completable and not yet
+// complete, or counts values still open; the server's count as text while A is open; the bar
+// shows B of A + B; the tooltip by how the mission stands.
+TEST(GmEffectIcon, MissionIconShowsHowTheMissionStands) {
+    const struct Case {
+        const char* name;
+        IGmEffect::MissionStatus status;
+        uint32_t image;
+        const char* text;  // "" hidden; else shown with B
+        uint32_t barMax;   // 0 hidden
+        uint32_t tip;
+    } CASES[] = {
+        {"not completable", {0, 0, false, false, false, false}, 1, "", 0, 64878},
+        {"complete", {0, 0, false, true, true, false}, 1, "", 0, 64875},
+        {"medals missing", {0, 0, false, true, false, true}, 0, "", 0, 64876},
+        {"not complete", {0, 0, false, true, false, false}, 0, "", 0, 64877},
+        {"counting, open", {2, 1, true, false, false, false}, 0, "1", 3, 64880},
+        {"counted", {0, 4, true, false, false, false}, 1, "", 4, 64879},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Icons t;
+        g_fakeGmEffect.skills[GM_EFFECT_SKILL_MISSION_STATUS] = {5, 9001};
+        g_fakeGmEffect.mission = c.status;
+        PostBuffAdded(AGENT, Buff(GM_EFFECT_SKILL_MISSION_STATUS, 1, CASTER_A));
+        const uint32_t icon = t.Icon(GM_EFFECT_CHILD_MISSION);
+        ASSERT_TRUE(icon);
+        RunFor(0.6f);  // past the pop-in
+        EXPECT_FALSE(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_FLOATER));
+        EXPECT_EQ(CtlImageListGetIndex(FrameGetChild(icon, GM_EFFECT_SPECIAL_ICON_CHILD_IMAGE)), c.image);
+        const uint32_t text = FrameGetChild(icon, GM_EFFECT_MISSION_ICON_CHILD_TEXT);
+        EXPECT_EQ(FrameIsShown(text), *c.text != 0);
+        if (*c.text) {
+            Array<char16_t> coded;
+            CtlTextGetCodedText(text, &coded);
+            const std::u16string want = TextCodeFormat(4, TEXT_PARAM_NUM1, c.status.valueB, TEXT_PARAM_END);
+            EXPECT_TRUE(coded.Ptr() && want == coded.Ptr());
+        }
+        const uint32_t bar = FrameGetChild(icon, GM_EFFECT_MISSION_ICON_CHILD_PROGRESS);
+        EXPECT_EQ(FrameIsShown(bar), c.barMax != 0);
+        if (c.barMax) {
+            uint32_t max = 0, current = 0;
+            FrameSendMsg(bar, CTL_PROGRESS_MSG_GET_MAX, nullptr, &max);
+            FrameSendMsg(bar, CTL_PROGRESS_MSG_GET_CURRENT, nullptr, &current);
+            EXPECT_EQ(max, c.barMax);
+            EXPECT_EQ(current, c.status.valueB);
+        }
+        const std::u16string want = c.status.counted
+                                        ? TextCodeFormat(c.tip, TEXT_PARAM_NUM1, c.status.valueB, TEXT_PARAM_END)
+                                        : TextCode(c.tip);
+        EXPECT_TRUE(g_fakeGmEffect.textTips[icon] == want);
+    }
 }
 
 // Flag preference 51 takes every icon's tooltip away; clearing it brings them back at once.

@@ -21,6 +21,8 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Game/Ui/Game/AgentText/AtName.h"
+#include "Game/Ui/Game/GmAgentDialogue.h"
+#include "Game/Ui/UiPlacementContainer.h"
 #include "Game/Ui/Game/GmAnim.h"
 #include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/Game/GmSkDlg.h"
@@ -424,6 +426,53 @@ TEST(GmViewDispatch, NoticesAndHintsQueueOnTheHud) {
     EXPECT_EQ(Calls(), "");
 }
 
+// An agent's dialogue goes to one of the two dialogue queues by its last word, the main one
+// with the portrait on the right, under the agent's code and with the speaker's name as title;
+// with that queue hidden by the player the speech goes to the chat log instead.
+const char16_t s_dialogueName[] = u"\x0108\x0107" u"Ann\x0001", s_dialogueText[] = u"\x0108\x0107" u"Hello\x0001";
+TEST(GmViewDispatch, NpcDialoguesQueueByKindOrGoToChatWhenHidden) {
+    Reset();
+    constexpr uint32_t OTHER = 103, MAIN = 104, AGENT = 42, OTHER_PREF = 0, MAIN_PREF = 1;
+    g_fakeUiPrefWindows.windows[OTHER_PREF] = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
+    g_fakeUiPrefWindows.windows[MAIN_PREF] = {PREF_WINDOW_VISIBLE, 0, 0, 0, 0};
+    View v;
+    FramePushClass(FrameGetChild(v.view, OTHER), CFrameHarness::Proc(0), 0);
+    FramePushClass(FrameGetChild(v.view, MAIN), CFrameHarness::Proc(1), 0);
+    const uint32_t listener = FrameCreate(0, 0, 77, CFrameHarness::Proc(2), nullptr, nullptr);
+    FrameSubscribeMsg(listener, 0x10000080);
+    std::vector<std::string> queued;
+    for (int i : {0, 1})
+        v.h.Frames().On(i, 90, [&, i](const FrameMsgHdr*, void* p1, void*) {
+            const UiPlacementItem* item = (const UiPlacementItem*)p1;
+            const GmAgentDialogueParam* d = (const GmAgentDialogueParam*)item->createParam;
+            queued.push_back(std::to_string(i ? MAIN : OTHER) + " style " + std::to_string(item->style) + " code " +
+                             std::to_string(item->childCode) + " agent " + std::to_string(d->agent) +
+                             (d->title == s_dialogueName && d->text == s_dialogueText ? " texts" : " ?") +
+                             (d->durationMs ? " timed" : " read"));
+        });
+    std::vector<uint32_t> spoken;
+    v.h.Frames().On(2, 0x10000080, [&](const FrameMsgHdr*, void* p1, void*) {
+        const CharCliNoteText80* s = (const CharCliNoteText80*)p1;
+        spoken.push_back(s->b);
+        spoken.push_back(s->a);
+        spoken.push_back(s->zero);
+    });
+    CharCliNoteNamedText main = {AGENT, s_dialogueName, s_dialogueText, 0, 0},
+                         other = {AGENT, s_dialogueName, s_dialogueText, 0, 2};
+    FrameBroadcastMsg(0x1000000c, &main, nullptr);
+    FrameBroadcastMsg(0x1000000c, &other, nullptr);
+    EXPECT_EQ(queued, (std::vector<std::string>{"104 style 4096 code 42 agent 42 texts read",
+                                                  "103 style 0 code 42 agent 42 texts read"}));
+    EXPECT_TRUE(spoken.empty());
+
+    queued.clear();
+    GmViewSetControlShown(v.view, MAIN, false, GM_VIEW_SHOW_CUSTOMIZE);
+    FrameBroadcastMsg(0x1000000c, &main, nullptr);
+    EXPECT_TRUE(queued.empty());
+    EXPECT_EQ(spoken, (std::vector<uint32_t>{11, AGENT, 0}));
+    FrameDestroy(listener);
+}
+
 // Control of a character handed over after the HUD was built: the skill bar, told agent 0 at
 // the build, is told the controlled agent.
 TEST(GmViewDispatch, SkillBarFollowsTheControlledAgent) {
@@ -439,6 +488,27 @@ TEST(GmViewDispatch, SkillBarFollowsTheControlledAgent) {
     uint32_t player = 3;
     FrameBroadcastMsg(0x10000021, &player, nullptr);
     EXPECT_EQ(told, std::vector<uint32_t>{5});
+}
+
+// The effects and upkeep monitors and the status bars, told agent 0 at the build, follow the
+// controlled character too.
+TEST(GmViewDispatch, MonitorsAndStatusBarsFollowTheControlledAgent) {
+    Reset();
+    View v;
+    const uint32_t codes[] = {77, 114, 119, 120};
+    std::vector<uint32_t> told;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t child = FrameGetChild(v.view, codes[i]);
+        ASSERT_NE(child, 0u) << codes[i];
+        FramePushClass(child, CFrameHarness::Proc(i), 0);
+        v.h.Frames().On(i, 85, [&, i](const FrameMsgHdr*, void* p1, void*) {
+            told.push_back(codes[i] * 100 + (uint32_t)(uintptr_t)p1);
+        });
+    }
+    g_fakeUi.controlled = 5;
+    uint32_t player = 3;
+    FrameBroadcastMsg(0x10000021, &player, nullptr);
+    EXPECT_EQ(told, (std::vector<uint32_t>{7705, 11405, 11905, 12005}));
 }
 
 // The skill lists' remembered groups follow the attributes: the view checks the character and
