@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameModel.h"
 #include "Engine/Gr/GrDynamic.h"
@@ -327,13 +329,23 @@ void CCompassScene::Markers(const CompassSceneInput& in, std::vector<HGrModel>* 
         const uint32_t column = cell % MARKER_COLUMNS, row = cell / MARKER_COLUMNS;
         if (m_slotFilled.size() <= view.slot) m_slotFilled.resize(view.slot + 1, false);
         ICompass::MarkerInfo info;
-        // The cell takes the marker's own icon once; the slot stays the marker's. A marker the
-        // server sent without an icon file keeps a clear cell.
+        // The cell takes the marker's own icon once, in its team's tint when it names one; the
+        // slot stays the marker's. A marker the server sent without an icon file, or with one
+        // that cannot be read, keeps a clear cell.
         if (!m_slotFilled[view.slot] && ICompass::ReadMarker(id, &info) && info.iconFile) {
             m_slotFilled[view.slot] = true;
-            HGrTexture icon = ICompass::ArtTexture(info.iconFile, MARKER_TEX_FLAGS);
-            GrTextureBltRect(m_sheets[sheetIndex].texture, {column * MARKER_CELL, row * MARKER_CELL}, icon,
-                             ImgRect{0, 0, MARKER_CELL, MARKER_CELL}, 0, 0);
+            char16_t path[3];
+            MakeArchiveFilePath(info.iconFile, path);
+            HGrTexture icon = GrTextureCreateFromFile(path, MARKER_TEX_FLAGS);
+            if (!icon) LogMsgA(2, "Compass: marker %u's icon %u missing, drawn clear", id, info.iconFile);
+            if (icon && info.colour) {
+                float tint[5];
+                ICompass::ReadTeamTint(info.colour, tint);
+                GrTextureAdjustColor(icon, tint[0], tint[1], tint[2], tint[3], tint[4]);
+            }
+            if (icon)
+                GrTextureBltRect(m_sheets[sheetIndex].texture, {column * MARKER_CELL, row * MARKER_CELL}, icon,
+                                 ImgRect{0, 0, MARKER_CELL, MARKER_CELL}, 0, 0);
             Close(&icon);
         }
         const float step = (float)MARKER_CELL / (float)MARKER_SHEET;

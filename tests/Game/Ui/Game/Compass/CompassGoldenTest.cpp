@@ -66,6 +66,9 @@ void Scene() {
     k.heroes = {{101}};
     k.markers[5] = FakeCompassMarker{cx - 2500, cy + 1500, COMPASS_MARKER_ALWAYS | COMPASS_MARKER_ON_COMPASS, 0,
                                      MARKER_ICON};
+    // A marker in team colour 3: its icon is tinted (the knobs answer the identity tint).
+    k.markers[6] = FakeCompassMarker{cx + 1800, cy - 2600, COMPASS_MARKER_ALWAYS | COMPASS_MARKER_ON_COMPASS, 3,
+                                     MARKER_ICON + 1};
 }
 
 }  // namespace
@@ -99,6 +102,8 @@ TEST(CompassGolden, GroundDotsMarkerPingAndFlag) {
             FrameSendMsg(compass, UI_MSG_COMPASS_PING, (void*)ping, nullptr);
             for (int i = 0; i < 12; ++i) h.Run(16);
             image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, PICTURE, PICTURE);
+            // Only the marker with a team colour asked for its tint, once.
+            EXPECT_EQ(g_fakeCompassReads.tintsAsked, std::vector<uint32_t>{3});
             FrameDestroy(parent);
         }
         // Block-compressed art sampled with another rounding on another Mesa or CPU path.
