@@ -1,5 +1,7 @@
 #include "FakeCompassReads.h"
 
+#include <algorithm>
+
 #include "Game/AgentView/AgentView.h"
 #include "Game/Ui/Game/Compass/CompassInt.h"
 
@@ -137,6 +139,12 @@ TerrainSource ReadTerrainSource() {
     const FakeCompassReadKnobs& k = g_fakeCompassReads;
     return TerrainSource{k.terrainX0, k.terrainY0, k.terrainX1, k.terrainY1, k.region,
                          k.missionX0, k.missionY0, k.missionX1, k.missionY1};
+}
+
+void ReadTeamTint(uint32_t colour, float out[5]) {
+    g_fakeCompassReads.tintsAsked.push_back(colour);
+    const float identity[5] = {0.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+    std::copy(identity, identity + 5, out);
 }
 
 bool ReadChunkImage(uint32_t, int32_t chunkX, int32_t chunkY, std::vector<uint8_t>* blocks, uint32_t* width,

@@ -77,6 +77,7 @@ struct FakeCompassReadKnobs {
     std::vector<uint32_t> worldFlagsCleared;  // AvFlagClear's commands
     bool frameVisible = true;  // ping sounds play only then
     uint32_t pingSounds = 0, soundsStopped = 0, flagSounds = 0;
+    std::vector<uint32_t> tintsAsked;  // ReadTeamTint's colours, in order (it answers the identity)
 };
 
 extern FakeCompassReadKnobs g_fakeCompassReads;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "Base/Rtl/Exe/File.h"
-#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameModel.h"
@@ -18,15 +16,20 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Game/Ui/Game/Compass/CompassCanvasInt.h"
+#include "Game/Ui/Game/Compass/CompassGrInt.h"
 
 using ICompass::Vec2;
 
 namespace {
 
-constexpr uint32_t RENDER_LAYER = 6;
-constexpr uint32_t MATERIAL_FLAGS = 0x20003E0;
+using ICompass::Close;
+using ICompass::MATERIAL_FLAGS;
+using ICompass::PlaceModel;
+using ICompass::RENDER_LAYER;
+using ICompass::VERTEX_XYZ_COLOUR_UV;
+using RibbonVertex = ICompass::ColourVertex;
+
 constexpr uint32_t TEX_OP = 7;
-constexpr uint32_t VERTEX_XYZ_COLOUR_UV = 0x109;
 constexpr uint32_t FILE_STROKE = 50465, STROKE_TEX_FLAGS = 16, STROKE_BLEND = 482, STROKE_SORT = 4;
 constexpr uint32_t FILE_PING_DOT = 50468, DOT_TEX_FLAGS = 32, DOT_BLEND = 410;
 constexpr uint32_t FILE_PING_WAVE = 49225, WAVE_BLEND = 2458;
@@ -36,43 +39,13 @@ constexpr float FLAG_SCALE = 32.0f / 256.0f;  // of the compass's side
 constexpr float RIBBON_BOUND = 256.0f;
 constexpr uint32_t MAX_RIBBON_VERTICES = 65536;
 
-struct RibbonVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-template <typename H>
-void Close(H* handle) {
-    if (*handle) HandleClose(HandleOf(*handle));
-    *handle = nullptr;
-}
-
-// A one-layer material on an archive file; a clear colour stands in for a file that cannot
-// be read, so a missing art leaves its models invisible rather than the compass broken.
+// A one-layer material on an archive file (missing art drawn clear).
 HGrMaterial FileMaterial(uint32_t fileId, uint32_t texFlags, uint32_t blend, uint32_t sort) {
-    char16_t path[3];
-    MakeArchiveFilePath(fileId, path);
-    HGrTexture texture = GrTextureCreateFromFile(path, texFlags);
-    if (!texture) {
-        LogMsgA(2, "Compass: art %u missing, drawn clear", fileId);
-        const uint32_t clear = 0;
-        texture = GrTextureCreateColor(&clear);
-    }
+    HGrTexture texture = ICompass::ArtTexture(fileId, texFlags);
     const uint32_t op = TEX_OP;
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &blend, nullptr, nullptr, MATERIAL_FLAGS, sort);
     Close(&texture);
     return material;
-}
-
-void PlaceModel(HGrModel model, float x, float y, float scale) {
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    const MathVec3 at = {x, y, 0.0f};
-    GrTransformTranslate(GR_TRANSFORM_WORLD, &at);
-    GrTransformScale(GR_TRANSFORM_WORLD, scale);
-    GrModelSetTransform(model, 0);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
 }
 
 uint32_t WithAlpha(uint32_t colour, uint32_t alpha) { return (std::min(alpha, 255u) << 24) | (colour & 0x00FFFFFF); }

@@ -62,6 +62,9 @@ struct MarkerMap {
 };
 bool ReadMarkerNext(uint32_t* cursor, MarkerInfo* out);  // false at the end
 bool ReadMarker(uint32_t id, MarkerInfo* out);           // false when there is none
+// The colour transform (brightness, contrast, hue, saturation, value) that tints art in team
+// colour `colour` (1 and above).
+void ReadTeamTint(uint32_t colour, float out[5]);
 MarkerMap ReadMarkerMap();
 // The explored grid in blocks of 32 texels (width 0: no data, all explored).
 void ReadExploredSize(uint32_t* width, uint32_t* height);

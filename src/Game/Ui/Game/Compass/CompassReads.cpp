@@ -15,6 +15,7 @@
 #include "Engine/Sound/SndPlay.h"
 #include "Base/Rtl/BitArray.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/Const/ConstColor.h"
 #include "Game/AgentView/AvManager.h"
 #include "Base/Rtl/Array.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -219,6 +220,11 @@ TerrainSource ReadTerrainSource() {
     MathRect rect{};
     MapGetRect(&rect);
     return TerrainSource{rect.x0, rect.y0, rect.x1, rect.y1, 0, 0, 0, 0, 0};
+}
+
+void ReadTeamTint(uint32_t colour, float out[5]) {
+    const ConstColorTransform* tint = ConstColorGetTeamTint(colour);
+    for (int i = 0; i < 5; ++i) out[i] = tint->c[i];
 }
 
 bool ReadChunkImage(uint32_t, int32_t, int32_t, std::vector<uint8_t>*, uint32_t*, uint32_t*) { return false; }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Base/Rtl/Exe/File.h"
-#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameModel.h"
@@ -16,6 +15,7 @@
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTransform.h"
+#include "Game/Ui/Game/Compass/CompassGrInt.h"
 #include "Game/Ui/Game/Compass/CompassMap.h"
 #include "Game/Ui/Game/Compass/CompassMarker.h"
 #include "Game/Ui/Game/Compass/CompassTarget.h"
@@ -24,10 +24,14 @@ using ICompass::Vec2;
 
 namespace {
 
-constexpr uint32_t RENDER_LAYER = 6;
-constexpr uint32_t MATERIAL_FLAGS = 0x20003E0;
+using ICompass::Close;
+using ICompass::MATERIAL_FLAGS;
+using ICompass::PlaceModel;
+using ICompass::RENDER_LAYER;
+using ICompass::VERTEX_XYZ_COLOUR_UV;
+using QuadVertex = ICompass::ColourVertex;
+
 constexpr uint32_t OP_MODULATE = 7, OP_ADD = 4, OP_DECAL = 0, OP_ROSE_TOP = 14;
-constexpr uint32_t VERTEX_XYZ_COLOUR_UV = 0x109;
 constexpr uint32_t FILE_ROSE[3] = {143016, 143015, 143017};
 constexpr uint32_t ROSE_BLEND[3] = {2432, 2432, 1051008};
 constexpr int32_t ROSE_MATRIX[3] = {1, 0, 1};
@@ -42,32 +46,9 @@ constexpr uint32_t HIGHLIGHT_COLOUR = 0xFFFFFF00;
 constexpr float DOT_V = 0.484375f;
 constexpr float QUAD_BOUND = 256.0f;
 
-struct QuadVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-template <typename H>
-void Close(H* handle) {
-    if (*handle) HandleClose(HandleOf(*handle));
-    *handle = nullptr;
-}
-
-// An archive file's texture; a clear colour stands in for one that cannot be read, so missing
-// art leaves its model invisible rather than the compass broken.
-HGrTexture FileTexture(uint32_t fileId, uint32_t flags) {
-    char16_t path[3];
-    MakeArchiveFilePath(fileId, path);
-    HGrTexture texture = GrTextureCreateFromFile(path, flags);
-    if (texture) return texture;
-    LogMsgA(2, "Compass: art %u missing, drawn clear", fileId);
-    const uint32_t clear = 0;
-    return GrTextureCreateColor(&clear);
-}
 
 HGrMaterial FileMaterial(uint32_t fileId, uint32_t texFlags, uint32_t op, uint32_t blend, uint32_t sort) {
-    HGrTexture texture = FileTexture(fileId, texFlags);
+    HGrTexture texture = ICompass::ArtTexture(fileId, texFlags);
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &blend, nullptr, nullptr, MATERIAL_FLAGS, sort);
     Close(&texture);
     return material;
@@ -77,16 +58,6 @@ HGrModel QuadOf(const MathRect& rect, FrameUv uv0, FrameUv uv1, HGrMaterial mate
     HGrModel model = FrameQuadModel(&rect, uv0, uv1, material);
     GrModelSetLayer(model, RENDER_LAYER);
     return model;
-}
-
-void PlaceModel(HGrModel model, float x, float y, float scale) {
-    GrTransformPush(GR_TRANSFORM_WORLD);
-    GrTransformIdentity(GR_TRANSFORM_WORLD);
-    const MathVec3 at = {x, y, 0.0f};
-    GrTransformTranslate(GR_TRANSFORM_WORLD, &at);
-    GrTransformScale(GR_TRANSFORM_WORLD, scale);
-    GrModelSetTransform(model, 0);
-    GrTransformPop(GR_TRANSFORM_WORLD, 1);
 }
 
 // Texture matrix `index` of the model: identity times the rows, then a uniform scale.
@@ -164,7 +135,7 @@ private:
 
 CCompassScene::CCompassScene() {
     HGrTexture rose[3];
-    for (int i = 0; i < 3; ++i) rose[i] = FileTexture(FILE_ROSE[i], 16);
+    for (int i = 0; i < 3; ++i) rose[i] = ICompass::ArtTexture(FILE_ROSE[i], 16);
     const uint32_t ops[3] = {OP_MODULATE, OP_MODULATE, OP_ROSE_TOP};
     HGrMaterial material = GrMaterialCreate(3, rose, ops, ROSE_BLEND, nullptr, ROSE_MATRIX, MATERIAL_FLAGS, ROSE_SORT);
     for (HGrTexture& t : rose) Close(&t);
@@ -358,13 +329,23 @@ void CCompassScene::Markers(const CompassSceneInput& in, std::vector<HGrModel>* 
         const uint32_t column = cell % MARKER_COLUMNS, row = cell / MARKER_COLUMNS;
         if (m_slotFilled.size() <= view.slot) m_slotFilled.resize(view.slot + 1, false);
         ICompass::MarkerInfo info;
-        // The cell takes the marker's own icon once; the slot stays the marker's. A marker the
-        // server sent without an icon file keeps a clear cell.
+        // The cell takes the marker's own icon once, in its team's tint when it names one; the
+        // slot stays the marker's. A marker the server sent without an icon file, or with one
+        // that cannot be read, keeps a clear cell.
         if (!m_slotFilled[view.slot] && ICompass::ReadMarker(id, &info) && info.iconFile) {
             m_slotFilled[view.slot] = true;
-            HGrTexture icon = FileTexture(info.iconFile, MARKER_TEX_FLAGS);
-            GrTextureBltRect(m_sheets[sheetIndex].texture, {column * MARKER_CELL, row * MARKER_CELL}, icon,
-                             ImgRect{0, 0, MARKER_CELL, MARKER_CELL}, 0, 0);
+            char16_t path[3];
+            MakeArchiveFilePath(info.iconFile, path);
+            HGrTexture icon = GrTextureCreateFromFile(path, MARKER_TEX_FLAGS);
+            if (!icon) LogMsgA(2, "Compass: marker %u's icon %u missing, drawn clear", id, info.iconFile);
+            if (icon && info.colour) {
+                float tint[5];
+                ICompass::ReadTeamTint(info.colour, tint);
+                GrTextureAdjustColor(icon, tint[0], tint[1], tint[2], tint[3], tint[4]);
+            }
+            if (icon)
+                GrTextureBltRect(m_sheets[sheetIndex].texture, {column * MARKER_CELL, row * MARKER_CELL}, icon,
+                                 ImgRect{0, 0, MARKER_CELL, MARKER_CELL}, 0, 0);
             Close(&icon);
         }
         const float step = (float)MARKER_CELL / (float)MARKER_SHEET;

@@ -1,6 +1,7 @@
 // The map window and the world map run by the frame driver on the real OpenGL ES 3 device
 // headless over the test archive's world 1: their views stream world 1's chunk files (whose
-// materials the device checks) and draw as the frames' 3-D scenes, frame after frame.
+// materials the device checks) and draw as the frames' 3-D scenes, frame after frame; what
+// they draw is compared with the pictures in goldens/ (goldens/README.md says what they show).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,11 +41,11 @@ void World1() {
     const uint32_t bounds[4] = {286, 190, 1536, 1440};
     std::copy(bounds, bounds + 4, g_fakeGmMap.worldBounds);
     g_fakeGmMap.mapRect = {0, 0, CELL * 400, CELL * 300};
-    // World 1's satellite area is 1 x 2 tiles of 128 texels: a grid 32 cells wide fits it.
-    g_fakeGmMap.exploredSize[0] = 32;
-    g_fakeGmMap.exploredSize[1] = 64;
-    for (uint32_t y = 26; y < 40; ++y)
-        for (uint32_t x = 26; x < 40 && x < 32; ++x) g_fakeGmMap.explored.SetBit(y * 32 + x);
+    // World 1's satellite area is 1 x 2 tiles of 512 texels: a grid 128 cells wide fits it.
+    g_fakeGmMap.exploredSize[0] = 128;
+    g_fakeGmMap.exploredSize[1] = 256;
+    for (uint32_t y = 40; y < 100; ++y)
+        for (uint32_t x = 40; x < 100; ++x) g_fakeGmMap.explored.SetBit(y * 128 + x);
     ConstMissionClientData& m = FakeGmMapMission(MISSION);
     m.region = 1;
     m.mapX = 1200;
@@ -95,12 +96,14 @@ TEST(GmMapDevice, FloatingMapStreamsItsViewWhileFramesRun) {
         size_t drawn = 0;
         for (uint32_t argb : image) drawn += (argb & 0xFFFFFF) != (BACKDROP & 0xFFFFFF);
         EXPECT_GT(drawn, image.size() / 4);
+        Golden::ExpectMatches(image, 256, 256, std::string(TV_GOLDEN_DIR) + "/MapWindow.png", {3, 1, 64});
     });
 }
 
 // The world map of world 1 over the screen, with the tags of three places.
 TEST(GmMapDevice, WorldMapOfWorldOneRuns) {
     EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
         {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
@@ -120,8 +123,9 @@ TEST(GmMapDevice, WorldMapOfWorldOneRuns) {
             const uint32_t map = FrameCreate(parent, 0xA0, 145, GmMapWorldProc, &world, nullptr);
             FrameGolden::FillScreen(map);
             FrameSendMsg(map, GM_MAP_WORLD_MSG_SHOWN, (void*)1, nullptr);
-            Shoot(h, SCREEN_W, SCREEN_H);
+            image = Shoot(h, SCREEN_W, SCREEN_H);
             FrameDestroy(parent);
         }
+        Golden::ExpectMatches(image, SCREEN_W, SCREEN_H, std::string(TV_GOLDEN_DIR) + "/WorldMap.png", {3, 1, 64});
     });
 }

@@ -19,10 +19,10 @@ TEST(GmMapViewTest, AViewIsMadeStreamsDrawsAndGoesWithAndWithoutMapFiles) {
         CTestArchive archive{TV_CONTENT_ARCHIVE};
         HGrDevice device = Golden::NewGlDevice(256, 256);
         FakeGmMapReset();
-        // World 1's satellite area is 1 x 2 tiles of 128 texels: a grid 32 cells wide fits it.
-        g_fakeGmMap.exploredSize[0] = 32;
-        g_fakeGmMap.exploredSize[1] = 64;
-        g_fakeGmMap.explored.SetBit(5 * 32 + 5);
+        // World 1's satellite area is 1 x 2 tiles of 512 texels: a grid 128 cells wide fits it.
+        g_fakeGmMap.exploredSize[0] = 128;
+        g_fakeGmMap.exploredSize[1] = 256;
+        g_fakeGmMap.explored.SetBit(5 * 128 + 5);
         for (uint32_t world : {1u, 7u}) {
             CGmMapView* view = GmMapViewCreate(world, GM_MAP_VIEW_CLOUDS);
             GmMapViewSetContentRect(view, {286, 190, 1536, 1440});
@@ -41,7 +41,7 @@ TEST(GmMapViewTest, AViewIsMadeStreamsDrawsAndGoesWithAndWithoutMapFiles) {
                 GmMapViewDrawMarker(view);
                 GrDeviceEndFrame(device);
             }
-            g_fakeGmMap.explored.SetBit(6 * 32 + 6);
+            g_fakeGmMap.explored.SetBit(6 * 128 + 6);
             GmMapViewRevealArea(view, {192, 192, 224, 224});
             GmMapViewClearMarkers(view);
             GmMapViewDestroy(view);
@@ -92,3 +92,4 @@ TEST(GmMapViewTest, TheFrontierBuildsARibbonPerSideAndIgnoresTinyMoves) {
         HandleClose(HandleOf(device));
     });
 }
+
