@@ -13,14 +13,12 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTip.h"
-#include "Engine/Gr/Ddi/DdiFvf.h"
-#include "Engine/Gr/GrGeoset.h"
-#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiTip.h"
+#include "Game/Ui/Game/GmDragModel.h"
 #include "Game/Ui/Game/GmStartMenu.h"
 
 namespace {
@@ -35,10 +33,7 @@ constexpr uint32_t ICON_LAYER = 5;
 constexpr float DRAG_START_SQUARED = 64.0f;
 constexpr MathVec2 DRAG_SIZE = {24.0f, 24.0f}, DRAG_GRAB = {12.0f, 12.0f};
 constexpr uint32_t CURSOR_HAND = 134684, CURSOR_REFUSE = 8957, CURSOR_REFUSE_ART = 89820, CURSOR_ACCEPT = 9075;
-constexpr uint32_t DRAG_MODEL_COLOR = 0x80808080;
 constexpr float DRAG_MODEL_UV_SHRINK = 0.875f;
-constexpr uint32_t DRAG_MODEL_OP = 7, DRAG_MODEL_BLEND = 18, DRAG_MODEL_SORT = 9;
-constexpr uint32_t DRAG_MODEL_MATERIAL_FLAGS = 0x20003E0;
 constexpr uint32_t TIP_RIGHT = 3, TIP_LEFT = 5, TIP_BELOW = 7;
 
 HFrameImageList s_icons;
@@ -137,36 +132,8 @@ void PlaceTip(uint32_t frame, const FramePlacedMsg* m) {
 
 HGrModel GmStartMenuIconBuildModel(uint32_t firstImage, const MathVec2* size, const MathVec2* grabOffset) {
     if (!s_icons) return nullptr;
-    // The dragged icon has a material of its own (not the sheet's page material): it draws
-    // half-transparent over whatever lies under the cursor, sorted above the HUD.
-    MathVec2 texDims = {0.0f, 0.0f}, texPos = {0.0f, 0.0f};
-    HGrTexture texture = FrameImageListGetImageTexture(s_icons, firstImage, &texDims, &texPos);
-    if (!texture) return nullptr;
-    const uint32_t op = DRAG_MODEL_OP, blend = DRAG_MODEL_BLEND;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &blend, nullptr, nullptr, DRAG_MODEL_MATERIAL_FLAGS,
-                                            DRAG_MODEL_SORT);
-    HandleClose(HandleOf(texture));
-    if (!material) return nullptr;
     // The cell's middle seven eighths: the art's rim stays behind.
-    const float inset = (1.0f - DRAG_MODEL_UV_SHRINK) / 2;
-    const float u0 = texPos.x + texDims.x * inset, u1 = texPos.x + texDims.x * (1.0f - inset);
-    const float v0 = texPos.y + texDims.y * inset, v1 = texPos.y + texDims.y * (1.0f - inset);
-    struct Vertex {
-        float x, y, z;
-        uint32_t color;
-        float u, v;
-    };
-    const float x0 = -grabOffset->x, y0 = -grabOffset->y, x1 = size->x - grabOffset->x, y1 = size->y - grabOffset->y;
-    const Vertex vertices[4] = {{x0, y0, 0.0f, DRAG_MODEL_COLOR, u0, v1},
-                                {x1, y0, 0.0f, DRAG_MODEL_COLOR, u1, v1},
-                                {x1, y1, 0.0f, DRAG_MODEL_COLOR, u1, v0},
-                                {x0, y1, 0.0f, DRAG_MODEL_COLOR, u0, v0}};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    HGrGeoset geoset = GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD0, vertices, 6, indices, 0);
-    HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
-    HandleClose(HandleOf(geoset));
-    HandleClose(HandleOf(material));
-    return model;
+    return GmDragModelCreate(s_icons, firstImage, DRAG_MODEL_UV_SHRINK, *size, *grabOffset);
 }
 
 HGrModel GmStartMenuIconGetDragModel(uint32_t iconFrame, const MathVec2* size, const MathVec2* grabOffset) {
