@@ -151,9 +151,11 @@ void TvPlayServers::Serve(const std::function<void(FakeGameSessionServer&)>& aft
     m_serving = std::thread([this, after] {
         // The connection comes once the player played, however long the start took: the
         // accept's own bound counts from the play request on. It is the client's next
-        // transaction after that request.
+        // transaction after that request. The request itself waits on the two steps before
+        // it, each with its own bound (the start to the select screen, Play ready), so it is
+        // given both.
         FakeGcServer& auth = run.auth;
-        if (!auth.WaitReceived(PLAY_REQUEST, 0, TV_PLAY_WAIT_MS)) {
+        if (!auth.WaitReceived(PLAY_REQUEST, 0, 2 * TV_PLAY_WAIT_MS)) {
             ADD_FAILURE() << "no play request";
             return;
         }
