@@ -20,11 +20,14 @@ constexpr uint32_t MODEL_EVENT_SOUND_INTERFACE = 0x2000;  // added for interface
 constexpr int32_t MODEL_EVENT_PERMANENT = 0x7FFFFFFF;     // attached at build, never fired
 constexpr uint32_t MODEL_SOUND_EVENT_BYTES = 18;
 
-// The model's placement without scale, on a pushed world matrix (the caller pops).
+// The model's placement without scale, on a pushed world matrix (the caller pops). The
+// world slot holds whatever the frame placed last (the model's own placement while it is
+// animated), so the placement replaces it rather than adding to it.
 void PushPlacement(const CModel* model) {
     float rows[3][4];
     ModelPlacementRows(model->m_position, model->m_forward, model->m_up, rows);
     GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
     GrTransformMultiply(GR_TRANSFORM_WORLD, rows[0], rows[1], rows[2]);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Engine/Gr/GrTransform.h"
 #include "Engine/Sound/Snd.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
 #include "MdlTestKit.h"
@@ -99,7 +100,13 @@ TEST_F(Events, ASoundFollowsItsModelUntilItEnds) {
     m_sound.Take();
     const float at[3] = {100, 200, 300};
     ModelSetPositionOnly(h, at);
+    // The frame leaves a placement in the world slot (the model's own, while it animates):
+    // the sound takes the model's placement alone.
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    const MathVec3 elsewhere = {100, 200, 0};
+    GrTransformTranslate(GR_TRANSFORM_WORLD, &elsewhere);
     ModelUpdateSounds(m);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
     EXPECT_TRUE(m->m_flags & MODEL_FLAG_SOUNDS_PLAYING);
     bool moved = false;
     for (const std::string& line : m_sound.Take()) moved |= line.find("SetPosition3d") != std::string::npos &&
