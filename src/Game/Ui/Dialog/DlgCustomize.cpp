@@ -76,7 +76,8 @@ void CCustomize::OnCreate(void*, uint32_t) {
     FrameSetTextStyle(header, CUS_HEADER_TEXT_STYLE);
     const uint32_t view = FrameCreate(frame, CUS_VIEW_STYLE, DLG_CUSTOMIZE_VIEW, UiCtlViewProc, nullptr, nullptr);
     FramePushClass(view, UiCtlFrameArtProc, 0);
-    CtlViewSetHeader(view, 0, DlgCustomizeListProc, &query);
+    // The list is the view's page: the view lays out and scrolls only its page.
+    CtlViewSetPage(view, 0, DlgCustomizeListProc, &query);
 
     m_firstHandleCode = query.firstHandleCode;
     for (uint32_t i = 0; i < query.count; ++i) {

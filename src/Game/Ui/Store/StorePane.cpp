@@ -64,7 +64,7 @@ void ShowProduct(Pane& p, int32_t product) {
     FrameFadeOpacity(back, 1.0f, 0.0f, DETAILS_SECONDS, 0);
     FrameFadeOpacity(front, 0.0f, 1.0f, DETAILS_SECONDS, 0);
     if (product < 0) return;
-    FrameSendMsg(CtlViewGetHeader(front), STORE_DETAILS_MSG_SHOW, StoreMsgParam((uint32_t)product), nullptr);
+    FrameSendMsg(CtlViewGetPage(front), STORE_DETAILS_MSG_SHOW, StoreMsgParam((uint32_t)product), nullptr);
     FrameBroadcastMsg(STORE_MSG_ITEM_SHOW_DETAILS, StoreMsgParam((uint32_t)product), nullptr);
 }
 
@@ -136,7 +136,8 @@ void Create(const FrameMsgHdr* hdr, void* param) {
     FramePushClass(list, StorePanelClassProc, 0);
     for (uint32_t which = 1; which <= 2; ++which) {
         const uint32_t view = FrameCreate(hdr->frameId, VIEW_STYLE, which, UiCtlViewProc, nullptr, nullptr);
-        CtlViewSetHeader(view, 0, StoreDetailsProc, param);
+        // The details are the view's page: the view lays out and scrolls only its page.
+        CtlViewSetPage(view, 0, StoreDetailsProc, param);
         FramePushClass(view, StorePanelClassProc, 0);
         FrameFadeOpacity(view, 0.0f, 0.0f, DETAILS_SECONDS, FRAME_FADE_FROM_SOURCE);
     }

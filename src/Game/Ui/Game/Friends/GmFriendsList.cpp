@@ -59,7 +59,7 @@ private:
 };
 
 uint32_t CFriendsList::List() const {
-    const uint32_t list = CtlViewGetHeader(FrameGetChild(m_frameId, GM_FRIENDS_LIST_CHILD_VIEW));
+    const uint32_t list = CtlViewGetPage(FrameGetChild(m_frameId, GM_FRIENDS_LIST_CHILD_VIEW));
     ASSERT_TEXT(list, "containerFrame");
     return list;
 }
@@ -73,7 +73,8 @@ uint32_t CFriendsList::Group(uint32_t group) const {
 void CFriendsList::OnCreate(void*, uint32_t) {
     const uint32_t view =
         FrameCreate(m_frameId, STYLE_VIEW, GM_FRIENDS_LIST_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
-    CtlViewSetHeader(view, 0, CtlFrameListProc, nullptr);
+    // The list is the view's page: the view lays out and scrolls only its page.
+    CtlViewSetPage(view, 0, CtlFrameListProc, nullptr);
     const uint32_t list = List();
     CtlFrameListAddItem(list, 0, GM_FRIENDS_ITEM_STATUS, GmFriendsStatusProc, nullptr);
     for (uint32_t group = 0; group < GM_FRIENDS_GROUPS; ++group)

@@ -159,7 +159,8 @@ public:
             const FrameProc proc = tag.questType == QUEST_TYPE_CHALLENGE ? QuestChallengeProc
                                    : tag.questType == QUEST_TYPE_MISSION ? QuestMissionProc
                                                                           : nullptr;
-            CtlViewSetHeader(FrameGetChild(m_frameId, QUEST_LOG_CHILD_DESC), 0, proc, &param);
+            // The pane is the view's page: the view lays out and scrolls only its page.
+            CtlViewSetPage(FrameGetChild(m_frameId, QUEST_LOG_CHILD_DESC), 0, proc, &param);
         }
         UpdateAbandon();
     }
@@ -167,7 +168,7 @@ public:
     QuestTag PaneTag() const {
         QuestTag tag = QUEST_TAG_NONE;
         uint32_t pane = 0;
-        FrameSendMsg(FrameGetChild(m_frameId, QUEST_LOG_CHILD_DESC), CTL_VIEW_MSG_GET_HEADER, nullptr, &pane);
+        FrameSendMsg(FrameGetChild(m_frameId, QUEST_LOG_CHILD_DESC), CTL_VIEW_MSG_GET_PAGE, nullptr, &pane);
         if (pane) FrameSendMsg(pane, QUEST_PANE_MSG_GET_TAG, nullptr, &tag);
         return tag;
     }

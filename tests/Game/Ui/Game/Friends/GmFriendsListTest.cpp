@@ -100,7 +100,7 @@ protected:
     void Open() { m_dialog = FrameCreate(0, 0x159, DIALOG_CHILD, GmFriendsDlgProc, nullptr, u"Friends"); }
     uint32_t ListFrame() const {
         const uint32_t list = FrameGetChild(m_dialog, GM_FRIENDS_DLG_CHILD_LIST);
-        return list ? CtlViewGetHeader(FrameGetChild(list, GM_FRIENDS_LIST_CHILD_VIEW)) : 0;
+        return list ? CtlViewGetPage(FrameGetChild(list, GM_FRIENDS_LIST_CHILD_VIEW)) : 0;
     }
     uint32_t Group(uint32_t group) const { return FrameGetChild(ListFrame(), GM_FRIENDS_ITEM_FIRST_GROUP + group); }
     uint32_t Item(uint32_t group, uint32_t item) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -99,6 +100,24 @@ TEST(QuestLog, ChoosesTheFirstSelection) {
             EXPECT_FALSE(FrameIsShown(log.Button()));
         }
     }
+}
+
+// The pane on display is laid out in the description view: it has the view's width.
+TEST(QuestLog, TheDescriptionPaneIsLaidOutInItsView) {
+    Log log;
+    log.Quest(4);
+    g_fakeQuest.hasActive = true;
+    g_fakeQuest.activeId = 4;
+    g_fakeQuest.activeMarker = true;
+    log.Open();
+    const uint32_t view = FrameGetChild(log.log, QUEST_LOG_CHILD_DESC);
+    const uint32_t pane = CtlViewGetPage(view);
+    ASSERT_NE(pane, 0u);
+    MathVec2 offset, size, viewSize;
+    FrameGetPlacement(pane, &offset, &size, nullptr, nullptr);
+    FrameGetPlacement(view, &offset, &viewSize, nullptr, nullptr);
+    EXPECT_GT(size.x, 0.0f);
+    EXPECT_LE(size.x, viewSize.x);
 }
 
 TEST(QuestLog, TheAbandonButtonFollowsTheMapAndTheQuestsFlags) {
