@@ -162,7 +162,8 @@ void BM_ImGuiSlotGrid(benchmark::State& state) {
         for (uint32_t i = 0; i < count; ++i) {
             const ImVec2 at((float)(i % COLUMNS) * STEP, (float)(i / COLUMNS) * STEP);
             ImGui::SetCursorPos(at);
-            const ImVec4 tint = ImGui::ColorConvertU32ToFloat4(rarity ? RarityColor(RARITY_FLAGS[i % 5]) : IM_COL32_WHITE);
+            const ImVec4 tint =
+                ImGui::ColorConvertU32ToFloat4(rarity ? RarityColor(RARITY_FLAGS[i % 5]) : IM_COL32_WHITE);
             ImGui::Image(background, ImVec2(SIDE, SIDE), ImVec2(0, 0), ImVec2(0.25f, 0.25f), tint);
             const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
             list->AddImage(icon, min, max);

@@ -91,7 +91,8 @@ uint32_t CreateSidePanes(uint32_t frame, bool mobileHud) {
         return agent;
     }
     FrameCreate(frame, 0, ATTRIB_FRAME_CHILD_STATS, AttribStatsProc, nullptr, u"Stats");
-    const uint32_t doll = FrameCreate(frame, DOLL_STYLE, ATTRIB_FRAME_CHILD_DOLL, IGmAttribPage::DollProc(), nullptr, u"Doll");
+    const uint32_t doll =
+        FrameCreate(frame, DOLL_STYLE, ATTRIB_FRAME_CHILD_DOLL, IGmAttribPage::DollProc(), nullptr, u"Doll");
     GmDollPoseMsg pose = {0, 1};
     FrameSendMsg(doll, AGENT_DOLL_MSG_POSE, &pose, nullptr);
     GmDollCameraMsg camera = {0, 0, DOLL_CAMERA_NONE};
@@ -109,11 +110,13 @@ uint32_t CreateWindow(WindowRec* window) {
     MakeText(frame, ATTRIB_FRAME_CHILD_PROFESSIONS, PROFESSIONS_TEXT_STYLE, u"Professions");
     MakeText(frame, ATTRIB_FRAME_CHILD_NAME, NAME_TEXT_STYLE, u"Name");
     GmCtlBadgeListParam badge = {IGmAttribPage::ReadPlayerBadge()};
-    const uint32_t badges = FrameCreate(frame, 0, ATTRIB_FRAME_CHILD_BADGE, IGmAttribPage::BadgeProc(), &badge, u"Badge");
+    const uint32_t badges =
+        FrameCreate(frame, 0, ATTRIB_FRAME_CHILD_BADGE, IGmAttribPage::BadgeProc(), &badge, u"Badge");
     FrameSendMsg(badges, GM_CTL_BADGE_LIST_MSG_SET_VALUE, (void*)(uintptr_t)1, nullptr);
     if (mobileHud) {
         GmDeckBuilderCreate deck = {agent, GM_DECK_CONTENT_SKILLS};
-        CtlPageItem item = {TextCode(TEXT_DECK_PAGE), 0, (int32_t)ATTRIB_PAGE_DECK, IGmAttribPage::DeckPaneProc(), &deck};
+        CtlPageItem item = {TextCode(TEXT_DECK_PAGE), 0, (int32_t)ATTRIB_PAGE_DECK, IGmAttribPage::DeckPaneProc(),
+                            &deck};
         CtlPageAddPage(pages, &item);
     }
     const PageRow rows[] = {

@@ -182,7 +182,8 @@ TEST_F(AttribFrameTest, PortraitAndBadgeOnTheDesktop) {
     const uint32_t window = Open();
     EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_DOLL), (Lines{"105(0,1)", "103(0,0,14)", "99(7)"}));
     EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_BADGE), (Lines{"create(5)", "86(1)"}));
-    for (uint32_t code : {ATTRIB_FRAME_CHILD_DECK_ROSTER, ATTRIB_FRAME_CHILD_DECK_PROFESSION, ATTRIB_FRAME_CHILD_DECK_ATTRIBUTES})
+    for (uint32_t code :
+         {ATTRIB_FRAME_CHILD_DECK_ROSTER, ATTRIB_FRAME_CHILD_DECK_PROFESSION, ATTRIB_FRAME_CHILD_DECK_ATTRIBUTES})
         EXPECT_EQ(FrameGetChild(window, code), 0u) << code;
 
     AttribBadgeMsg other = {9, 1, 3}, shown = {7, 1, 3};
