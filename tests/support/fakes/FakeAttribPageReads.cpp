@@ -1,8 +1,65 @@
 #include "support/fakes/FakeAttribPageReads.h"
 
+#include <initializer_list>
+
+#include "Game/Ui/Game/Controls/GmCtlBadgeList.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
+#include "Game/Ui/Game/GmDoll.h"
+
 FakeAttribPageKnobs g_fakeAttribPage;
 
 void FakeAttribPageReset() { g_fakeAttribPage = FakeAttribPageKnobs(); }
+
+namespace {
+
+void RecordPane(const FrameMsgHdr* hdr, const std::string& what, std::initializer_list<uint32_t> words) {
+    std::string line = what + "(";
+    bool first = true;
+    for (uint32_t w : words) {
+        line += (first ? "" : ",") + std::to_string(w);
+        first = false;
+    }
+    g_fakeAttribPage.panes[hdr->frameId].push_back(line + ")");
+}
+
+template <typename T>
+const T* CreateParam(void* p1) {
+    return p1 ? *(const T* const*)p1 : nullptr;
+}
+
+// The header panes record what they are told; the rest goes to the frame system.
+void DollPane(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == 99) {
+        RecordPane(hdr, "99", {(uint32_t)(uintptr_t)p1});
+    } else if (hdr->msgId == 103 && p1) {
+        const GmDollCameraMsg* m = (const GmDollCameraMsg*)p1;
+        RecordPane(hdr, "103", {m->rotate, m->customCursor, m->mode});
+    } else if (hdr->msgId == 105 && p1) {
+        const GmDollPoseMsg* m = (const GmDollPoseMsg*)p1;
+        RecordPane(hdr, "105", {m->kind, m->immediate});
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void BadgePane(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        const GmCtlBadgeListParam* param = CreateParam<GmCtlBadgeListParam>(p1);
+        RecordPane(hdr, "create", {param ? param->mask : 0xFFFFFFFF});
+    } else if (hdr->msgId == 85 || hdr->msgId == 86) {
+        RecordPane(hdr, std::to_string(hdr->msgId), {(uint32_t)(uintptr_t)p1});
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void DeckPane(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        const GmDeckBuilderCreate* param = CreateParam<GmDeckBuilderCreate>(p1);
+        if (param) RecordPane(hdr, "create", {param->agent, param->contentFlags});
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace
 
 namespace IGmAttribPage {
 
@@ -52,6 +109,10 @@ bool ReadAccount(Account* out) {
     return true;
 }
 bool ReadMobileHud() { return g_fakeAttribPage.mobileHud; }
+uint32_t ReadPlayerBadge() { return g_fakeAttribPage.playerBadge; }
+FrameProc DollProc() { return DollPane; }
+FrameProc BadgeProc() { return BadgePane; }
+FrameProc DeckPaneProc() { return DeckPane; }
 void DoSetDisplayed(uint32_t title) { g_fakeAttribPage.calls.push_back("SetDisplayed(" + std::to_string(title) + ")"); }
 void DoClearDisplayed() { g_fakeAttribPage.calls.push_back("ClearDisplayed()"); }
 

@@ -34,6 +34,10 @@ struct FakeAttribPageKnobs {
     uint32_t accountWords[6] = {};
     bool mobileHud = false;
     std::vector<std::string> calls;  // "SetDisplayed(title)", "ClearDisplayed()"
+    uint32_t playerBadge = 0;        // ReadPlayerBadge
+    // What each header pane (doll, badge list, deck builder pane) was told, by frame id:
+    // "create(words)" for its create parameter, "N(words)" for control message N.
+    std::map<uint32_t, std::vector<std::string>> panes;
 };
 extern FakeAttribPageKnobs g_fakeAttribPage;
 

@@ -5,6 +5,9 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Char/Cli/CharCliInt.h"
+#include "Game/Ui/Game/Controls/GmCtlBadgeList.h"
+#include "Game/Ui/Game/GmAgentDoll.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -85,6 +88,12 @@ bool ReadAccount(Account* out) {
 }
 
 bool ReadMobileHud() { return GmViewIsMobileHud(); }
+
+uint32_t ReadPlayerBadge() { return CharCliPlayerGetBadge(MissionCliGetPlayerId()); }
+
+FrameProc DollProc() { return GmAgentDollProc; }
+FrameProc BadgeProc() { return GmCtlBadgeListProc; }
+FrameProc DeckPaneProc() { return GmDeckBuilderProc; }
 
 // The character protocol names no message that asks the server for a displayed title, so the
 // button's request goes nowhere until one is named; it is logged rather than guessed at.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Engine/Frame/Frame.h"
 
 namespace IGmAttribPage {
 
@@ -52,6 +53,13 @@ struct Account {
 };
 bool ReadAccount(Account* out);
 bool ReadMobileHud();
+// The local player's badge value (CharCliPlayerGetBadge of the mission's player).
+uint32_t ReadPlayerBadge();
+// The classes of the window's header panes, which live beside these reads: the agent doll, the
+// badge list and the deck builder (its panes on the mobile HUD).
+FrameProc DollProc();
+FrameProc BadgeProc();
+FrameProc DeckPaneProc();
 
 void DoSetDisplayed(uint32_t title);
 void DoClearDisplayed();

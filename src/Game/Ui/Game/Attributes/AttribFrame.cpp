@@ -16,13 +16,21 @@
 #include "Game/Ui/Controls/UiCtlStat.h"
 #include "Game/Ui/Game/Attributes/AttribFaction.h"
 #include "Game/Ui/Game/Attributes/AttribTitlePage.h"
+#include "Game/Ui/Game/Controls/GmCtlBadgeList.h"
+#include "Game/Ui/Game/GmAgentDoll.h"
 #include "Game/Ui/Game/GmAttribPageReads.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
+#include "Game/Ui/Game/GmDoll.h"
 
 namespace {
 
 constexpr uint32_t TEXT_STYLE_BITS = 0x80100;
 constexpr uint32_t NAME_TEXT_STYLE = 8, PROFESSIONS_TEXT_STYLE = 7;
 constexpr uint32_t ACCOUNT_VIEW_STYLE = 0x20000;
+constexpr uint32_t DOLL_STYLE = AGENT_DOLL_STYLE_TIP_BORDER | 0x100;
+constexpr float DOLL_SIDE = 52.0f, DECK_COLUMN_MIN = 50.0f;
+constexpr uint32_t TEXT_DECK_PAGE = 54206;
+constexpr uint32_t DOLL_CAMERA_NONE = 14;
 
 uint32_t s_rememberedPage = ATTRIB_PAGE_NONE;
 
@@ -52,6 +60,8 @@ void RefreshProfessions(WindowRec* window) {
 void SelectAgent(WindowRec* window, uint32_t agent) {
     if (!agent || agent == window->agent) return;
     window->agent = agent;
+    if (const uint32_t doll = FrameGetChild(window->frameId, ATTRIB_FRAME_CHILD_DOLL))
+        FrameSendMsg(doll, AGENT_DOLL_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
     RefreshProfessions(window);
     if (const uint32_t name = FrameGetChild(window->frameId, ATTRIB_FRAME_CHILD_NAME))
         CtlTextSetCodedText(name, IGmAttribPage::ReadAgentName(agent));
@@ -63,13 +73,52 @@ uint32_t MakeText(uint32_t parent, uint32_t child, uint32_t textStyle, const cha
     return text;
 }
 
-void CreateWindow(WindowRec* window) {
-    const uint32_t frame = window->frameId;
+uint32_t MakeDeckPane(uint32_t parent, uint32_t child, uint32_t agent, uint32_t content) {
+    GmDeckBuilderCreate param = {agent, content};
+    return FrameCreate(parent, 0, child, IGmAttribPage::DeckPaneProc(), &param, nullptr);
+}
+
+// The mobile HUD's deck panes around the broadcast that lets the deck name the agent shown
+// (the value left in `agent` afterwards); the desktop's portrait.
+uint32_t CreateSidePanes(uint32_t frame, bool mobileHud) {
+    uint32_t agent = IGmAttribPage::ReadControlledAgent();
+    if (mobileHud) {
+        MakeDeckPane(frame, ATTRIB_FRAME_CHILD_DECK_ROSTER, 0, GM_DECK_CONTENT_ROSTER);
+        FrameBroadcastMsg(UI_MSG_DECK_QUERY_SKILL_BAR_DARKEN, nullptr, &agent);
+        MakeDeckPane(frame, ATTRIB_FRAME_CHILD_DECK_ATTRIBUTES, 0, GM_DECK_CONTENT_ATTRIBUTES);
+        MakeDeckPane(frame, ATTRIB_FRAME_CHILD_DECK_PROFESSION, 0, GM_DECK_CONTENT_PROFESSION);
+        FrameCreate(frame, 0, ATTRIB_FRAME_CHILD_STATS, AttribStatsProc, nullptr, u"Stats");
+        return agent;
+    }
     FrameCreate(frame, 0, ATTRIB_FRAME_CHILD_STATS, AttribStatsProc, nullptr, u"Stats");
+    const uint32_t doll =
+        FrameCreate(frame, DOLL_STYLE, ATTRIB_FRAME_CHILD_DOLL, IGmAttribPage::DollProc(), nullptr, u"Doll");
+    GmDollPoseMsg pose = {0, 1};
+    FrameSendMsg(doll, AGENT_DOLL_MSG_POSE, &pose, nullptr);
+    GmDollCameraMsg camera = {0, 0, DOLL_CAMERA_NONE};
+    FrameSendMsg(doll, AGENT_DOLL_MSG_SET_CAMERA_MODE, &camera, nullptr);
+    return agent;
+}
+
+// Makes the children and selects the start page; answers the agent to show.
+uint32_t CreateWindow(WindowRec* window) {
+    const uint32_t frame = window->frameId;
+    const bool mobileHud = IGmAttribPage::ReadMobileHud();
+    const uint32_t agent = CreateSidePanes(frame, mobileHud);
     const uint32_t pages = FrameCreate(frame, 0, ATTRIB_FRAME_CHILD_PAGES, CtlPageProc, nullptr, u"Pages");
     FramePushClass(pages, UiCtlPagesProc, 0);
     MakeText(frame, ATTRIB_FRAME_CHILD_PROFESSIONS, PROFESSIONS_TEXT_STYLE, u"Professions");
     MakeText(frame, ATTRIB_FRAME_CHILD_NAME, NAME_TEXT_STYLE, u"Name");
+    GmCtlBadgeListParam badge = {IGmAttribPage::ReadPlayerBadge()};
+    const uint32_t badges =
+        FrameCreate(frame, 0, ATTRIB_FRAME_CHILD_BADGE, IGmAttribPage::BadgeProc(), &badge, u"Badge");
+    FrameSendMsg(badges, GM_CTL_BADGE_LIST_MSG_SET_VALUE, (void*)(uintptr_t)1, nullptr);
+    if (mobileHud) {
+        GmDeckBuilderCreate deck = {agent, GM_DECK_CONTENT_SKILLS};
+        CtlPageItem item = {TextCode(TEXT_DECK_PAGE), 0, (int32_t)ATTRIB_PAGE_DECK, IGmAttribPage::DeckPaneProc(),
+                            &deck};
+        CtlPageAddPage(pages, &item);
+    }
     const PageRow rows[] = {
         {27539, ATTRIB_PAGE_FACTIONS, AttribFactionPageProc},
         {27540, ATTRIB_PAGE_TITLES, AttribTitlesPageProc},
@@ -81,8 +130,9 @@ void CreateWindow(WindowRec* window) {
     CtlViewFrameDesc account = {0, AttribAccountPageProc, nullptr};
     CtlPageItem item = {TextCode(61659), ACCOUNT_VIEW_STYLE, (int32_t)ATTRIB_PAGE_ACCOUNT, UiCtlViewProc, &account};
     CtlPageAddPage(pages, &item);
-    const uint32_t page = AttribFrameGetStartPage(&s_rememberedPage, IGmAttribPage::ReadMobileHud());
+    const uint32_t page = AttribFrameGetStartPage(&s_rememberedPage, mobileHud);
     FrameSendMsg(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)page, nullptr);
+    return agent;
 }
 
 MathVec2 Desired(uint32_t frame, float w, float h) {
@@ -91,23 +141,71 @@ MathVec2 Desired(uint32_t frame, float w, float h) {
     return size;
 }
 
-// The name and professions along the top, the experience pane across the width below them,
-// the pages filling the rest.
+void Place(uint32_t child, float x, float y, float w, float h) {
+    const MathVec2 at = {x, y}, dims = {w > 0.0f ? w : 0.0f, h > 0.0f ? h : 0.0f};
+    FrameSetRect(child, &at, &dims);
+}
+
+// The header: the name with the badge right after it at the name's height, the professions
+// under the name; all of it right of `left`, from the top (`h`) down. Answers its height.
+float LayoutHeader(uint32_t frame, float left, float w, float h) {
+    float height = 0.0f;
+    const uint32_t name = FrameGetChild(frame, ATTRIB_FRAME_CHILD_NAME);
+    const uint32_t badges = FrameGetChild(frame, ATTRIB_FRAME_CHILD_BADGE);
+    MathVec2 badgeSize = Desired(badges, w - left, h);
+    if (name) {
+        const MathVec2 size = Desired(name, w - left - badgeSize.x, h);
+        Place(name, left, h - size.y, size.x, size.y);
+        if (badges) {
+            if (badgeSize.y > size.y && badgeSize.y > 0.0f) {  // scaled down to the name's height
+                badgeSize.x *= size.y / badgeSize.y;
+                badgeSize.y = size.y;
+            }
+            Place(badges, left + size.x, h - size.y, badgeSize.x, badgeSize.y);
+        }
+        height = size.y;
+    }
+    if (const uint32_t professions = FrameGetChild(frame, ATTRIB_FRAME_CHILD_PROFESSIONS)) {
+        const MathVec2 size = Desired(professions, w - left, h - height);
+        Place(professions, left, h - height - size.y, w - left, size.y);
+        height += size.y;
+    }
+    return height;
+}
+
+// Desktop: the portrait at the top left with the header to its right, the experience pane
+// across the width below them and the pages filling the rest. Mobile HUD: the deck panes and
+// the experience pane in a column a third of the width (at least 50) down the left, the
+// header and the pages beside it.
 void Layout(uint32_t frame, float w, float h) {
-    float top = 0.0f;
-    const uint32_t order[] = {ATTRIB_FRAME_CHILD_NAME, ATTRIB_FRAME_CHILD_PROFESSIONS, ATTRIB_FRAME_CHILD_STATS};
-    for (uint32_t code : order) {
+    const uint32_t stats = FrameGetChild(frame, ATTRIB_FRAME_CHILD_STATS);
+    const uint32_t pages = FrameGetChild(frame, ATTRIB_FRAME_CHILD_PAGES);
+    if (const uint32_t doll = FrameGetChild(frame, ATTRIB_FRAME_CHILD_DOLL)) {
+        Place(doll, 0.0f, h - DOLL_SIDE, DOLL_SIDE, DOLL_SIDE);
+        float top = LayoutHeader(frame, DOLL_SIDE, w, h);
+        if (top < DOLL_SIDE) top = DOLL_SIDE;
+        if (stats) {
+            const MathVec2 size = Desired(stats, w, h - top);
+            Place(stats, 0.0f, h - top - size.y, w, size.y);
+            top += size.y;
+        }
+        if (pages) Place(pages, 0.0f, 0.0f, w, h - top);
+        return;
+    }
+    float column = w / 3.0f;
+    if (column < DECK_COLUMN_MIN) column = DECK_COLUMN_MIN;
+    float y = h;
+    const uint32_t side[] = {ATTRIB_FRAME_CHILD_DECK_ROSTER, ATTRIB_FRAME_CHILD_DECK_ATTRIBUTES,
+                             ATTRIB_FRAME_CHILD_DECK_PROFESSION, ATTRIB_FRAME_CHILD_STATS};
+    for (uint32_t code : side) {
         const uint32_t child = FrameGetChild(frame, code);
         if (!child) continue;
-        const MathVec2 size = Desired(child, w, h - top);
-        MathVec2 at = {0.0f, h - top - size.y}, dims = {w, size.y};
-        FrameSetRect(child, &at, &dims);
-        top += size.y;
+        const MathVec2 size = Desired(child, column, y);
+        Place(child, 0.0f, y - size.y, column, size.y);
+        y -= size.y;
     }
-    if (const uint32_t pages = FrameGetChild(frame, ATTRIB_FRAME_CHILD_PAGES)) {
-        MathVec2 at = {0.0f, 0.0f}, dims = {w, h - top > 0.0f ? h - top : 0.0f};
-        FrameSetRect(pages, &at, &dims);
-    }
+    const float top = LayoutHeader(frame, column, w, h);
+    if (pages) Place(pages, column, 0.0f, w - column, h - top);
 }
 
 }  // namespace
@@ -142,9 +240,9 @@ void AttribFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         ASSERT_TEXT(!*hdr->param, "!*hdr.param");
         window = new WindowRec{hdr->frameId, 0, {}};
         *hdr->param = (uintptr_t)window;
-        CreateWindow(window);
-        SelectAgent(window, IGmAttribPage::ReadControlledAgent());
+        SelectAgent(window, CreateWindow(window));
         FrameSubscribeMsg(hdr->frameId, ATTRIB_MSG_PROFESSIONS);
+        FrameSubscribeMsg(hdr->frameId, ATTRIB_MSG_BADGE);
         FrameSubscribeMsg(hdr->frameId, ATTRIB_MSG_SELECT_AGENT);
         break;
     case FRAME_MSG_DESTROY:
@@ -154,6 +252,13 @@ void AttribFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case ATTRIB_MSG_PROFESSIONS:
         if (window && p1 && *(const uint32_t*)p1 == window->agent) RefreshProfessions(window);
         return;
+    case ATTRIB_MSG_BADGE: {
+        const AttribBadgeMsg* m = (const AttribBadgeMsg*)p1;
+        const uint32_t badges = window ? FrameGetChild(window->frameId, ATTRIB_FRAME_CHILD_BADGE) : 0;
+        if (m && badges && m->agent == window->agent)
+            FrameSendMsg(badges, GM_CTL_BADGE_LIST_MSG_SET_MASK, (void*)(uintptr_t)m->badge, nullptr);
+        return;
+    }
     case ATTRIB_MSG_SELECT_AGENT:
         if (window) SelectAgent(window, (uint32_t)(uintptr_t)p1);
         return;

@@ -11,9 +11,14 @@
 // The window (floating dialog "Attributes"; no create parameter).
 void AttribFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 enum : uint32_t {
+    ATTRIB_FRAME_CHILD_DECK_ROSTER = 0,      // mobile HUD only: the deck builder's panes
+    ATTRIB_FRAME_CHILD_DECK_PROFESSION = 1,
+    ATTRIB_FRAME_CHILD_DECK_ATTRIBUTES = 2,
     ATTRIB_FRAME_CHILD_STATS = 3,
+    ATTRIB_FRAME_CHILD_DOLL = 4,  // desktop only: the 52 x 52 portrait
     ATTRIB_FRAME_CHILD_PAGES = 5,
     ATTRIB_FRAME_CHILD_NAME = 6,
+    ATTRIB_FRAME_CHILD_BADGE = 7,
     ATTRIB_FRAME_CHILD_PROFESSIONS = 8,
 };
 // The page codes of the page control.
@@ -28,6 +33,13 @@ enum : uint32_t {
 // builder's agent selection (p1 = agent).
 constexpr uint32_t ATTRIB_MSG_PROFESSIONS = 0x1000001D;
 constexpr uint32_t ATTRIB_MSG_SELECT_AGENT = 0x10000190;
+// A player's badge changed (p1 -> AttribBadgeMsg).
+constexpr uint32_t ATTRIB_MSG_BADGE = 0x10000067;
+struct AttribBadgeMsg {
+    uint32_t agent;
+    uint32_t changed;  // the badge bits that changed
+    uint32_t badge;
+};
 
 // The page a new window shows from the remembered one (ATTRIB_PAGE_NONE before any): none
 // gives the deck on the mobile HUD and the factions elsewhere; a remembered deck page outside

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Controls/CtlProgress.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstChar.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessText.h"
 #include "support/FrameHarnessWaitingTexts.h"
@@ -158,6 +163,80 @@ TEST_F(AttribFrameTest, ExperiencePaneAndAccountPage) {
     FrameBroadcastMsg(ATTRIB_ACCOUNT_MSG_CHANGED, nullptr, nullptr);
     EXPECT_TRUE(FrameIsShown(nameLine));
     EXPECT_EQ(AttribAccountGetType(2).word, 6u);
+}
+
+using Lines = std::vector<std::string>;
+
+Lines PaneLines(uint32_t window, uint32_t child) {
+    const uint32_t pane = FrameGetChild(window, child);
+    if (!pane) return {"(none)"};
+    return g_fakeAttribPage.panes[pane];
+}
+
+MathRect RectOf(uint32_t frame) { return IFrame::FrameFromId(frame)->rect.m_outer; }
+
+// On the desktop the window shows the agent's portrait (posed at once, no camera zoom) and the
+// local player's badges; the portrait follows the agent, the badges their player's changes.
+TEST_F(AttribFrameTest, PortraitAndBadgeOnTheDesktop) {
+    g_fakeAttribPage.playerBadge = 5;
+    const uint32_t window = Open();
+    EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_DOLL), (Lines{"105(0,1)", "103(0,0,14)", "99(7)"}));
+    EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_BADGE), (Lines{"create(5)", "86(1)"}));
+    for (uint32_t code :
+         {ATTRIB_FRAME_CHILD_DECK_ROSTER, ATTRIB_FRAME_CHILD_DECK_PROFESSION, ATTRIB_FRAME_CHILD_DECK_ATTRIBUTES})
+        EXPECT_EQ(FrameGetChild(window, code), 0u) << code;
+
+    AttribBadgeMsg other = {9, 1, 3}, shown = {7, 1, 3};
+    FrameBroadcastMsg(ATTRIB_MSG_BADGE, &other, nullptr);
+    FrameBroadcastMsg(ATTRIB_MSG_BADGE, &shown, nullptr);
+    EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_BADGE), (Lines{"create(5)", "86(1)", "85(3)"}));
+    FrameBroadcastMsg(ATTRIB_MSG_SELECT_AGENT, (void*)(uintptr_t)9, nullptr);
+    EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_DOLL).back(), "99(9)");
+
+    // The portrait at the top left, 52 x 52; the name to its right.
+    const MathVec2 at = {0.0f, 0.0f}, size = {400.0f, 300.0f};
+    FrameSetRect(window, &at, &size);
+    FrameLayoutRun();
+    const MathRect outer = RectOf(window), doll = RectOf(FrameGetChild(window, ATTRIB_FRAME_CHILD_DOLL));
+    EXPECT_FLOAT_EQ(doll.x1 - doll.x0, 52.0f);
+    EXPECT_FLOAT_EQ(doll.y1 - doll.y0, 52.0f);
+    EXPECT_FLOAT_EQ(doll.x0, outer.x0);
+    EXPECT_FLOAT_EQ(doll.y1, outer.y1);
+    EXPECT_FLOAT_EQ(RectOf(FrameGetChild(window, ATTRIB_FRAME_CHILD_NAME)).x0, doll.x1);
+}
+
+// A listener that shows the deck's own agent: it answers the window's question with agent 9.
+void DeckAgentListener(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CREATE) FrameSubscribeMsg(hdr->frameId, UI_MSG_DECK_QUERY_SKILL_BAR_DARKEN);
+    if (hdr->msgId == UI_MSG_DECK_QUERY_SKILL_BAR_DARKEN) {
+        EXPECT_EQ(*(const uint32_t*)p2, 7u);  // the controlled agent, offered
+        *(uint32_t*)p2 = 9;
+        return;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// On the mobile HUD the deck builder's panes take the portrait's place in a column a third of
+// the width; the deck names the agent shown, and its skill page comes first and opens.
+TEST_F(AttribFrameTest, DeckPanesOnTheMobileHud) {
+    g_fakeAttribPage.mobileHud = true;
+    FrameCreate(1, 0, 90, DeckAgentListener, nullptr, nullptr);
+    const uint32_t window = Open();
+    EXPECT_EQ(FrameGetChild(window, ATTRIB_FRAME_CHILD_DOLL), 0u);
+    EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_DECK_ROSTER), (Lines{"create(0,1)"}));
+    EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_DECK_ATTRIBUTES), (Lines{"create(0,8)"}));
+    EXPECT_EQ(PaneLines(window, ATTRIB_FRAME_CHILD_DECK_PROFESSION), (Lines{"create(0,16)"}));
+    EXPECT_EQ(TextOf(FrameGetChild(window, ATTRIB_FRAME_CHILD_NAME)), "8{\"Hero\"}");
+    const uint32_t pages = FrameGetChild(window, ATTRIB_FRAME_CHILD_PAGES);
+    EXPECT_EQ(CtlPageGetSelected(pages), (int32_t)ATTRIB_PAGE_DECK);
+    EXPECT_EQ(g_fakeAttribPage.panes[CtlPageGetPageFrame(pages, ATTRIB_PAGE_DECK)], (Lines{"create(9,2)"}));
+
+    const MathVec2 at = {0.0f, 0.0f}, size = {300.0f, 300.0f};
+    FrameSetRect(window, &at, &size);
+    FrameLayoutRun();
+    const MathRect roster = RectOf(FrameGetChild(window, ATTRIB_FRAME_CHILD_DECK_ROSTER));
+    EXPECT_FLOAT_EQ(roster.x1 - roster.x0, 100.0f);
+    EXPECT_FLOAT_EQ(RectOf(pages).x0, roster.x1);
 }
 
 }  // namespace

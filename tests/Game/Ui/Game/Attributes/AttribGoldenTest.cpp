@@ -33,7 +33,11 @@ void EvtRecSecretEntryEnd() {}
 
 namespace {
 
-constexpr uint32_t SCREEN_W = 512, SCREEN_H = 384;
+// A screen of at least the frame system's smallest (792 x 536), so that a frame unit is one
+// pixel and the rows' one-pixel separators fall on pixels; the picture is its bottom-left
+// corner.
+constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
+constexpr uint32_t PICTURE_W = 512, PICTURE_H = 384;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr uint32_t SKILL_ICON_ART = 393217;  // the test archive's icon of skill 1: 64 x 64
 const char16_t* const FACTION_NAMES[ATTRIB_FACTIONS] = {u"Luxon", u"Kurzick", u"Balthazar", u"Imperial"};
@@ -114,13 +118,13 @@ TEST(AttribGolden, FactionPageBesideASweptSkillIcon) {
                 h.Run(16);
                 if (i % 10 == 0) GrTextureTestFinishFiles();
             }
-            image = Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H);
+            image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, PICTURE_W, PICTURE_H);
             FrameDestroy(parent);
             HandleClose(HandleOf(sweep));
             GmClockDestroy(clock);
         }
         // Glyph edges rounded the other way on another Mesa or CPU path.
-        Golden::ExpectMatches(image, SCREEN_W, SCREEN_H, std::string(TV_GOLDEN_DIR) + "/AttribFactions.png",
+        Golden::ExpectMatches(image, PICTURE_W, PICTURE_H, std::string(TV_GOLDEN_DIR) + "/AttribFactions.png",
                               {3, 1, 64});
     });
 }

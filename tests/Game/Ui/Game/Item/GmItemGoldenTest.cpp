@@ -10,6 +10,8 @@
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmGold.h"
@@ -28,6 +30,7 @@ constexpr uint32_t PICTURE_W = 600, PICTURE_H = 128;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr float SIDE = 48.0f, STEP = 54.0f;
 constexpr uint32_t UI_FORM_FILE = 96337;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;
 
 struct Slot {
     uint32_t flags, count, hotkey, itemFlags;
@@ -95,7 +98,8 @@ TEST(GmItemGolden, SlotsOverTheFlagCases) {
 // Top row, left to right, gold displays: 999 (gold only), 1005 (platinum 1 and gold 5),
 // platinum always shown with 5, and a price of 1500 with 1499 carried in the warning colour.
 // Below them the gold edit of the carried purse (12345 carried) set to 12345: platinum box
-// 12, gold box 345, each with its spinner and coin.
+// 12, gold box 345, each with its spinner and coin. The figures read in English (language 16
+// of the test archive).
 TEST(GmItemGolden, GoldFiguresAndTheGoldEdit) {
     EXPECT_IN_CHILD({
         constexpr uint32_t W = 600, H = 110;
@@ -108,6 +112,10 @@ TEST(GmItemGolden, GoldFiguresAndTheGoldEdit) {
             g_fakeUiPrefs = {};
             g_fakeGmItemReads.gold = 1499;
             FakeUiRegisterTextFilesOnce();
+            // The figures' texts are the test archive's string files of language 16, which
+            // nothing else registers.
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
             FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
             const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
             struct Figure {
