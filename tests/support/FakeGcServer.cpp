@@ -275,6 +275,10 @@ constexpr uint32_t FAKE_GC_PLAY_CONNECTION = 71;  // the value the game connecti
 constexpr uint32_t FAKE_GC_RECV_KEEP_ALIVE = 0, FAKE_GC_RECV_LOGIN = 56;
 constexpr uint32_t FAKE_GC_RECV_SELECT = 10, FAKE_GC_RECV_PLAY = 41;
 constexpr uint32_t FAKE_GC_RECV_DATA_HEADER = 33, FAKE_GC_RECV_DATA_CHUNK = 32;  // the account's stored data
+// The in-game store's session, catalogue and checkout.
+constexpr uint32_t FAKE_GC_RECV_SHOP_INIT = 4, FAKE_GC_RECV_SHOP_CATALOG = 39, FAKE_GC_RECV_SHOP_CHECKOUT = 44,
+                   FAKE_GC_RECV_SHOP_END = 45;
+constexpr uint16_t FAKE_GC_SEND_SHOP_STATUS = 28, FAKE_GC_SEND_SHOP_CATALOG = 29, FAKE_GC_SEND_SHOP_ITEM = 35;
 constexpr size_t FAKE_GC_PREAMBLE_BYTES = 16;
 
 }  // namespace
@@ -316,6 +320,7 @@ void FakeGcServer::ServeConnection(const FakeGcLoginAnswers& login, uint32_t cha
             std::lock_guard<std::mutex> hold(m_lock);
             m_received.push_back(message.id);
             if (!message.values.empty()) m_lastTransIds[message.id] = message.values[0];
+            m_lastMessages[message.id] = message;
             m_receivedChanged.notify_all();
         }
         Answer(message, login);
@@ -343,6 +348,22 @@ void FakeGcServer::Answer(const FakeGcMessage& message, const FakeGcLoginAnswers
             m_uploads.erase(upload);
             return;
         }
+        return;
+    }
+    if ((message.id == FAKE_GC_RECV_SHOP_INIT || message.id == FAKE_GC_RECV_SHOP_END) && !message.values.empty()) {
+        Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(message.values[0]).U32(0));
+        return;
+    }
+    // The catalogue's products, then its currency, which ends the request.
+    if (message.id == FAKE_GC_RECV_SHOP_CATALOG && !message.values.empty()) {
+        for (const auto& [code, bytes] : login.shopItems)
+            Send(FakeGcWriter(FAKE_GC_SEND_SHOP_ITEM).U32(message.values[0]).U32(code).Bytes(bytes));
+        Send(FakeGcWriter(FAKE_GC_SEND_SHOP_CATALOG).U32(message.values[0]).U32(login.shopCurrency));
+        return;
+    }
+    if (message.id == FAKE_GC_RECV_SHOP_CHECKOUT && !message.values.empty()) {
+        Send(FakeGcWriter(FAKE_GC_SEND_SHOP_STATUS).U32(message.values[0]).U32(login.shopCheckoutStatus));
+        Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(message.values[0]).U32(login.shopCheckoutError));
         return;
     }
     if (message.id == FAKE_GC_RECV_SELECT && !message.values.empty()) {
@@ -402,6 +423,14 @@ uint32_t FakeGcServer::LastTransId(uint32_t id) {
     std::lock_guard<std::mutex> hold(m_lock);
     auto found = m_lastTransIds.find(id);
     return found == m_lastTransIds.end() ? 0 : found->second;
+}
+
+bool FakeGcServer::LastMessage(uint32_t id, FakeGcMessage* message) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto found = m_lastMessages.find(id);
+    if (found == m_lastMessages.end()) return false;
+    *message = found->second;
+    return true;
 }
 
 size_t FakeGcServer::Connections() {

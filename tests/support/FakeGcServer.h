@@ -67,6 +67,13 @@ struct FakeGcLoginAnswers {
     // answered. A character selection is answered with success.
     std::string playAddress;
     uint32_t playServerValue = 70;
+    // The in-game store: its session opens and ends with success, a catalogue request gets
+    // these products (a product code and its 16 bytes, word 1 the price) in this currency, and
+    // a checkout gets this status and then this result.
+    std::vector<std::pair<uint32_t, std::string>> shopItems;
+    uint32_t shopCurrency = 1;
+    uint32_t shopCheckoutStatus = 0;
+    uint32_t shopCheckoutError = 0;
 };
 
 class FakeGcServer {
@@ -111,6 +118,8 @@ public:
     // The first word (the transaction) of the last message of `id` received while serving;
     // 0 before any.
     uint32_t LastTransId(uint32_t id);
+    // The last message of `id` received while serving, field by field (false before any).
+    bool LastMessage(uint32_t id, FakeGcMessage* message);
 
 private:
     void MakeKeyRecord();
@@ -135,6 +144,7 @@ private:
     std::vector<uint32_t> m_received;
     size_t m_connections = 0;
     std::map<uint32_t, uint32_t> m_lastTransIds;  // by message id
+    std::map<uint32_t, FakeGcMessage> m_lastMessages;  // by message id
     std::vector<std::pair<uint32_t, uint32_t>> m_uploads;  // account data being sent: {transId, bytes still due}
 };
 

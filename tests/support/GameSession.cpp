@@ -56,6 +56,8 @@
 #include "Game/Ui/UiTestHooks.h"
 #include "Mixer/MixerTestHooks.h"
 #include "Platform/Secret/Secret.h"
+#include "Platform/Steam/Steam.h"
+#include "Platform/Steam/SteamTestHooks.h"
 #include "support/CallLog.h"
 #include "Game/Download/DownloadTestHooks.h"
 #include "support/Loopback.h"
@@ -333,6 +335,11 @@ FakeGcLoginAnswers SessionAccount() {
     FakeGcLoginAnswers answers;
     answers.characters.push_back(
         {"THORN-CHAR-ID-16", GAME_SESSION_CHARACTER, std::string((const char*)bytes.Ptr(), bytes.Count())});
+    for (uint32_t code = 1; code <= GAME_SESSION_SHOP_PRODUCTS; ++code) {
+        std::string item(16, '\0');
+        memcpy(&item[4], &GAME_SESSION_SHOP_PRICE, sizeof(GAME_SESSION_SHOP_PRICE));  // word 1: the price
+        answers.shopItems.push_back({code, item});
+    }
     return answers;
 }
 
@@ -478,7 +485,9 @@ bool CGameSession::Advance(uint32_t ms) {
 
 void CGameSession::FinishArt() { GrTextureTestFinishFiles(); }
 
-bool CGameSession::Login() {
+bool CGameSession::Login() { return ReachSelect() && Play(); }
+
+bool CGameSession::ReachSelect() {
     auto pressEnter = [this] {
         return OnGame([this] {
             SdlEvents::Key(s_window, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, true);
@@ -512,7 +521,15 @@ bool CGameSession::Login() {
         ADD_FAILURE() << "the select screen did not list the character\n" << SessionTail();
         return false;
     }
-    if (!pressEnter()) return false;
+    return true;
+}
+
+bool CGameSession::Play() {
+    const bool pressed = OnGame([] {
+        SdlEvents::Key(s_window, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, true);
+        SdlEvents::Key(s_window, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, false);
+    });
+    if (!pressed) return false;
     auto connectId = [this] {
         uint32_t id = 0;
         OnGame([&] { id = GcTestGetGameConnectId(); });
@@ -540,6 +557,12 @@ bool CGameSession::Login() {
         return false;
     }
     return true;
+}
+
+void CGameSession::PlatformAccount(uint64_t accountId) {
+    SteamSelect("fake");
+    SteamFakeReset();
+    SteamFakeGetKnobs()->steamId = accountId;
 }
 
 void CGameSession::SetCamera(const GameSessionCamera& camera) {

@@ -44,6 +44,10 @@ constexpr const char* GAME_SESSION_PASSWORD = "Sess10n-Pa55word";
 constexpr const char16_t* GAME_SESSION_CHARACTER = u"Thorn";
 // Where the credential store (the program's stand-in in memory) keeps the product's login.
 constexpr const char* GAME_SESSION_STORE_TARGET = "Torvane";
+// The in-game store's catalogue that the authentication server gives: every product code from
+// 1 to GAME_SESSION_SHOP_PRODUCTS at this price, in currency 1.
+constexpr uint32_t GAME_SESSION_SHOP_PRODUCTS = 78;
+constexpr float GAME_SESSION_SHOP_PRICE = 4.99f;
 
 // The first mission whose kind enters a game server (MISSIONS when there is none).
 uint32_t GameSessionMission();
@@ -103,6 +107,12 @@ public:
     // authentication server answers the play with this server, whose connection is then
     // taken through its steps. True once the client is connected.
     bool Login();
+    // Login's first part: the agreement accepted, up to the select screen listing the
+    // character, which is not played. True once it is listed and can be played.
+    bool ReachSelect();
+    // The platform account the program runs under (the Steam stand-in's fake provider with
+    // this account id): call before Run. Without it the program runs under none, as here.
+    void PlatformAccount(uint64_t accountId);
 
     // The game view's camera (in map units, up -z, the horizontal field of view 0.9 radians
     // in the window's 4:3): from the next frame on the view stands there, whatever its own
@@ -159,6 +169,8 @@ public:
     FakeWebGate& Gate() { return m_gate; }
 
 private:
+    bool Play();  // Login's second part: Enter plays the listed character
+
     CTempDir m_folder;
     FakeGameSessionServer m_server;
     FakeWebGate m_gate;

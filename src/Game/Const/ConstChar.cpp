@@ -146,13 +146,7 @@ const char16_t* ConstRegionGetName(uint32_t index) {
 }
 
 uint32_t ConstStoreGetRegion(uint32_t territory, uint32_t language) {
-    constexpr uint32_t STORE_TERRITORY_REGIONAL = 2;
-    if (territory != STORE_TERRITORY_REGIONAL) return 1;
-    switch (language) {
-        case 2: return 3;  // French
-        case 3: return 5;  // German
-        case 4: return 4;  // Italian
-        case 5: return 6;  // Spanish
-        default: return 2;
-    }
+    constexpr uint32_t STORE_TERRITORY_REGIONAL = 2, STORE_REGION_SINGLE = 1, STORE_REGION_OTHER_LANGUAGE = 2;
+    if (territory != STORE_TERRITORY_REGIONAL) return STORE_REGION_SINGLE;
+    return language < CONST_STORE_LANGUAGES ? s_storeRegionOfLanguage[language] : STORE_REGION_OTHER_LANGUAGE;
 }

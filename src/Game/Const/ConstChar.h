@@ -19,6 +19,7 @@ constexpr uint32_t CHAR_MISSION_MEDALS = 4;
 constexpr uint32_t CHAR_MERCENARY_HEROES = 8;
 constexpr uint32_t CONST_COUNTRIES = 196;
 constexpr uint32_t CONST_REGIONS = 61;
+constexpr uint32_t CONST_STORE_LANGUAGES = 6;  // text languages with a row in the store's region table
 
 // Text ids (and the chapter of a profession); an index out of range fails
 // "index < arrsize(<table>)".

@@ -178,4 +178,8 @@ const uint32_t s_regionName[CONST_REGIONS] = {
     40448, 40449, 40450, 40451, 40452, 40453, 40454, 40455, 40456, 40457, 40458, 40459, 40460,
 };
 
+const uint32_t s_storeRegionOfLanguage[CONST_STORE_LANGUAGES] = {
+    2, 2, 3, 5, 4, 6,
+};
+
 }  // namespace IConst

@@ -62,6 +62,7 @@ extern const char16_t* const s_countryCode[CONST_COUNTRIES];
 extern const uint32_t s_countryName[CONST_COUNTRIES];
 extern const char16_t* const s_regionCode[CONST_REGIONS];
 extern const uint32_t s_regionName[CONST_REGIONS];
+extern const uint32_t s_storeRegionOfLanguage[CONST_STORE_LANGUAGES];
 
 // color.tab
 extern const uint32_t s_hairInfo[COLOR_RACES][11][2];

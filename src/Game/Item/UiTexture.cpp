@@ -15,10 +15,35 @@ constexpr uint32_t UI_TEXTURE_STREAM = 1;
 constexpr uint32_t UI_TEXTURE_SECOND_STREAM = 12;
 constexpr uint32_t UI_TEXTURE_PLACEHOLDER_FLAGS = 64;
 
+// Whether bytes begin with the header of an image chunk (marker 1, count 1, the image's
+// offset past the header and within the bytes).
+bool UiTextureIsChunk(const uint8_t* bytes, uint32_t count) {
+    if (count < UI_TEXTURE_CHUNK_HEADER_BYTES) return false;
+    const uint32_t offset = ByteLoadLe32(bytes + 12);
+    return ByteLoadLe32(bytes) == 1 && ByteLoadLe32(bytes + 8) == 1 && offset >= UI_TEXTURE_CHUNK_HEADER_BYTES &&
+           offset <= count;
+}
+
+HGrTexture UiTextureFromChunk(const uint8_t* chunk, uint32_t bytes, uint32_t flags);
+
 HGrTexture UiTextureFromStream(uint32_t fileId, uint32_t stream, uint32_t flags) {
     char16_t path[4];
     MakeArchiveFilePathEx(fileId, stream, path);
-    return FileExistsPath(nullptr, path) ? GrTextureCreateFromFile(path, flags) : nullptr;
+    if (!FileExistsPath(nullptr, path)) return nullptr;
+    // A model's image unpacked into the stream keeps its chunk's header: the image follows it.
+    // A stream that holds the image alone is read as an image file.
+    HGrTexture texture = nullptr;
+    bool chunk = false;
+    if (HFile file = FileOpen(path, FILE_OPEN_READ, nullptr)) {
+        uint32_t bytes = 0;
+        if (const void* data = FileLockData(file, &bytes)) {
+            chunk = UiTextureIsChunk((const uint8_t*)data, bytes);
+            if (chunk) texture = UiTextureFromChunk((const uint8_t*)data, bytes, flags);
+            FileUnlockData(file, data);
+        }
+        HandleClose(HandleOf(file));
+    }
+    return chunk ? texture : GrTextureCreateFromFile(path, flags);
 }
 
 // What a texture can be made of: sides that are powers of two of at least 4 and a level.
@@ -29,10 +54,8 @@ bool UiTextureImageFits(Coord2u dims, uint32_t levels) {
 
 // The texture of an image chunk's bytes; null when the header does not hold.
 HGrTexture UiTextureFromChunk(const uint8_t* chunk, uint32_t bytes, uint32_t flags) {
-    if (bytes < UI_TEXTURE_CHUNK_HEADER_BYTES) return nullptr;
-    if (ByteLoadLe32(chunk) != 1 || ByteLoadLe32(chunk + 8) != 1) return nullptr;
-    uint32_t offset = ByteLoadLe32(chunk + 12);
-    if (offset < UI_TEXTURE_CHUNK_HEADER_BYTES || offset > bytes) return nullptr;
+    if (!UiTextureIsChunk(chunk, bytes)) return nullptr;
+    const uint32_t offset = ByteLoadLe32(chunk + 12);
 
     uint8_t** bits = nullptr;
     uint32_t format = 0, levels = 0;

@@ -201,6 +201,25 @@ TEST_F(UiTexture, ArchiveStreamsOfAFileId) {
     EXPECT_TRUE(CallLogTake().empty());
 }
 
+// A model's image unpacked into the streams is the chunk as stored, header first: the image
+// after the header is read, and a corrupt one gives the placeholder.
+TEST_F(UiTexture, StreamsHoldingTheImageChunkReadTheImageAfterItsHeader) {
+    char16_t path[3];
+    MakeArchiveFilePath(MODEL_ID, path);
+    WriteStream(1, Chunk(1, 1, 16, Tga(4, 4, 0x40)));
+    WriteStream(12, Chunk(1, 1, 16, std::string(20, 'x')));
+    HGrTexture texture = nullptr, second = nullptr;
+    UiTextureLoad(path, &texture, 0, &second, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(GrTextureSampleAlpha(texture, 0.5f, 0.5f, 0), 0x40u);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GrTextureSampleAlpha(second, 0.5f, 0.5f, 0), 0xFFu);
+    // The streams are there (the model is not asked); the second's image does not read.
+    EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"ModelTexCreatePlaceholder(64)"}));
+    Close(texture);
+    Close(second);
+}
+
 TEST_F(UiTexture, ASecondStreamMissingLeavesItsOutNull) {
     char16_t path[3];
     MakeArchiveFilePath(MODEL_ID, path);
