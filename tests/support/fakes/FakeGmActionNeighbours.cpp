@@ -187,6 +187,7 @@ uint32_t AgentIsValid(uint32_t agent) { return AvValidate(agent); }
 uint32_t ItemCliGetItemBagSlot(uint32_t item) { return Item(item).bagSlot; }
 bool ItemCliIsBagIndexValid(int32_t bagSlot) { return bagSlot >= 0 && bagSlot < (int32_t)ITEM_CLI_BAG_SLOT_NONE; }
 bool ItemCliIsCustomized(uint32_t item) { return Item(item).customized; }
+uint32_t ItemCliGetEquipSetMask(uint32_t item) { return Item(item).equipSets; }
 
 uint32_t CharCliSendItemOffer(uint32_t byteValue, uint32_t giveValue, uint32_t itemCount, const uint32_t* items,
                               const uint32_t* quantities, uint32_t recvValue, uint32_t recvCount,

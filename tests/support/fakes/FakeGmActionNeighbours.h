@@ -44,6 +44,7 @@ struct FakeGmActionItem {
     bool upgrades = false;      // ItemCliCanUpgrade(target, this item)
     uint32_t bagSlot = 0;       // ItemCliGetItemBagSlot (21: in no bag)
     bool customized = false;    // ItemCliIsCustomized
+    uint32_t equipSets = 0;     // ItemCliGetEquipSetMask
     uint32_t element = 41;      // ItemCliGetModifier592: the material element (41 none)
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
 
 // The class word holds the tint (ARGB, alpha 0: none).
 void UiCtlTipProc(const FrameMsgHdr* hdr, void* p1, void* p2);
@@ -17,11 +18,12 @@ void UiCtlTipButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // The tip border: pushed onto a frame that draws something of its own (a figure, a
 // portrait), it frames the frame's rect with the tip art in a content layer of its own and
-// passes every message on. Its class flag UI_CTL_TIP_BORDER_OVER puts the art in layer 10,
-// above the layers the game's controls draw in; without it the art lies in layer 0.
+// passes every message on. Its class flag UI_CTL_TIP_BORDER_OVER puts the art in the top
+// content layer, above the layers the game's controls draw in; without it the art lies in
+// layer 0.
 void UiCtlTipBorderProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t UI_CTL_TIP_BORDER_OVER = 0x1;
-constexpr uint32_t UI_CTL_TIP_BORDER_LAYER_OVER = 10;
+constexpr uint32_t UI_CTL_TIP_BORDER_LAYER_OVER = FRAME_CONTENT_LAYERS - 1;
 
 constexpr uint32_t UI_CTL_TIP_CLOSE = 0x1;  // class flag: the close square
 constexpr int32_t UI_CTL_TIP_HIT_CLOSE = 2;

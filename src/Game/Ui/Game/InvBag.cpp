@@ -46,7 +46,10 @@ void UpdateSlot(const Bag& bag, uint32_t position) {
     const uint32_t slot = SlotOf(bag, position);
     if (!slot) return;
     FrameSendMsg(slot, INV_SLOT_MSG_SET_ITEM, (void*)(uintptr_t)bag.items[position], nullptr);
-    FrameSendMsg(slot, INV_SLOT_MSG_SET_FLAGS, (void*)(uintptr_t)INV_BAG_SLOT_FLAGS, nullptr);
+    // An item held in an equipment set is marked so it is not sold or salvaged by mistake.
+    const uint32_t item = bag.items[position];
+    const uint32_t flags = INV_BAG_SLOT_FLAGS | (item && ItemCliGetEquipSetMask(item) ? (uint32_t)INV_SLOT_MARK : 0u);
+    FrameSendMsg(slot, INV_SLOT_MSG_SET_FLAGS, (void*)(uintptr_t)flags, nullptr);
 }
 
 void UpdateAll(const Bag& bag) {

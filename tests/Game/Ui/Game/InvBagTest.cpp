@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,27 @@ TEST(InvBag, SlotsFollowTheItemClient) {
     EXPECT_EQ(p.Shown(8), POTION);
     EXPECT_EQ(p.Shown(0), STACK);
     EXPECT_EQ(p.notices, std::vector<std::string>{"8"});
+}
+
+// An item held in an equipment set gets the slot's mark, wherever it arrives; the others not.
+TEST(InvBag, ItemsInAnEquipmentSetAreMarked) {
+    Pane p;
+    g_fakeGmAction.items[SWORD].equipSets = 0x4;
+    std::map<uint32_t, uint32_t> flags;  // by position
+    for (uint32_t position : {0u, 1u, 6u}) {
+        FramePushClass(p.Slot(position), CFrameHarness::Proc(3 + (int)position), 0);
+        p.h.Frames().On(3 + (int)position, INV_SLOT_MSG_SET_FLAGS, [&flags, position](const FrameMsgHdr* hdr, void* p1, void* p2) {
+            flags[position] = (uint32_t)(uintptr_t)p1;
+            FrameDefProc(hdr, p1, p2);
+        });
+    }
+    p.Post(UI_MSG_BAG_REFRESHED, {OWN, 1});
+    EXPECT_EQ(flags[0], INV_BAG_SLOT_FLAGS);
+    EXPECT_EQ(flags[6], INV_BAG_SLOT_FLAGS | INV_SLOT_MARK);
+    p.Post(UI_MSG_ITEM_ADDED, {OWN, SWORD, 1, 1});
+    EXPECT_EQ(flags[1], INV_BAG_SLOT_FLAGS | INV_SLOT_MARK);
+    p.Post(UI_MSG_ITEM_REMOVED, {OWN, SWORD, 1, 1});
+    EXPECT_EQ(flags[1], INV_BAG_SLOT_FLAGS);
 }
 
 TEST(InvBag, ASwapOrRemovalOfItsBagClosesThePane) {
