@@ -189,10 +189,10 @@ MathVec2 Measure(uint32_t frame, float availW, float availH) {
 }
 
 void Create(uint32_t frame) {
-    if (s_instances == 0) {
-        s_sharedSelected = CharCliAgentGetControlled();
-        ASSERT_TEXT(s_sharedSelected, "sm_staticSelectedAgentId");
-    }
+    // A window holding a roster can open before the server hands the player a character
+    // (its key works from the moment the view is up): the roster then starts with no shared
+    // selection and the rebuild below selects the player's own doll, if there is one.
+    if (s_instances == 0) s_sharedSelected = CharCliAgentGetControlled();
     ++s_instances;
     s_selected[frame] = s_sharedSelected;
     Rebuild(frame);

@@ -26,12 +26,12 @@ struct Roster {
     CFrameDriverHarness h;
     uint32_t parent = 0, roster = 0;
     std::vector<uint32_t> chosen;
-    Roster() {
+    explicit Roster(uint32_t controlled = OWN_AGENT) {
         g_fakeUi = {};
         g_fakeGmView = {};
         g_fakeGmKeys = {};
         g_fakeUi.player = PLAYER;
-        g_fakeUi.controlled = OWN_AGENT;
+        g_fakeUi.controlled = controlled;
         g_fakeGmView.playerAgent = OWN_AGENT;
         g_fakeGmKeys.party = {{0, 0, PLAYER}, {1, 1, HERO_A}, {2, 1, OTHERS_HERO}, {3, 1, HERO_B}};
         g_fakeGmKeys.heroMembers = {HERO_A, OTHERS_HERO, HERO_B};
@@ -87,4 +87,12 @@ TEST(GmPosseRoster, AnotherPlayersHeroIsNotShown) {
     FrameBroadcastMsg(UI_MSG_PARTY_HERO_REMOVED, (void*)removed, nullptr);
     EXPECT_EQ(r.Places().size(), 8u);
     EXPECT_EQ(r.Selected(), OWN_AGENT);
+}
+
+// A window with a roster opened before the server gave the player a character: the roster
+// selects the player's own doll.
+TEST(GmPosseRoster, WithNoCharacterControlledYetThePlayersOwnDollIsSelected) {
+    Roster r(0);
+    EXPECT_EQ(r.Selected(), OWN_AGENT);
+    EXPECT_EQ(r.Places(), (std::vector<uint32_t>{OWN_AGENT, HERO_A, HERO_B, 0, 0, 0, 0, 0}));
 }
