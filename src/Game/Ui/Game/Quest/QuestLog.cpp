@@ -30,6 +30,7 @@ constexpr uint32_t HEADING_TEXT_STYLE = 8, HEADING_COLOR = 0xFFFFEAB8;
 constexpr uint32_t TEXT_ABANDON = 1117, TEXT_CONFIRM = 1118, TEXT_NOT_HERE = 1119, TEXT_LIST = 1120, TEXT_DESC = 1128;
 constexpr uint32_t TEXT_NO_ABANDON = 73947, TEXT_CONFIRM_YES = 23, TEXT_CONFIRM_NO = 24;
 constexpr uint32_t TIP_PLACEMENT = 4, TIP_ALIGN = 2;
+constexpr uint32_t PANE_PLACEMENT = FRAME_PLACE_FILL_WIDTH | FRAME_PLACE_TOP | FRAME_PLACE_CONSUME_HEIGHT;
 constexpr float BUTTON_MIN_WIDTH = 100.0f, LIST_MIN_HEIGHT = 80.0f, LIST_BAND = 0.4f, GAP = 5.0f;
 
 class CQuestLog : public UiCtl {
@@ -144,7 +145,13 @@ public:
         if (headParams.h > rowHeight) rowHeight = headParams.h;
         FrameInsetMargins(rowHeight + GAP, FRAME_PLACE_TOP, &rest);
         if (mobile) rest.y0 = 0.0f;
-        FrameSetMargins(FrameGetChild(f, QUEST_LOG_CHILD_DESC), 0x60, &rest, nullptr);
+        const uint32_t desc = FrameGetChild(f, QUEST_LOG_CHILD_DESC);
+        FrameSetMargins(desc, 0x60, &rest, nullptr);
+        // The description view has a header and no page, and a view lays its header out only
+        // above a page: the pane hangs from the view's top, as wide as the view, or it would
+        // stand at its unwrapped size in the view's bottom corner.
+        MathRect inView = {0.0f, 0.0f, rest.x1 - rest.x0, rest.y1 - rest.y0};
+        if (const uint32_t pane = CtlViewGetHeader(desc)) FrameSetMargins(pane, PANE_PLACEMENT, &inView, nullptr);
     }
 
     // Selects the tag's entry (with updateList) and puts its pane on display.
@@ -160,6 +167,7 @@ public:
                                    : tag.questType == QUEST_TYPE_MISSION ? QuestMissionProc
                                                                           : nullptr;
             CtlViewSetHeader(FrameGetChild(m_frameId, QUEST_LOG_CHILD_DESC), 0, proc, &param);
+            FrameInvalidateLayout(m_frameId);  // places the new pane
         }
         UpdateAbandon();
     }

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Game/Quest/QuestTypes.h"
@@ -176,4 +178,33 @@ TEST(QuestLog, AnAddedQuestIsSelectedAndANewObjectiveOnlyWhenNothingIs) {
     FrameBroadcastMsg(QUEST_UI_OBJECTIVE_ADDED, nullptr, nullptr);
     EXPECT_TRUE(QuestTagEqual(log.Pane(), {QUEST_TYPE_CHALLENGE, 6}));
     EXPECT_TRUE(g_fakeQuest.setActive.empty());
+}
+
+// The description view has no page, so the log itself hangs each pane from the view's top at
+// the view's width (a pane left to its own size stood unwrapped in the bottom corner).
+TEST(QuestLog, EachPaneHangsFromTheDescriptionViewsTopAtItsWidth) {
+    Log log;
+    log.Quest(4);
+    log.Quest(5);
+    g_fakeQuest.hasActive = true;
+    g_fakeQuest.activeId = 4;
+    g_fakeQuest.activeMarker = true;
+    log.Open();
+    const uint32_t view = FrameGetChild(log.log, QUEST_LOG_CHILD_DESC);
+    auto expectHung = [&] {
+        FrameLayoutRun();
+        const uint32_t pane = CtlViewGetHeader(view);
+        ASSERT_TRUE(pane);
+        MathVec2 viewAt{}, viewSize{}, paneAt{}, paneSize{};
+        FrameGetPlacement(view, &viewAt, &viewSize, nullptr, nullptr);
+        FrameGetPlacement(pane, &paneAt, &paneSize, nullptr, nullptr);
+        EXPECT_GT(viewSize.x, 100.0f);
+        EXPECT_FLOAT_EQ(paneAt.x, 0.0f);
+        EXPECT_FLOAT_EQ(paneSize.x, viewSize.x);
+        EXPECT_FLOAT_EQ(paneAt.y + paneSize.y, viewSize.y);
+    };
+    expectHung();
+    const QuestTag five = {QUEST_TYPE_CHALLENGE, 5};
+    FrameNotifyParent(FrameGetChild(log.log, QUEST_LOG_CHILD_LIST), QUEST_LIST_NOTIFY_PICKED, (void*)&five, nullptr);
+    expectHung();
 }
