@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameRecord.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -32,6 +36,7 @@ constexpr uint32_t CHAR_MSG_SKILL_BAR = 0xda;    // {agent, skills, copies, fres
 constexpr uint32_t CHAR_MSG_SKILL_ADD = 0xdc;    // {skill, copies}
 constexpr uint32_t CHAR_MSG_PROFESSIONS = 0xb7;  // {agent, primary, secondary, flag}
 constexpr uint32_t DIALOG_DECK_BUILDER = 10;
+constexpr uint32_t CHAR_SEND_SKILL_BAR_SLOT = 0x5C;  // {agent, slot, skill, copy}
 
 // An ordinary skill of the table that no other skill stands for on a bar.
 uint32_t PlainSkill() {
@@ -55,7 +60,26 @@ uint32_t Find(uint32_t frame, FrameProc proc, uint32_t code) {
 }
 uint32_t Root() { return IFrame::FrameGetRoot()->msg.m_id; }
 
-void RunDeckBuilder() {
+// The middle of a frame as the pointer gives it: fractions of the screen.
+MathVec2 PointerAt(uint32_t frame) {
+    MathVec2 size{}, middle{}, screen{};
+    FrameGetPlacement(frame, nullptr, &size, nullptr, nullptr);
+    const MathVec2 inFrame = {size.x / 2.0f, size.y / 2.0f};
+    FrameMapPoint(&middle, frame, &inFrame, 0);
+    FrameGetScreenSize(&screen);
+    return {middle.x / screen.x, middle.y / screen.y};
+}
+
+// The bar's skill in its first slot, as the character client holds it.
+uint32_t FirstSlotSkill() {
+    uint32_t skill = 0, copy = 0;
+    CharCliSkillBarGetSlot(GAME_SCENE_PLAYER_AGENT, 0, &skill, &copy);
+    return skill;
+}
+
+// dragToBar: the skill's entry is then dragged with the pointer onto the HUD bar's first slot;
+// the request reaches the server, and the server's answer is what the bar keeps.
+void RunDeckBuilder(bool dragToBar = false) {
     const uint32_t skill = PlainSkill();
     ASSERT_LT(skill, SKILLS);
     CGameSession session(TV_CONTENT_ARCHIVE);
@@ -86,6 +110,36 @@ void RunDeckBuilder() {
         EXPECT_TRUE(session.WaitUntil([&] { return Find(Root(), GmCtlSkListEntryProc, skill) != 0; }))
             << "no entry for the skill";
 
+        if (dragToBar) {
+            // The press goes to the entry itself (the list's page stands wherever its view has
+            // scrolled it); the move and the release are the pointer's, so the frame system
+            // finds the slot under it and drops there.
+            ASSERT_TRUE(session.OnGame([&] {
+                FrameMouseMsg press = {};
+                press.button = FRAME_BUTTON_LEFT;
+                press.over = 1;
+                IFrame::FrameSendRecord(IFrame::FrameFromId(Find(Root(), GmCtlSkListEntryProc, skill)),
+                                        FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+                const MathVec2 to = PointerAt(Find(Root(), GmSkSlotProc, 0));
+                FrMouseMove(&to);
+                FrMouseRelease(&to, FRAME_BUTTON_LEFT);
+            }));
+            FakeGameMessage placed;
+            ASSERT_TRUE(server.RecvId(CHAR_SEND_SKILL_BAR_SLOT, &placed)) << "no request for the slot";
+            ASSERT_EQ(placed.fields.size(), 4u) << FakeGameDescribe(placed.fields);
+            EXPECT_EQ(placed.U32(0), GAME_SCENE_PLAYER_AGENT);
+            EXPECT_EQ(placed.U32(1), 0u);
+            EXPECT_EQ(placed.U32(2), skill);
+            EXPECT_EQ(placed.U32(3), 0u);
+            // The server's bar confirms the slot (and is what stays after any other change).
+            ASSERT_TRUE(server.Send(CHAR_MSG_SKILL_BAR,
+                                    {GAME_SCENE_PLAYER_AGENT, FakeGameWords({skill, 0, 0, 0, 0, 0, 0, 0}),
+                                     FakeGameWords({0, 0, 0, 0, 0, 0, 0, 0}), 0u}));
+            ASSERT_TRUE(server.Sync());
+            uint32_t onBar = 0;
+            EXPECT_TRUE(session.WaitUntil([&] { return (onBar = FirstSlotSkill()) == skill; })) << "the bar holds " << onBar;
+        }
+
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
         EXPECT_TRUE(server.WaitClosed());
     });
@@ -96,3 +150,5 @@ void RunDeckBuilder() {
 }  // namespace
 
 TEST(GmDeckSession, TheDeckBuilderListsAKnownSkillBeforeTheCharacterIsDescribed) { EXPECT_IN_CHILD(RunDeckBuilder()); }
+
+TEST(GmDeckSession, ASkillDraggedOntoTheBarIsSentAndTheServersBarKept) { EXPECT_IN_CHILD(RunDeckBuilder(true)); }

@@ -9,6 +9,7 @@
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Game/Quest/QuestTypes.h"
@@ -102,24 +103,6 @@ TEST(QuestLog, ChoosesTheFirstSelection) {
     }
 }
 
-// The pane on display is laid out in the description view: it has the view's width.
-TEST(QuestLog, TheDescriptionPaneIsLaidOutInItsView) {
-    Log log;
-    log.Quest(4);
-    g_fakeQuest.hasActive = true;
-    g_fakeQuest.activeId = 4;
-    g_fakeQuest.activeMarker = true;
-    log.Open();
-    const uint32_t view = FrameGetChild(log.log, QUEST_LOG_CHILD_DESC);
-    const uint32_t pane = CtlViewGetPage(view);
-    ASSERT_NE(pane, 0u);
-    MathVec2 offset, size, viewSize;
-    FrameGetPlacement(pane, &offset, &size, nullptr, nullptr);
-    FrameGetPlacement(view, &offset, &viewSize, nullptr, nullptr);
-    EXPECT_GT(size.x, 0.0f);
-    EXPECT_LE(size.x, viewSize.x);
-}
-
 TEST(QuestLog, TheAbandonButtonFollowsTheMapAndTheQuestsFlags) {
     for (const AbandonCase& c : ABANDON_CASES) {
         SCOPED_TRACE(c.what);
@@ -195,4 +178,33 @@ TEST(QuestLog, AnAddedQuestIsSelectedAndANewObjectiveOnlyWhenNothingIs) {
     FrameBroadcastMsg(QUEST_UI_OBJECTIVE_ADDED, nullptr, nullptr);
     EXPECT_TRUE(QuestTagEqual(log.Pane(), {QUEST_TYPE_CHALLENGE, 6}));
     EXPECT_TRUE(g_fakeQuest.setActive.empty());
+}
+
+// Each pane is the description view's page: it hangs from the view's top at the view's width
+// (as the view's header it was never placed and stood unwrapped in the bottom corner).
+TEST(QuestLog, EachPaneHangsFromTheDescriptionViewsTopAtItsWidth) {
+    Log log;
+    log.Quest(4);
+    log.Quest(5);
+    g_fakeQuest.hasActive = true;
+    g_fakeQuest.activeId = 4;
+    g_fakeQuest.activeMarker = true;
+    log.Open();
+    const uint32_t view = FrameGetChild(log.log, QUEST_LOG_CHILD_DESC);
+    auto expectHung = [&] {
+        FrameLayoutRun();
+        const uint32_t pane = CtlViewGetPage(view);
+        ASSERT_TRUE(pane);
+        MathVec2 viewAt{}, viewSize{}, paneAt{}, paneSize{};
+        FrameGetPlacement(view, &viewAt, &viewSize, nullptr, nullptr);
+        FrameGetPlacement(pane, &paneAt, &paneSize, nullptr, nullptr);
+        EXPECT_GT(viewSize.x, 100.0f);
+        EXPECT_FLOAT_EQ(paneAt.x, 0.0f);
+        EXPECT_FLOAT_EQ(paneSize.x, viewSize.x);
+        EXPECT_FLOAT_EQ(paneAt.y + paneSize.y, viewSize.y);
+    };
+    expectHung();
+    const QuestTag five = {QUEST_TYPE_CHALLENGE, 5};
+    FrameNotifyParent(FrameGetChild(log.log, QUEST_LOG_CHILD_LIST), QUEST_LIST_NOTIFY_PICKED, (void*)&five, nullptr);
+    expectHung();
 }
