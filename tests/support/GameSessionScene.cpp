@@ -86,6 +86,18 @@ void GameSceneCreateAgents(CGameSession& session) {
     ASSERT_TRUE(session.Advance(2 * GAME_SESSION_STEP_MS));
 }
 
+void GameSceneEquipWeapon(CGameSession& session) {
+    constexpr uint32_t INVENTORY = 1, EQUIP_BAG = 7, BAG_TYPE_EQUIP = 2, EQUIP_SLOTS = 9, SLOT_WEAPON = 0;
+    constexpr uint32_t ITEM_FLAG_ATTACK_WEAPON = 0x02000000;
+    FakeGameSessionServer& server = session.Server();
+    ASSERT_TRUE(server.Send(0x144, {INVENTORY, 0u}));  // no other owner: the player's own
+    ASSERT_TRUE(server.Send(0x13f, {INVENTORY, BAG_TYPE_EQUIP, 0u, EQUIP_BAG, EQUIP_SLOTS, 0u}));
+    ASSERT_TRUE(server.Send(0x15e, {GAME_SCENE_WEAPON_ID, ITEM_MODEL, 2u, 0u, 0u, 0u, 0u, ITEM_FLAG_ATTACK_WEAPON, 100u}));
+    ASSERT_TRUE(server.Send(0x13e, {INVENTORY, GAME_SCENE_WEAPON_ID, EQUIP_BAG, SLOT_WEAPON}));
+    ASSERT_TRUE(server.Sync());
+    ASSERT_TRUE(session.Advance(2 * GAME_SESSION_STEP_MS));
+}
+
 bool GameSceneTickUntil(CGameSession& session, const std::function<bool()>& done) {
     constexpr uint32_t TICK_MS = 100, TICKS = 600;
     for (uint32_t tick = 0; tick < TICKS; ++tick) {

@@ -46,6 +46,10 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
 // creature, the item and the gadget, all handled by the client, and two steps of the world's
 // time.
 void GameSceneCreateAgents(CGameSession& session);
+// The player's own inventory with its equipment bag, and a sword in its weapon slot of the
+// kind a player attacks with (item flag 0x02000000), then two steps of the world's time.
+constexpr uint32_t GAME_SCENE_WEAPON_ID = 5;
+void GameSceneEquipWeapon(CGameSession& session);
 // The server's clock moves on in ticks of 100 ms, as a running server's does, with three frames
 // after each, until `done` (run on the game thread) answers true: agents the player moves on
 // the game's clock stand still once it runs more than a few seconds ahead of the server's.

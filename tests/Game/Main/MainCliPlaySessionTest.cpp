@@ -3,7 +3,8 @@
 // authentication server through the real login frame (the territory's agreement accepted with
 // Enter) and select screen (Enter plays the character); the game server answers the play with
 // the test map, the loading screen gives way to the game view with its HUD, and the player
-// walks with a key, selects the creature with a click and uses the first skill with its key.
+// walks with a key, selects the creature with a click, attacks it with a second click once it
+// is a foe and a sword is in hand, and uses the first skill with its key.
 // Afterwards the password is nowhere the run wrote: its log, its event recording, its folders
 // and the credential store.
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ constexpr uint32_t CHAR_MSG_PLAYER_JOINED = 0x59;
 constexpr uint32_t CHAR_MSG_SKILL_BAR = 0xda;  // {agent, skills, copies, fresh}
 constexpr uint32_t CHAR_MSG_MOVE_DIRECTION = 0x3d;
 constexpr uint32_t CHAR_MSG_USE_SKILL = 0x46;  // {skill, copy, target, announce}
+constexpr uint32_t CHAR_MSG_ATTACK = 0x26;     // {target, announce}
+constexpr uint32_t ALLEGIANCE_FOE = 3;
 constexpr uint32_t CHAR_MSG_TEXT_PIECE = 0x5d;  // {piece of coded text}
 constexpr uint32_t CHAR_MSG_AGENT_SAYS = 0x5f;  // {agent, kind, -}: the pieces so far, said
 constexpr uint32_t SPEECH_KIND_SAY = 1;
@@ -194,6 +197,25 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
         tagged = tag && FrameHasClass(tag, AtNameProc);
     }));
     EXPECT_TRUE(tagged) << "no name tag over the creature";
+    EXPECT_EQ(Count(server, CHAR_MSG_ATTACK), 0u) << "the selecting click attacked a creature of the player's side";
+
+    // Once the creature is a foe and the server has put a sword in the player's hand, a second
+    // click on it attacks it. (No message the client reads carries an agent's side yet: the
+    // script sets the creature's view to the foes' side, as that message will.)
+    ASSERT_TRUE(session.OnGame([] { AvCharSetAllegiance(GAME_SCENE_CREATURE_AGENT, ALLEGIANCE_FOE); }));
+    GameSceneEquipWeapon(session);
+    if (testing::Test::HasFatalFailure()) return;
+    Click(session, x, y);
+    ASSERT_TRUE(session.WaitFrames(3));
+    ASSERT_TRUE(server.Sync());
+    const auto attack = std::find_if(server.Log().begin(), server.Log().end(),
+                                     [](const FakeGameMessage& m) { return m.id == CHAR_MSG_ATTACK; });
+    std::string sent;
+    for (const FakeGameMessage& m : server.Log()) sent += " " + std::to_string(m.id);
+    ASSERT_NE(attack, server.Log().end()) << "the second click sent no attack; the client sent" << sent;
+    ASSERT_GE(attack->fields.size(), 2u);
+    EXPECT_EQ(attack->fields[0].number, GAME_SCENE_CREATURE_AGENT);
+    EXPECT_EQ(attack->fields[1].number, 0u);  // not announced
 
     // The player's blow on the creature rises over it as a number, and what the creature says
     // stands over it in a bubble.

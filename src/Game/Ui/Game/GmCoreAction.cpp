@@ -49,7 +49,8 @@ bool HenchmanInOutpost(uint32_t agent) {
 
 bool EquippedItemCondition() {
     if (!ItemCliHasOwnInventory()) return false;
-    const uint32_t item = ItemCliInventoryGetEquipped(ItemCliGetInventoryOwner(), EQUIP_SLOT_WEAPON, nullptr);
+    uint32_t state = 0;  // the item client writes it whether asked or not
+    const uint32_t item = ItemCliInventoryGetEquipped(ItemCliGetInventoryOwner(), EQUIP_SLOT_WEAPON, &state);
     if (!item) return false;
     const ItemCliData* data = ItemCliGetData(item);
     if (!data || !(data->flags & ITEM_FLAG_ATTACK_WEAPON)) return false;
