@@ -6,8 +6,10 @@
 
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Time.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/MapGround.h"
 #include "Engine/Map/MapPath.h"
@@ -16,6 +18,7 @@
 #include "Base/Rtl/BitArray.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Const/ConstColor.h"
+#include "Game/Const/ConstMission.h"
 #include "Game/AgentView/AvManager.h"
 #include "Base/Rtl/Array.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -219,7 +222,19 @@ void ReadExploredSize(uint32_t* width, uint32_t* height) {
 TerrainSource ReadTerrainSource() {
     MathRect rect{};
     MapGetRect(&rect);
-    return TerrainSource{rect.x0, rect.y0, rect.x1, rect.y1, 0, 0, 0, 0, 0};
+    TerrainSource source{rect.x0, rect.y0, rect.x1, rect.y1, 0, 0, 0, 0, 0};
+    const uint32_t mission = MissionCliGetMissionId();
+    if (mission >= MISSIONS) return source;
+    // The map lies in its region's world map at the mission row's rectangle: the outpost's
+    // own in an outpost, the game map's elsewhere.
+    const ConstMissionClientData* row = ConstMissionGetClientData(mission);
+    const uint32_t* r = MissionCliGetMap() == MISSION_MAP_OUTPOST ? row->rectA : row->rectB;
+    source.region = row->region;
+    source.x0 = (int32_t)r[0];
+    source.y0 = (int32_t)r[1];
+    source.x1 = (int32_t)r[2];
+    source.y1 = (int32_t)r[3];
+    return source;
 }
 
 void ReadTeamTint(uint32_t colour, float out[5]) {
@@ -227,7 +242,40 @@ void ReadTeamTint(uint32_t colour, float out[5]) {
     for (int i = 0; i < 5; ++i) out[i] = tint->c[i];
 }
 
-bool ReadChunkImage(uint32_t, int32_t, int32_t, std::vector<uint8_t>*, uint32_t*, uint32_t*) { return false; }
+bool ReadChunkImage(uint32_t region, int32_t chunkX, int32_t chunkY, std::vector<uint8_t>* blocks, uint32_t* width,
+                    uint32_t* height) {
+    blocks->clear();
+    *width = *height = 0;
+    // Chunks past the region's grid (a map rectangle reaching over the world's edge) and
+    // worlds without map files have no image: the window keeps the fill pattern there.
+    if (region >= WORLD_MAP_WORLDS || chunkX < 0 || chunkY < 0) return false;
+    const ConstWorldData* world = ConstWorldGet(region);
+    if ((uint32_t)chunkX >= world->chunkCX || (uint32_t)chunkY >= world->chunkCY) return false;
+    const uint32_t* fileId = ConstWorldMapGetChunkFile(region, {(uint32_t)chunkX, (uint32_t)chunkY});
+    if (!fileId) return false;
+    char16_t path[3];
+    MakeArchiveFilePath(*fileId, path);
+    uint8_t** bits = nullptr;
+    uint32_t format = GR_FORMATS, levels = 0;
+    Coord2u dims = {0, 0};
+    if (!GrImageReadFile(path, &bits, nullptr, &format, &dims, &levels)) return false;
+    *width = dims.x;
+    *height = dims.y;
+    // Only a whole chunk is copied; any other size is reported by its dims for the caller
+    // to log and fill.
+    if (dims.x == 512 && dims.y == 512) {
+        uint8_t** dxt = bits;
+        if (format != GR_FORMAT_DXT1) {
+            LogMsgA(2, "Converting world minimap texture to DXT1.\n");
+            dxt = GrImageAlloc(GR_FORMAT_DXT1, dims, 1, nullptr);
+            GrImageBlt(dxt, nullptr, GR_FORMAT_DXT1, bits, nullptr, format, dims, 1, 0);
+        }
+        blocks->assign(dxt[0], dxt[0] + (size_t)(dims.x / 4) * (dims.y / 4) * 8);
+        if (dxt != bits) GrImageFree(dxt);
+    }
+    GrImageFree(bits);
+    return true;
+}
 
 bool ReadExploredBit(uint32_t index) {
     const BitArray* bits = CharCliGetExploredBits();

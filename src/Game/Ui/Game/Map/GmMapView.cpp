@@ -35,6 +35,11 @@ constexpr uint32_t FILE_CHUNK_BASE = 52024, FILE_FOG = 72168, FILE_CLOUD_A = 788
 constexpr uint32_t TEX_CHUNK_BASE = 16, TEX_PARCHMENT = 48, TEX_SATELLITE = 368, TEX_SATELLITE_FILE = 2,
                    TEX_REVEAL = 50, TEX_CHUNK = 33, TEX_EDGE = 32, TEX_OVERLAY = 0;
 constexpr uint32_t RENDER_LAYER_OVERLAY = 6;
+// The satellite layer shows its texels by their alpha (the explored fraction) times the
+// model's alpha (the detail cross-fade), as the parchment's layer does: 205 in this engine's
+// layer flags adds the constant colour instead, which covered the land with an opaque white
+// sheet wherever the satellite layer was drawn.
+constexpr uint32_t SATELLITE_LAYER_FLAGS = 410;
 constexpr float FOG_REPEAT_PIXELS = 192.0f;
 constexpr float MARKER_PIXELS = 24.0f;
 
@@ -236,7 +241,7 @@ void BuildSatellite(CGmMapView* v) {
                 Close(&source);
             }
             v->satelliteTextures.push_back(texture);
-            materials.push_back(Material(texture, 7, 205, 0));
+            materials.push_back(Material(texture, 7, SATELLITE_LAYER_FLAGS, 0));
         }
     const uint32_t all[4] = {0, 0, v->satelliteCX * v->S, v->satelliteCY * v->S};
     if (v->S) RevealSatellite(v, all);

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/Map/GmMapView.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
 #include "support/FrameDriverHarness.h"
@@ -68,6 +69,47 @@ std::vector<uint32_t> Shoot(CFrameDriverHarness& h, uint32_t width, uint32_t hei
         if (i % 10 == 0) GrTextureTestFinishFiles();
     }
     return FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, width, height);
+}
+
+// A frame drawing a world's map view (world 1 unless the test says otherwise) halfway between parchment and detail (as the world map
+// does in the middle of a transition), with the trail shown and marker A set: the view made
+// at creation, stepped each tick and drawn as the frame's 3-D scene.
+CGmMapView* s_view = nullptr;
+uint32_t s_viewWorld = 1;
+MathRect s_viewShown = {950, 950, 1450, 1450};
+void HalfDetailViewProc(const FrameMsgHdr* hdr, void* p1, void*) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE:
+            if (p1) *((FrameClassCreateMsg*)p1)->style |= FRAME_STYLE_RENDER_3D;
+            return;
+        case FRAME_MSG_CREATE: {
+            s_view = GmMapViewCreate(s_viewWorld, GM_MAP_VIEW_CLOUDS);
+            GmMapViewSetContentRect(s_view, {286, 190, 1536, 1440});
+            const MathRect shown = s_viewShown;
+            GmMapViewSetVisibleRect(s_view, shown);
+            GmMapViewSetViewRect(s_view, shown);
+            GmMapViewSetMapRect(s_view, 1000, 1000, 1400, 1300);
+            GmMapViewSetTransparency(s_view, 1.0f);
+            GmMapViewSetDetail(s_view, 0.5f);
+            GmMapViewShowTrail(s_view, 1);
+            GmMapViewSetPlayerPos(s_view, {1200, 1150});
+            GmMapViewSetMarkers(s_view, 0, {1330, 1050}, {INFINITY, INFINITY});
+            FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
+            return;
+        }
+        case FRAME_MSG_TICK:
+            if (p1 && s_view) GmMapViewUpdate(s_view, ((const FrameTickMsg*)p1)->smoothed);
+            return;
+        case FRAME_MSG_RENDER_3D:
+            GmMapViewDraw(s_view);
+            GmMapViewDrawMarker(s_view);
+            return;
+        case FRAME_MSG_DESTROY:
+            GmMapViewDestroy(s_view);
+            s_view = nullptr;
+            return;
+        default: return;
+    }
 }
 
 }  // namespace
@@ -127,5 +169,133 @@ TEST(GmMapDevice, WorldMapOfWorldOneRuns) {
             FrameDestroy(parent);
         }
         Golden::ExpectMatches(image, SCREEN_W, SCREEN_H, std::string(TV_GOLDEN_DIR) + "/WorldMap.png", {3, 1, 64});
+    });
+}
+
+// World 1 at detail 0.5: the satellite layer's land (its texels where the grid is explored)
+// and the chunks' detail, each at half strength, over the parchment; the trail's marks
+// running from the map's corner towards the player, and marker A. The satellite art arrives
+// over frames like every file: the layer must show it, not the empty texture it was made in.
+TEST(GmMapDevice, WorldOneAtHalfDetailShowsSatelliteTrailAndMarker) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            World1();
+            // A diagonal of trail marks, one every other cell of 12 map pixels from the map's
+            // top-left corner (cell value 0x820: the middle of the cell).
+            g_fakeGmMap.trailColumns = 34;
+            g_fakeGmMap.trail.assign(34 * 25, 0);
+            for (uint32_t k = 0; k < 16; k += 2) g_fakeGmMap.trail[(size_t)(24 - k) * 34 + k] = 0x820;
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            const uint32_t view = FrameCreate(parent, 0, 42, HalfDetailViewProc, nullptr, nullptr);
+            const MathVec2 at = {0.0f, 0.0f}, size = {256.0f, 256.0f};
+            FrameSetRect(view, &at, &size);
+            image = Shoot(h, 256, 256);
+            FrameDestroy(parent);
+        }
+        // The satellite's land at half strength over the chunks never leaves a white sheet
+        // (the fault drew the layer opaque white: every channel above 225).
+        size_t white = 0;
+        for (uint32_t argb : image)
+            white += ((argb >> 16) & 0xFF) > 200 && ((argb >> 8) & 0xFF) > 200 && (argb & 0xFF) > 200;
+        EXPECT_LT(white, image.size() / 50);
+        Golden::ExpectMatches(image, 256, 256, std::string(TV_GOLDEN_DIR) + "/WorldOneHalfDetail.png", {3, 1, 64});
+    });
+}
+
+// The map's own image: the observer's map (or a map whose row says so) draws the mission's
+// DXT1 image in 256-texel tiles, here 128 x 128 texels, so the rest of the first tile is
+// zero-filled black; the party's flag and the first hero's, and two markers from their icon
+// files. Zoomed 2.5 on the player at map pixel (100, 100).
+TEST(GmMapDevice, OwnImageWithFlagsAndMarkers) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            World1();
+            FakeGmMapMission(MISSION).file = 0x38000;  // the fixture's 128 x 128 map image
+            g_fakeGmMap.missionFlags = 0x40000;
+            auto world = [](float x, float y) { return MathVec2{x * CELL, (300 - y) * CELL}; };
+            g_fakeGmMapWindow.playerWorld = world(100, 100);
+            g_fakeGmMap.focusSet = true;
+            g_fakeGmMap.focus = world(110, 100);
+            g_fakeGmMapWindow.flagsShown = true;
+            g_fakeGmMapWindow.partyFlag = world(80, 85);
+            g_fakeGmMapWindow.heroes = {{101, world(120, 110)}};
+            const MathVec2 gold = world(90, 115), violet = world(115, 80);
+            FakeGmMapMarker(3, gold.x, gold.y, 1).value3 = 398000;
+            FakeGmMapMarker(4, violet.x, violet.y, 1).value3 = 398001;
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            const uint32_t window = FrameCreate(parent, 0, 42, GmMapWindowProc, nullptr, nullptr);
+            const MathVec2 at = {0.0f, 0.0f}, size = {256.0f, 256.0f};
+            FrameSetRect(window, &at, &size);
+            image = Shoot(h, 256, 256);
+            FrameDestroy(parent);
+        }
+        Golden::ExpectMatches(image, 256, 256, std::string(TV_GOLDEN_DIR) + "/MapOwnImage.png", {3, 1, 64});
+    });
+}
+
+// Observers see the agents as dots in their colours over the map's own image, the focused
+// one in its ring.
+TEST(GmMapDevice, ObserverDotsWithTheFocusRing) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            World1();
+            g_fakeGmMap.observer = true;
+            FakeGmMapMission(MISSION).file = 0x38000;
+            constexpr uint32_t GROUP_FILTER = 0x0001F808;  // a dot group drawn in its own colour
+            auto world = [](float x, float y) { return MathVec2{x * CELL, (300 - y) * CELL}; };
+            g_fakeGmMapWindow.agents[GROUP_FILTER] = {77, 78, 79};
+            g_fakeGmMapWindow.positions[77] = world(190, 140);
+            g_fakeGmMapWindow.positions[78] = world(215, 150);
+            g_fakeGmMapWindow.positions[79] = world(200, 165);
+            g_fakeGmMapWindow.colours[77] = 0xFFFF4040;
+            g_fakeGmMapWindow.colours[78] = 0xFF40FF40;
+            g_fakeGmMapWindow.colours[79] = 0xFF4040FF;
+            g_fakeGmMapWindow.focusAgent = 78;
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            const uint32_t window = FrameCreate(parent, 0, 42, GmMapWindowProc, nullptr, nullptr);
+            const MathVec2 at = {0.0f, 0.0f}, size = {256.0f, 256.0f};
+            FrameSetRect(window, &at, &size);
+            image = Shoot(h, 256, 256);
+            FrameDestroy(parent);
+        }
+        Golden::ExpectMatches(image, 256, 256, std::string(TV_GOLDEN_DIR) + "/MapObserverDots.png", {3, 1, 64});
+    });
+}
+
+// World 2's frontier between two outposts of the two sides, drawn as one ribbon per side.
+TEST(GmMapDevice, FrontierRibbonOfWorldTwo) {
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            World1();
+            for (uint32_t mission : {60u, 61u}) {
+                ConstMissionClientData& m = FakeGmMapMission(mission);
+                m.region = 2;
+                m.mapX = mission == 60 ? 1000 : 1060;
+                m.mapY = 500;
+                m.value11 = mission - 60;  // the holding faction
+            }
+            g_fakeGmMap.worldMissions = {60, 61};
+            s_viewWorld = 2;
+            s_viewShown = {900, 400, 1160, 660};
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            const uint32_t view = FrameCreate(parent, 0, 42, HalfDetailViewProc, nullptr, nullptr);
+            const MathVec2 at = {0.0f, 0.0f}, size = {256.0f, 256.0f};
+            FrameSetRect(view, &at, &size);
+            image = Shoot(h, 256, 256);
+            FrameDestroy(parent);
+        }
+        Golden::ExpectMatches(image, 256, 256, std::string(TV_GOLDEN_DIR) + "/Frontier.png", {3, 1, 64});
     });
 }
