@@ -36,7 +36,9 @@
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmDmgMonitor.h"
 #include "Game/Ui/Game/GmEffect.h"
+#include "Game/Ui/Game/Controls/GmCtlSkImage.h"
 #include "Game/Ui/Game/GmSkBar.h"
+#include "Game/Ui/Game/GmSkSlot.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmWeaponBar.h"
 #include "Game/Ui/Ui.h"
@@ -60,6 +62,7 @@ constexpr uint32_t CHAR_MSG_MOVE_DIRECTION = 0x3d;
 constexpr uint32_t CHAR_MSG_USE_SKILL = 0x46;  // {skill, copy, target, announce}
 constexpr uint32_t CHAR_MSG_ATTACK = 0x26;     // {target, announce}
 constexpr uint32_t ALLEGIANCE_FOE = 3;
+constexpr uint32_t CHAR_MSG_SKILL_RECHARGE = 0xe5;  // {agent, skill, copy, seconds}
 constexpr uint32_t CHAR_MSG_TEXT_PIECE = 0x5d;  // {piece of coded text}
 constexpr uint32_t CHAR_MSG_AGENT_SAYS = 0x5f;  // {agent, kind, -}: the pieces so far, said
 constexpr uint32_t SPEECH_KIND_SAY = 1;
@@ -264,8 +267,20 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
     const auto use = std::find_if(server.Log().begin(), server.Log().end(),
                                   [](const FakeGameMessage& m) { return m.id == CHAR_MSG_USE_SKILL; });
     ASSERT_NE(use, server.Log().end()) << "no skill use reached the server";
-    ASSERT_GE(use->fields.size(), 1u);
+    ASSERT_GE(use->fields.size(), 2u);
     EXPECT_EQ(use->fields[0].number, skills[0]);
+
+    // The server starts the skill's recharge: the bar's first slot shows its sweep.
+    const uint32_t copy = use->fields[1].number;
+    ASSERT_TRUE(server.Send(CHAR_MSG_SKILL_RECHARGE, {GAME_SCENE_PLAYER_AGENT, skills[0], copy, 20u}));
+    ASSERT_TRUE(server.Sync());
+    EXPECT_TRUE(GameSceneTickUntil(session, [&] {
+        const uint32_t view = View();
+        const uint32_t bar = view ? FindUnder(view, GmSkBarProc) : 0;
+        const uint32_t slot = bar ? FrameGetChild(bar, 0) : 0;
+        const uint32_t image = slot ? FrameGetChild(slot, GM_SK_SLOT_CHILD_IMAGE) : 0;
+        return image && FrameGetChild(image, GM_CTL_SK_IMAGE_CHILD_RECHARGE);
+    })) << "no recharge sweep on the bar's first slot";
 }
 
 std::string ReadAll(const std::filesystem::path& path) {

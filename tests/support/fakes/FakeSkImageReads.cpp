@@ -28,5 +28,10 @@ uint32_t ReadEquippedItemType(uint32_t inventoryId) {
     return inventoryId && inventoryId == g_fakeSkImage.inventory ? g_fakeSkImage.equippedItemType : 0;
 }
 uint32_t ReadDeviceCaps() { return g_fakeSkImage.deviceCaps; }
+bool ReadKeyGlyph(uint32_t action, KeyGlyph* out) {
+    auto it = g_fakeSkImage.keyGlyphs.find(action);
+    *out = it == g_fakeSkImage.keyGlyphs.end() ? KeyGlyph{nullptr, 0, 0.0f} : it->second;
+    return out->list != nullptr;
+}
 
 }  // namespace IGmCtlSkImage

@@ -19,6 +19,7 @@ struct FakeSkImageKnobs {
     uint32_t equippedItemType = 0;       // ReadEquippedItemType of that inventory
     bool filesExist = true;
     uint32_t deviceCaps = 0x07F7C1F1;    // the OpenGL ES 3 back end's word
+    std::map<uint32_t, IGmCtlSkImage::KeyGlyph> keyGlyphs;  // ReadKeyGlyph: other actions have none
 };
 extern FakeSkImageKnobs g_fakeSkImage;
 void FakeSkImageReset();

@@ -4,8 +4,10 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -230,6 +232,12 @@ void GmSkSlotOnClick(GmSkSlot* slot, const FrameMouseMsg* m) {
         }
     }
     if (!slot->m_skillId) return;
+    // The skill follows the pointer as an image the size of the slot's, held by its middle.
+    MathVec2 size = {0.0f, 0.0f};
+    FrameGetPlacement(FrameGetChild(slot->m_frameId, GM_SK_SLOT_CHILD_IMAGE), nullptr, &size, nullptr, nullptr);
+    const MathVec2 grab = {size.x / 2.0f, size.y / 2.0f};
+    const uint32_t image = FrameCreateDragFrame(0, GmCtlSkImageProc, nullptr, &size, &grab);
+    FrameSendMsg(image, GM_CTL_SK_IMAGE_MSG_SET_SKILL, (void*)(uintptr_t)slot->m_skillId, nullptr);
     GmSkSlotDrag drag = {slot->m_skillId, slot->m_agentId, slot->m_hotKey};
     FrameBeginDrag(slot->m_frameId, m->button, 0, MOUSE_OP_DRAG_SKILL, &drag, sizeof(drag));
 }

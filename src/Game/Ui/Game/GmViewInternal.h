@@ -113,7 +113,8 @@ struct DispatchFamily {
     bool (*handle)(uint32_t view, uint32_t msgId, void* p1, void* p2);
 };
 extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
-    DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT, DISPATCH_PARTY_WINDOW, DISPATCH_START_MENU;
+    DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT, DISPATCH_PARTY_WINDOW, DISPATCH_START_MENU,
+    DISPATCH_PET_COMMANDERS;
 // GmViewPartyWindow.cpp: the party windows a build starts with.
 void PartyWindowsBuild(uint32_t view);
 // GmViewInteract.cpp: the selection, interaction and item drop state a build starts afresh.

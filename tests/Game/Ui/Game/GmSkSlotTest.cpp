@@ -6,7 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliStore.h"
@@ -371,4 +376,26 @@ TEST(GmSkSlot, AnnounceModifierHeldAnnouncesTheUse) {
         GmSkUseSkillBarSlot(AGENT, 3);
         EXPECT_EQ(g_fakeGmSk.calls, (std::vector<std::string>{"Use(10,3,0," + std::to_string(c.announce) + ")"}));
     }
+}
+
+// Dragging a skill out of the bar: the pointer carries an image of the skill, the slot is the
+// drag's source, and the image goes with the drag.
+TEST(GmSkSlot, DraggingOutCarriesTheSkillsImage) {
+    FakeGmSkReset();
+    Slot slot;
+    g_fakeGm.map = 0;  // an outpost: a click drags
+    FakeGmSkSlotOf(AGENT, 3) = {FirstSkill(0, 0), 0};
+    slot.SetAgent(AGENT);
+    MathVec2 offset = {10.0f, 10.0f}, size = {48.0f, 48.0f};
+    FrameSetRect(slot.frame, &offset, &size);
+    FrameLayoutRun();
+    FrameMouseMsg click = {};
+    click.button = FRAME_BUTTON_LEFT;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(slot.frame), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+    EXPECT_EQ(FrameGetDragSource(), slot.frame);
+    const uint32_t carried = FrameGetChild(0, FRAME_CHILD_CODE_DRAG);
+    ASSERT_NE(carried, 0u);
+    EXPECT_TRUE(FrameHasClass(carried, GmCtlSkImageProc));
+    FrameCancelDrag();
+    EXPECT_EQ(FrameGetChild(0, FRAME_CHILD_CODE_DRAG), 0u);
 }

@@ -21,6 +21,8 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmSkNeighbours.h"
+#include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeHeroCommanderReads.h"
 #include "support/fakes/FakeQuestReads.h"
@@ -569,4 +571,43 @@ TEST(GmViewDialogs, AccountStorageAndStylistOpenOnTheirNotifications) {
         EXPECT_EQ(v.Dialog(GM_VIEW_DLG_HAIR_STYLE), stylist);
     }
     GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, nullptr);
+}
+
+// Pet commanders: the controlled character's pet in dialog 31, a hero's pet in 32 plus its
+// owner's commander slot; toggling asks who shows the pet; closing closes the pet's window.
+// A pet the client does not know, or one whose owner has no slot, is logged and opens nothing.
+TEST(GmViewDialogs, PetCommandersByOwner) {
+    constexpr uint32_t PLAYER = 5, HERO_AGENT = 33, MY_PET = 50, HERO_PET = 51, STRAY_PET = 52;
+    Reset();
+    FakeGmSkReset();
+    g_fakeUi.controlled = PLAYER;
+    g_fakeGmKeys.pets = {{MY_PET, PLAYER}, {HERO_PET, HERO_AGENT}, {STRAY_PET, 77}};
+    g_fakeGmSk.heroes.insert(HERO_AGENT);  // its hero record is hero 0
+    View v;
+    GmContextGet()->heroCommanders.Add({0, 3, 0});
+    constexpr uint32_t PLAYER_DIALOG = 31, HERO_DIALOG = 32 + 3;
+
+    FrameBroadcastMsg(0x100001b3, (void*)(uintptr_t)MY_PET, nullptr);
+    ASSERT_NE(v.Dialog(PLAYER_DIALOG), 0u);
+    uint32_t shown = 0;
+    FrameSendMsg(v.Dialog(PLAYER_DIALOG), GM_COMMANDER_MSG_SET_AGENT, nullptr, &shown);
+    EXPECT_EQ(shown, MY_PET);
+    FrameBroadcastMsg(0x100001b5, (void*)(uintptr_t)HERO_PET, nullptr);
+    ASSERT_NE(v.Dialog(HERO_DIALOG), 0u);
+    FrameSendMsg(v.Dialog(HERO_DIALOG), GM_COMMANDER_MSG_SET_AGENT, nullptr, &shown);
+    EXPECT_EQ(shown, HERO_PET);
+    FrameBroadcastMsg(0x100001b5, (void*)(uintptr_t)HERO_PET, nullptr);
+    EXPECT_EQ(v.Dialog(HERO_DIALOG), 0u);
+    EXPECT_NE(v.Dialog(PLAYER_DIALOG), 0u);
+    FrameBroadcastMsg(0x100001b0, (void*)(uintptr_t)MY_PET, nullptr);
+    EXPECT_EQ(v.Dialog(PLAYER_DIALOG), 0u);
+
+    for (const uint32_t pet : {STRAY_PET, 99u}) {
+        CLogCapture log;
+        FrameBroadcastMsg(0x100001b3, (void*)(uintptr_t)pet, nullptr);
+        EXPECT_TRUE(log.Contains("dropped"));
+        for (uint32_t index = 31; index < 39; ++index) EXPECT_EQ(v.Dialog(index), 0u);
+    }
+    g_fakeGmKeys.pets.clear();
+    FakeGmSkReset();
 }

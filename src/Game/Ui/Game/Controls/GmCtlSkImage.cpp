@@ -5,7 +5,9 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/AgentView/AvCharData.h"
 #include "Game/AgentView/AvSelect.h"
@@ -272,7 +274,10 @@ bool ControlMsg(Image* image, const FrameMsgHdr* hdr, void* p1, void* p2) {
         ASSERT_TEXT(!action || (action >= KEY_FIRST && action < KEY_TERM), "actionId");
         if (action) {
             uint32_t label = Child(image, GM_CTL_SK_IMAGE_CHILD_HOTKEY);
-            if (!label) label = CreateChild(image, GM_CTL_SK_IMAGE_CHILD_HOTKEY);
+            if (!label) {
+                label = CreateChild(image, GM_CTL_SK_IMAGE_CHILD_HOTKEY);
+                FrameInvalidateLayout(image->m_frameId);
+            }
             FrameSendMsg(label, FX_MSG_SET, &action, nullptr);
         } else {
             FrameDestroy(Child(image, GM_CTL_SK_IMAGE_CHILD_HOTKEY));
@@ -351,6 +356,16 @@ void GmCtlSkImageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             CreateChild(image, GM_CTL_SK_IMAGE_CHILD_DOWNLOAD, &image->m_skillIconFileId);
         break;
     }
+    case FRAME_MSG_SIZED:
+        // The hotkey label sits in the lower right corner at its own size.
+        if (const FrameSizedMsg* m = (const FrameSizedMsg*)p1; image && m) {
+            if (uint32_t label = Child(image, GM_CTL_SK_IMAGE_CHILD_HOTKEY)) {
+                MathRect margins = {0.0f, 0.0f, m->clientW, m->clientH};
+                if (m->clientW > 0.0f && m->clientH > 0.0f)
+                    FrameSetMargins(label, FRAME_PLACE_BOTTOM | FRAME_PLACE_RIGHT, &margins, nullptr);
+            }
+        }
+        break;
     case FRAME_MSG_NOTIFY: {
         const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
         if (image && n && n->childCode == GM_CTL_SK_IMAGE_CHILD_RECHARGE && n->notifyId == FRAME_NOTIFY_EX) {

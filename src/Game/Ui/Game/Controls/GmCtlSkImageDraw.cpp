@@ -209,6 +209,19 @@ void GmCtlSkImageDrawMark(uint32_t frameId, uint32_t childCode, const FrameConte
     }
 }
 
+void GmCtlSkImageDrawHotkey(uint32_t frameId, const FrameContentBuildMsg* m, HFrameImageList list, uint32_t index,
+                            float opacity) {
+    if (!list || !ValidRect(m) || !(m->layers & 1)) return;
+    const MathRect rect = Client(m);
+    HGrModel model = nullptr;
+    FrameContentAddImage(frameId, &rect, list, index, 0, &model);
+    if (model) {
+        const uint32_t color = ((uint32_t)std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f) << 24) | 0xFFFFFF;
+        GrModelSetColor(model, &color);
+        Close(&model);
+    }
+}
+
 void GmCtlSkImageDrawAdrenaline(uint32_t frameId, const FrameContentBuildMsg* m, uint32_t cell, float fraction,
                                 bool hidden) {
     if (!ValidRect(m) || !(m->layers & 1)) return;

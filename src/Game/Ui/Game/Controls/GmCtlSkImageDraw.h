@@ -27,6 +27,9 @@ void GmCtlSkImageDrawIcon(uint32_t frameId, const FrameContentBuildMsg* m, HGrMo
 
 // The static marks by child code (0, 4, 5, 7, 8, 10, 11, 14); other codes add nothing.
 void GmCtlSkImageDrawMark(uint32_t frameId, uint32_t childCode, const FrameContentBuildMsg* m);
+// A key glyph over the whole rectangle at the given opacity.
+void GmCtlSkImageDrawHotkey(uint32_t frameId, const FrameContentBuildMsg* m, HFrameImageList list, uint32_t index,
+                            float opacity);
 void GmCtlSkImageDrawAdrenaline(uint32_t frameId, const FrameContentBuildMsg* m, uint32_t cell, float fraction,
                                 bool hidden);
 void GmCtlSkImageDrawPending(uint32_t frameId, const FrameContentBuildMsg* m, uint32_t cell);

@@ -7,6 +7,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Game/Clock/GmClock.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageDraw.h"
@@ -22,6 +23,8 @@ constexpr float BLINK_SECONDS = 4.0f;
 constexpr uint32_t DOWNLOAD_TIMER = 0;
 constexpr float DOWNLOAD_POLL_SECONDS = 1.0f;
 constexpr float DOWNLOAD_FADE_SECONDS = 1.5f;
+constexpr uint32_t KEY_FIRST = 128, KEY_TERM = 298;  // the key actions
+constexpr float HOTKEY_SIDE = 24.0f;  // the label never grows past its glyph
 
 template <typename T>
 T* Object(const FrameMsgHdr* hdr) {
@@ -223,15 +226,38 @@ void GmCtlSkImageBarProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 void GmCtlSkImageHotkeyProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    uint32_t* action = Object<uint32_t>(hdr);
     switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: Create(hdr, uint32_t{0}); break;
+    case FRAME_MSG_CREATE:
+        Create(hdr, uint32_t{0});
+        // The glyph follows the device that drives the interface and the modifier held.
+        FrameSubscribeMsg(hdr->frameId, FRAME_MSG_GAMEPAD_STATE);
+        FrameSubscribeMsg(hdr->frameId, FRAME_MSG_GAMEPAD_MODIFIER);
+        break;
     case FRAME_MSG_DESTROY: Destroy<uint32_t>(hdr); break;
+    case FRAME_MSG_GAMEPAD_STATE:
+    case FRAME_MSG_GAMEPAD_MODIFIER:
+        if (action && *action) FrameInvalidate(hdr->frameId);
+        break;
     case FX_MSG_SET:
-        if (uint32_t* action = Object<uint32_t>(hdr); action && p1 && *action != *(const uint32_t*)p1) {
-            *action = *(const uint32_t*)p1;
+        if (action && p1 && *action != *(const uint32_t*)p1) {
+            const uint32_t id = *(const uint32_t*)p1;
+            ASSERT_TEXT((id >= KEY_FIRST && id < KEY_TERM) || id == 0,
+                        "(actionId >= CONST_KEY_FIRST && actionId < CONST_KEY_TERM) || actionId == 0");
+            *action = id;
             FrameInvalidate(hdr->frameId);
         }
         return;
+    case FRAME_MSG_MEASURE:
+        if (const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1; m && m->result)
+            *m->result = MathVec2{std::min(m->availW, HOTKEY_SIDE), std::min(m->availH, HOTKEY_SIDE)};
+        return;
+    case FRAME_MSG_CONTENT_BUILD: {
+        KeyGlyph glyph;
+        if (action && *action && ReadKeyGlyph(*action, &glyph))
+            GmCtlSkImageDrawHotkey(hdr->frameId, BuildMsg(p1), glyph.list, glyph.index, glyph.opacity);
+        break;
+    }
     default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Engine/Frame/FrameImageList.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImage.h"
 
 struct GmCtlTextureCache;
@@ -43,6 +44,15 @@ uint32_t ReadAgentInventory(uint32_t agentId);
 uint32_t ReadEquippedItemType(uint32_t inventoryId);
 // The device's capability word (metric 19); 0 without a device.
 uint32_t ReadDeviceCaps();
+// The glyph of the key or gamepad button bound to a key action; false when it has none. Its
+// opacity is 1 for a keyboard key or a gamepad button whose binding page is in force, else 0.5
+// (a button that needs a modifier not held).
+struct KeyGlyph {
+    HFrameImageList list;
+    uint32_t index;
+    float opacity;
+};
+bool ReadKeyGlyph(uint32_t action, KeyGlyph* out);
 
 // --- Requirement rules ------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 
 #include "Base/Rtl/Exe/File.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Gr/Gr.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -10,6 +11,7 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Controls/UiInput.h"
 #include "Game/Ui/Game/Item/GmItem.h"
 #include "Game/Ui/UiIcon.h"
 
@@ -53,5 +55,17 @@ uint32_t ReadEquippedItemType(uint32_t inventoryId) {
 }
 
 uint32_t ReadDeviceCaps() { return GrDeviceGetMetric(nullptr, GR_METRIC_CAPS); }
+
+bool ReadKeyGlyph(uint32_t action, KeyGlyph* out) {
+    constexpr uint32_t KIND_KEY = 1;
+    *out = KeyGlyph{nullptr, 0, 0.0f};
+    uint32_t kind = 0;
+    if (!UiInputGetKeyGlyph(action, &out->list, &out->index, nullptr, nullptr, &kind) || !out->list) return false;
+    FrameGamepadBindingPos pos = {};
+    const bool inForce =
+        kind == KIND_KEY || (FrameGamepadFindBinding(action, &pos) && FrameGamepadIsModifierActive(pos.page));
+    out->opacity = inForce ? 1.0f : 0.5f;
+    return true;
+}
 
 }  // namespace IGmCtlSkImage

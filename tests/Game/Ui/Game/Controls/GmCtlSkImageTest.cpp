@@ -8,6 +8,10 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Gr/GrModel.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImageInternal.h"
 #include "Game/Ui/Game/Controls/GmCtlTextureCache.h"
@@ -385,4 +389,54 @@ TEST(GmCtlSkImage, TheCaptureFlashRunsThreeSecondsAndGoes) {
         IFrame::FrameBroadcast(FRAME_MSG_PREPARE, &dt, nullptr);
     }
     EXPECT_FALSE(img.Child(GM_CTL_SK_IMAGE_CHILD_CAPTURE));
+}
+
+// The hotkey label: the glyph of its key action in the image's lower right corner at 24 x 24,
+// full where the key works as it stands and half where the gamepad button needs a modifier
+// not held; an action without a glyph draws nothing, and action 0 takes the label away.
+TEST(GmCtlSkImage, HotkeyLabelShowsItsGlyphInTheCorner) {
+    constexpr uint32_t ACTION = 164;       // the bar's first key
+    constexpr uint32_t MARK_ART = 157942;  // any art of four cells stands in for the glyphs
+    struct Case {
+        const char* name;
+        bool glyph;
+        float opacity;
+        uint32_t alpha;  // of the drawn glyph
+    };
+    constexpr Case CASES[] = {
+        {"key or button in force", true, 1.0f, 0xFF},
+        {"button behind a modifier not held", true, 0.5f, 0x80},
+        {"no glyph", false, 0.0f, 0},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        char16_t path[3];
+        MakeArchiveFilePath(MARK_ART, path);
+        HFrameImageList list = FrameImageListCreate(0, 7, 0x19A, {32, 32}, {64, 64}, path, 4);
+        if (c.glyph) g_fakeSkImage.keyGlyphs[ACTION] = KeyGlyph{list, 1, c.opacity};
+        MathVec2 offset = {0, 0}, size = {64, 64};
+        FrameSetRect(image.frame, &offset, &size);
+        image.Send(GM_CTL_SK_IMAGE_MSG_SET_HOTKEY, (uintptr_t)ACTION);
+        image.h.Run(16);
+        const uint32_t label = image.Child(GM_CTL_SK_IMAGE_CHILD_HOTKEY);
+        ASSERT_NE(label, 0u);
+        MathVec2 at = {-1.0f, -1.0f}, labelSize = {0.0f, 0.0f};
+        FrameGetPlacement(label, &at, &labelSize, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(at.x, 40.0f);
+        EXPECT_FLOAT_EQ(at.y, 0.0f);
+        EXPECT_FLOAT_EQ(labelSize.x, 24.0f);
+        EXPECT_FLOAT_EQ(labelSize.y, 24.0f);
+        Frame* frame = IFrame::FrameFromId(label);
+        const uint32_t drawn =
+            IFrame::FrameContentLayerCount(frame) ? IFrame::FrameContentLayer(frame, 0).Count() : 0;
+        ASSERT_EQ(drawn, c.glyph ? 1u : 0u);
+        if (c.glyph) {
+            const HGrModel glyph = IFrame::FrameContentLayer(frame, 0)[0];
+            EXPECT_EQ(IGrModelGetSubmodel(IGrModelFromHandle(glyph), 0)->color >> 24, c.alpha);
+        }
+        image.Send(GM_CTL_SK_IMAGE_MSG_SET_HOTKEY, uintptr_t{0});
+        EXPECT_EQ(image.Child(GM_CTL_SK_IMAGE_CHILD_HOTKEY), 0u);
+        HandleClose(HandleOf(list));
+    }
 }
