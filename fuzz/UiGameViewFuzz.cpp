@@ -17,7 +17,12 @@
 //   1 the knobs: u8 switches (observer 1, outpost 2, game master 4, post-processing 8), u32
 //     mission flags, u32 the selected target, u32 the players' agent, u8 a hero commander's
 //     slot (0-7) for hero 12, whose agent is the players' agent;
-//   2 a frame of u8 ms;   3 the view ends and a new one is built.
+//   2 a frame of u8 ms;   3 the view ends and a new one is built;
+//   4 a window of the view opens or closes: u8 row of DIALOGS, u8 (bit 0: open).
+// The observe list's notification first replaces the observe table with up to three matches
+// of the record's words (key, type, event, mission, minutes each, the text as the team names),
+// and the score set's record points at a score entry of the record's words and text, as the mission
+// client's do.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +38,7 @@
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Mission/MsnScore.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/AgentText/AtFloat.h"
 #include "Game/Ui/Game/AgentText/AtMonolog.h"
@@ -44,6 +50,7 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
+#include "support/fakes/FakeObReads.h"
 #include "support/fakes/FakeOptNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
@@ -55,8 +62,8 @@ namespace {
 // by FIELD0); VALUE: p1 is the first word itself; ANSWER: p1 null, p2 the place for the answer;
 // ROW: {word, pointer to the record's last word}, as the party client points at its rows;
 // LINK: {word, pointer to the record's words from the fifth on}, a record that points at
-// another of several words.
-enum Shape : uint32_t { WORDS, VALUE, ANSWER, FIELD0, ROW, LINK };
+// another of several words; OBSERVE and SCORE: see the input's description above.
+enum Shape : uint32_t { WORDS, VALUE, ANSWER, FIELD0, ROW, LINK, OBSERVE, SCORE };
 struct Code {
     uint32_t code;
     Shape shape;
@@ -98,9 +105,19 @@ constexpr Code CODES[] = {
     {0x1000015d, WORDS, {offsetof(CharCliNoteTwoTexts, text1), offsetof(CharCliNoteTwoTexts, text2)}},
     {0x1000015e, WORDS, {}}, {0x1000015f, WORDS, {}}, {0x10000160, WORDS, {}}, {0x10000116, WORDS, {}},
     {0x10000161, WORDS, {}}, {0x1000018b, ANSWER, {}},
+    // What the servers send into the observer's selection window, the score boxes and the
+    // mission status panel: the observe list and its answer, the mission clock, scores, the
+    // redirect and party-wait rows, and the leader's and the party's ready states.
+    {MISSION_NOTIFY_OBSERVE_LIST, OBSERVE, {}}, {MISSION_NOTIFY_OBSERVE_DONE, VALUE, {}},
+    {MISSION_NOTIFY_CLOCK, WORDS, {offsetof(MissionCliClockNote, text)}}, {MISSION_NOTIFY_CLOCK_REMOVED, VALUE, {}},
+    {MISSION_NOTIFY_SCORE_SET, SCORE, {}}, {MISSION_NOTIFY_SCORE_REMOVED, WORDS, {}},
+    {0x1000012d, FIELD0, {}}, {0x1000013d, FIELD0, {}}, {0x10000118, WORDS, {}}, {0x10000130, WORDS, {}},
 };
+// The view's windows these notifications reach once open: the tournament window, the observer's
+// selection window and the score chart.
+constexpr uint32_t DIALOGS[] = {9, 26, 42};
 // clang-format on
-constexpr uint32_t FUZZ_OPS = 4;
+constexpr uint32_t FUZZ_OPS = 5;
 constexpr uint32_t FUZZ_HERO = 12;
 CharCliHeroData s_hero = {};
 constexpr uint32_t FUZZ_TEXT_CHARS = 24;
@@ -138,11 +155,28 @@ void Notify(CFuzzBytes* in) {
             FrameBroadcastMsg(row.code, &record, nullptr);
             return;
         }
+        case OBSERVE:
+        case SCORE:
         case FIELD0:
         case WORDS: break;
     }
     char16_t literal[FUZZ_TEXT_CHARS + 1];
     const char16_t* text = Text(in, literal);
+    if (row.shape == OBSERVE) {
+        FakeObReset();
+        const uint32_t* w = record.words;
+        for (uint32_t i = 0, games = w[0] % 4; i < games; ++i, w += 5)
+            FakeObAddGame(w[1], w[2], w[3], w[4], w[5], literal, (w[1] & 1) ? nullptr : literal);
+        FrameBroadcastMsg(row.code, nullptr, nullptr);
+        return;
+    }
+    if (row.shape == SCORE) {
+        const uint32_t* w = record.words;
+        const MsnScoreEntry entry = {w[1], w[2], literal, w[3], literal, w[4], w[5], w[6], w[7]};
+        const MissionCliScoreNote note = {w[0], &entry};
+        FrameBroadcastMsg(row.code, (void*)&note, nullptr);
+        return;
+    }
     if (row.shape == FIELD0) memcpy(record.words, &text, sizeof(text));
     for (uint8_t offset : row.pointers)
         if (offset) memcpy((uint8_t*)record.words + offset, &text, sizeof(text));
@@ -183,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s_hero = {};
     s_hero.hero = FUZZ_HERO;
     g_fakeGmView.hero = &s_hero;
+    FakeObReset();
     {
         CFrameDriverHarness h;
         FakeUiRegisterTextFilesOnce();
@@ -197,6 +232,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     FrameDestroy(view);
                     view = NewView();
                     break;
+                case 4: {
+                    const uint32_t dialog = DIALOGS[in.U8() % std::size(DIALOGS)];
+                    GmViewDialogOpen(view, dialog, in.U8() & 1, nullptr);
+                    break;
+                }
             }
         }
         FrameDestroy(view);

@@ -185,7 +185,8 @@ public:
             UiTabardCape cape = {TEAM_COLOR_PLAIN, nullptr};
             FrameSendMsg(Child(OB_GAME_CARD_CHILD_TABARD2), UI_TABARD_MSG_SET_CAPE, &cape, nullptr);
         }
-        const ConstMissionClientData* mission = ConstMissionGetClientData(game->a);
+        // The mission comes from the server's list: past the table it has no name.
+        const ConstMissionClientData* mission = game->a < MISSIONS ? ConstMissionGetClientData(game->a) : nullptr;
         CtlTextSetCodedText(Child(OB_GAME_CARD_CHILD_MISSION), TextCode(mission ? mission->nameText : TEXT_ID_EMPTY));
         FrameSendMsg(Child(OB_GAME_CARD_CHILD_MISSION_IMAGE), UI_MISSION_IMAGE_MSG_SET_MISSION, (void*)(uintptr_t)game->a, nullptr);
     }
@@ -229,6 +230,10 @@ uint32_t ObGameEntryIcon(uint32_t eventId, uint32_t mission) {
             break;
     }
     constexpr uint32_t KIND_OWN_ICON_A = 3, KIND_OWN_ICON_B = 16, MISSION_OWN_ICON = 75;
+    if (mission >= MISSIONS) {
+        LogMsgA(LOG_ERROR, "ObGameEntryIcon: mission %u past the %u missions; no icon", mission, MISSIONS);
+        return OB_GAME_NO_ICON;
+    }
     const ConstMissionClientData* data = ConstMissionGetClientData(mission);
     if (!data) return OB_GAME_NO_ICON;
     if (data->kind == KIND_OWN_ICON_A) return 0;

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstTime.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlGroupHeader.h"
@@ -149,6 +150,19 @@ TEST(ObGameList, AOneTeamMatchShowsNoOpponentAndAPlainTabard) {
     EXPECT_EQ(Text(l.Card(OB_GAME_CARD_CHILD_TEAM2)), "834{}");
     EXPECT_EQ(g_fakeUiTabardLastColor, 7u);
     EXPECT_TRUE(FrameIsShown(l.Card(OB_GAME_CARD_CHILD_TIME)));
+}
+
+// The list's mission comes from the server: one past the mission table gets no icon and no
+// mission name on its card, logged, where it once ended the program.
+TEST(ObGameList, AMissionPastTheTableShowsNoIconAndNoName) {
+    GameList l;
+    CLogCapture log;
+    EXPECT_EQ(ObGameEntryIcon(40, MISSIONS), OB_GAME_NO_ICON);
+    EXPECT_TRUE(log.Contains("past the"));
+    FakeObAddGame(51, 2, 0, 0xFFFF, 5);
+    l.Add(51);
+    EXPECT_EQ(l.SelectFirst(), 51u);
+    EXPECT_EQ(Text(l.Card(OB_GAME_CARD_CHILD_MISSION)), "0{}");  // the empty text
 }
 
 TEST(ObGameList, TheCardCountsWholeMinutesOnFromTheListValue) {
