@@ -52,7 +52,7 @@ protected:
         FrameLayoutRun();
     }
     uint32_t Child(uint32_t code) const { return FrameGetChild(page, code); }
-    uint32_t List() const { return CtlViewGetHeader(Child(DLG_CUSTOMIZE_VIEW)); }
+    uint32_t List() const { return CtlViewGetPage(Child(DLG_CUSTOMIZE_VIEW)); }
     void Click(uint32_t frame) { FrameSendMsg(frame, CTL_BTN_MSG_CLICK, nullptr, nullptr); }
     void Move(uint32_t pref, float x) {
         PrWindow moved = {12 | PREF_WINDOW_VISIBLE, x, 10, x + 100, 110};
