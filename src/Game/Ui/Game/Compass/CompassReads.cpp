@@ -266,7 +266,7 @@ bool ReadChunkImage(uint32_t region, int32_t chunkX, int32_t chunkY, std::vector
     if (dims.x == 512 && dims.y == 512) {
         uint8_t** dxt = bits;
         if (format != GR_FORMAT_DXT1) {
-            LogMsgA(2, "Converting world minimap texture to DXT1.\n");
+            LogMsgA(LOG_PERF, "Converting world minimap texture to DXT1.\n");  // costs time, not a fault
             dxt = GrImageAlloc(GR_FORMAT_DXT1, dims, 1, nullptr);
             GrImageBlt(dxt, nullptr, GR_FORMAT_DXT1, bits, nullptr, format, dims, 1, 0);
         }
