@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/Map/GmMapCtlLocationTag.h"
 #include "Game/Ui/Game/Map/GmMapView.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
@@ -202,6 +203,66 @@ TEST(GmMapDevice, WorldOneAtHalfDetailShowsSatelliteTrailAndMarker) {
             white += ((argb >> 16) & 0xFF) > 200 && ((argb >> 8) & 0xFF) > 200 && (argb & 0xFF) > 200;
         EXPECT_LT(white, image.size() / 50);
         Golden::ExpectMatches(image, 256, 256, std::string(TV_GOLDEN_DIR) + "/WorldOneHalfDetail.png", {3, 1, 64});
+    });
+}
+
+// Two frontier places of world 2, each tag's icon a stack of images centred on one point,
+// later tokens above earlier ones: the place's own mark (128 x 128), the controlling side's
+// background in its team tint (64 x 64: the first side's turns the grey-blue art yellow-green,
+// the second's leaves it) and, for the place whose holding alliance is known, the alliance's
+// light grey emblem (24 x 24) on top. The other place's emblem token has no art and must draw
+// nothing.
+TEST(GmMapDevice, TwoLocationTagsWithStackedTokens) {
+    EXPECT_IN_CHILD({
+        constexpr uint32_t SHOT_W = 168, SHOT_H = 84;  // the two tags' 256 x 128 frame units
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            World1();
+            struct Place {
+                uint32_t mission, mapType, faction;
+            };
+            // Map type 7 stacks list 15's mark under the side's pair; map type 13 list 23's.
+            const Place places[2] = {{60, 7, 0}, {61, 13, 1}};
+            for (const Place& place : places) {
+                ConstMissionClientData& m = FakeGmMapMission(place.mission);
+                m.region = 2;
+                m.kind = 5;
+                m.mapX = 1000;
+                m.mapY = 500;
+                m.relatedMission = MISSIONS;
+                m.value11 = place.faction;
+                g_fakeGmMap.mapTypes[place.mission] = place.mapType;
+                g_fakeGmMap.unlocked.SetBit(place.mission);
+            }
+            g_fakeGmMap.holders[60].cape[5] = 3;
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            for (uint32_t i = 0; i < 2; ++i) {
+                uint32_t mission = places[i].mission;
+                const uint32_t tag = FrameCreate(parent, 768, mission, GmMapCtlLocationTagProc, &mission, nullptr);
+                const MathVec2 at = {128.0f * (float)i, 0.0f}, size = {128.0f, 128.0f};
+                FrameSetRect(tag, &at, &size);
+            }
+            image = Shoot(h, SHOT_W, SHOT_H);
+            FrameDestroy(parent);
+        }
+        // The known holder's emblem lies light on top of the first stack; the second place's
+        // emblem has no art and draws nothing (no white square over its stack).
+        size_t light[2] = {0, 0};
+        for (uint32_t y = 0; y < SHOT_H; ++y)
+            for (uint32_t x = 0; x < SHOT_W; ++x) {
+                const uint32_t argb = image[(size_t)y * SHOT_W + x];
+                light[x >= SHOT_W / 2] += ((argb >> 16) & 0xFF) > 0xE0 && ((argb >> 8) & 0xFF) > 0xE0 && (argb & 0xFF) > 0xE0;
+            }
+        EXPECT_GT(light[0], 40u);
+        EXPECT_EQ(light[1], 0u);
+        // The stacks stand apart: between them, at the tags' top, lies the backdrop; each
+        // stack's middle row is drawn.
+        EXPECT_EQ(image[SHOT_W / 2] & 0xFFFFFF, BACKDROP & 0xFFFFFF);
+        for (uint32_t x : {SHOT_W / 4, SHOT_W * 3 / 4})
+            EXPECT_NE(image[(size_t)(SHOT_H * 2 / 3) * SHOT_W + x] & 0xFFFFFF, BACKDROP & 0xFFFFFF);
+        Golden::ExpectMatches(image, SHOT_W, SHOT_H, std::string(TV_GOLDEN_DIR) + "/LocationTags.png", {3, 1, 64});
     });
 }
 
