@@ -73,8 +73,10 @@ std::vector<uint32_t> Shoot(CFrameDriverHarness& h, uint32_t width, uint32_t hei
 }
 
 // A frame drawing a world's map view (world 1 unless the test says otherwise) halfway between parchment and detail (as the world map
-// does in the middle of a transition), with the trail shown and marker A set: the view made
-// at creation, stepped each tick and drawn as the frame's 3-D scene.
+// does in the middle of a transition), with the trail shown and both markers set (A, the
+// direction arrow, drawn with the detail layer alone; B, the spinning marker, which the
+// satellite layer's draw picks): the view made at creation, stepped each tick and drawn as the
+// frame's 3-D scene.
 CGmMapView* s_view = nullptr;
 uint32_t s_viewWorld = 1;
 MathRect s_viewShown = {950, 950, 1450, 1450};
@@ -94,7 +96,7 @@ void HalfDetailViewProc(const FrameMsgHdr* hdr, void* p1, void*) {
             GmMapViewSetDetail(s_view, 0.5f);
             GmMapViewShowTrail(s_view, 1);
             GmMapViewSetPlayerPos(s_view, {1200, 1150});
-            GmMapViewSetMarkers(s_view, 0, {1330, 1050}, {INFINITY, INFINITY});
+            GmMapViewSetMarkers(s_view, 0, {1330, 1050}, {1150, 1080});
             FrameSubscribeMsg(hdr->frameId, FRAME_MSG_TICK);
             return;
         }
@@ -175,8 +177,9 @@ TEST(GmMapDevice, WorldMapOfWorldOneRuns) {
 
 // World 1 at detail 0.5: the satellite layer's land (its texels where the grid is explored)
 // and the chunks' detail, each at half strength, over the parchment; the trail's marks
-// running from the map's corner towards the player, and marker A. The satellite art arrives
-// over frames like every file: the layer must show it, not the empty texture it was made in.
+// running from the map's corner towards the player, and marker B (the satellite layer, drawn
+// last, picks it over A) at half strength. The satellite art arrives over frames like every
+// file: the layer must show it, not the empty texture it was made in.
 TEST(GmMapDevice, WorldOneAtHalfDetailShowsSatelliteTrailAndMarker) {
     EXPECT_IN_CHILD({
         std::vector<uint32_t> image;
@@ -202,6 +205,11 @@ TEST(GmMapDevice, WorldOneAtHalfDetailShowsSatelliteTrailAndMarker) {
         for (uint32_t argb : image)
             white += ((argb >> 16) & 0xFF) > 200 && ((argb >> 8) & 0xFF) > 200 && (argb & 0xFF) > 200;
         EXPECT_LT(white, image.size() / 50);
+        // Marker B shows: its red art is the only red far above green (the land's browns stay
+        // within 0x30 of it).
+        size_t red = 0;
+        for (uint32_t argb : image) red += ((argb >> 16) & 0xFF) > ((argb >> 8) & 0xFF) + 0x40;
+        EXPECT_GE(red, 4u);
         Golden::ExpectMatches(image, 256, 256, std::string(TV_GOLDEN_DIR) + "/WorldOneHalfDetail.png", {3, 1, 64});
     });
 }
