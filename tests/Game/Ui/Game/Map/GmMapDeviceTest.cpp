@@ -244,7 +244,7 @@ TEST(GmMapDevice, TwoLocationTagsWithStackedTokens) {
                 g_fakeGmMap.mapTypes[place.mission] = place.mapType;
                 g_fakeGmMap.unlocked.SetBit(place.mission);
             }
-            g_fakeGmMap.holders[60].cape[5] = 3;
+            g_fakeGmMap.holders[60].cape[5] = 3;  // the holding alliance's emblem: the fixture's emblem 3
             const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
             for (uint32_t i = 0; i < 2; ++i) {
                 uint32_t mission = places[i].mission;
