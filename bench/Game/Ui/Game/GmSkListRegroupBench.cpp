@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,13 +112,16 @@ struct Scene {
 
 void BM_SkillListRegroup(benchmark::State& state) {
     Scene scene;
-    uint32_t named = 0;
+    // The fewest entries any regroup named, kept by plain code: passed through
+    // benchmark::DoNotOptimize as an lvalue, g++ 12's sanitizer build put the loop's count in
+    // a temporary and never wrote it back, so the check after the loop read the 0 it started
+    // with. The names' delivery has nothing to wait for: it is synchronous, below.
+    uint32_t fewest = UINT32_MAX;
     for (auto _ : state) {
         scene.Regroup();
-        named = scene.NamesArrive();
-        benchmark::DoNotOptimize(named);
+        fewest = std::min(fewest, scene.NamesArrive());
     }
-    if (named != ENTRIES) state.SkipWithError("not every entry was named");
+    if (fewest != ENTRIES) state.SkipWithError("not every entry was named");
     state.SetItemsProcessed(state.iterations() * ENTRIES);
 }
 BENCHMARK(BM_SkillListRegroup)->Unit(benchmark::kMillisecond);
