@@ -6,7 +6,9 @@
 // From there the program ends cleanly every way a player ends it.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,15 +54,23 @@ std::string Utf16Le(const char* text) {
 }
 
 // Saves the login as an earlier run would have, in a child process: libsecret's GDBus threads
-// then never start in this one, whose later Secret Services fork from it.
+// then never start in this one, whose later Secret Services fork from it. It runs while the
+// process has no other thread (TvPlayServers' `alone`): the child goes on without exec, and
+// a lock some serving thread held at the fork would be held in the child for ever.
 bool SaveTheLogin() {
     const pid_t child = fork();
     if (child == 0) {
         const std::string secret = Utf16Le(TV_PLAY_PASSWORD);
         std::_Exit(SecretWrite("Torvane", TV_PLAY_EMAIL, secret.data(), (uint32_t)secret.size()) == SECRET_OK ? 0 : 1);
     }
+    if (child < 0) return false;
+    const int ended = (int)syscall(SYS_pidfd_open, child, 0);
+    pollfd entry = {ended, POLLIN, 0};
+    const bool done = ended >= 0 && poll(&entry, 1, (int)LOOPBACK_WAIT_MS) == 1;
+    if (ended >= 0) close(ended);
+    if (!done) kill(child, SIGKILL);
     int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return waitpid(child, &status, 0) == child && done && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Where the password must never be: the program's log, its error output and every file of its
@@ -145,9 +155,10 @@ TEST(TvPlayRun, AutologinTakesTheSavedPasswordFromTheSecretService) {
     ASSERT_FALSE(TvRunScreen().Display().empty()) << "Xvfb did not start";
     for (const bool service : {true, false}) {
         SCOPED_TRACE(service ? "with a Secret Service" : "without a Secret Service");
-        TvPlayServers servers(service);
+        bool saved = false;
+        TvPlayServers servers(service, [&] { saved = service && SaveTheLogin(); });
         if (service) {
-            ASSERT_TRUE(SaveTheLogin());
+            ASSERT_TRUE(saved);
         }
         CTvRun run(servers.run);
         ASSERT_TRUE(run.FillFolder());

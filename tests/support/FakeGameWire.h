@@ -23,6 +23,8 @@ public:
     const FakeGameFormats& Formats() const { return m_formats; }
     ExeAddr Address() const;
     const std::string& Preamble() const { return m_preamble; }
+    // The bound of each wait for the client's next bytes (LOOPBACK_WAIT_MS unless set).
+    void SetWaitMs(uint32_t ms) { m_gc.SetWaitMs(ms); }
 
     // A server message by its receive format; a failed encoding fails the test.
     bool Send(uint32_t id, const FakeGameFields& fields);

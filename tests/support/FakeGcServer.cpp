@@ -126,10 +126,10 @@ FakeGcServer::~FakeGcServer() {
 
 bool FakeGcServer::Wait(int fd) const {
     constexpr int STEP_MS = 10;  // between two idle steps
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LOOPBACK_WAIT_MS);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
     while (std::chrono::steady_clock::now() < until) {
         pollfd entries[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        int ready = poll(entries, m_wake >= 0 ? 2 : 1, m_idle ? STEP_MS : (int)LOOPBACK_WAIT_MS);
+        int ready = poll(entries, m_wake >= 0 ? 2 : 1, m_idle ? STEP_MS : (int)m_waitMs);
         if (ready > 0) return !(entries[1].revents & POLLIN);
         if (ready < 0 && errno != EINTR) return false;
         if (m_idle) m_idle();

@@ -88,6 +88,9 @@ public:
 
     const uint8_t* KeyRecord() const { return m_record; }
     void SetIdle(std::function<void()> idle) { m_idle = std::move(idle); }
+    // The bound of each wait for the client (LOOPBACK_WAIT_MS unless set): a client that
+    // loads a whole map between two messages needs a longer one.
+    void SetWaitMs(uint32_t ms) { m_waitMs = ms; }
     uint16_t Port() const { return m_listener.port; }
 
     // The next connection (the previous one is closed).
@@ -138,6 +141,7 @@ private:
     FakeCipher m_recv{};
     FakeCipher m_send{};
     int m_wake = -1;  // an eventfd: readable once serving stops
+    uint32_t m_waitMs = LOOPBACK_WAIT_MS;
     std::thread m_server;
     std::mutex m_lock;  // what was received, the connection count
     std::condition_variable m_receivedChanged;

@@ -134,15 +134,17 @@ std::vector<std::string> TvPlaySwitches(bool password) {
     return switches;
 }
 
-TvPlayServers::TvPlayServers(bool secretService)
+TvPlayServers::TvPlayServers(bool secretService, const std::function<void()>& alone)
     : m_secrets(secretService ? std::make_unique<CFakeSecretService>() : nullptr),
-      m_mission((RegisterTheChannel(), DestinationMission())),
+      m_mission((RegisterTheChannel(), alone ? alone() : void(), DestinationMission())),
       m_gate(nullptr, GATE_PORT, GATE_HOST),
       run(Login(m_mission)),
       m_game(TV_RUN_AUTH_SEED, FAKE_MSG_KEY_PRIVATE, GAME_HOST, run.files.Port()) {
     EXPECT_TRUE(m_gate.Ok()) << "the web gate's port is taken";
     EXPECT_LT(m_mission, MISSIONS);
     m_gate.SetHandler(Gate);
+    // A sanitizer build under load loads the map, between two of the program's messages, slowly.
+    m_game.SetWaitMs(TV_PLAY_WAIT_MS);
 }
 
 TvPlayServers::~TvPlayServers() { Join(); }

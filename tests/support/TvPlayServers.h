@@ -63,7 +63,10 @@ public:
     // With a Secret Service of the tests' own on a private session bus (its address in this
     // process's environment, which the program inherits), as a desktop has one; without,
     // the program is to be given an address where no bus answers (TV_PLAY_NO_BUS).
-    explicit TvPlayServers(bool secretService = true);
+    // `alone` runs once the Secret Service is up and before any server's thread starts: a
+    // child it forks then inherits no lock (the allocator's, say) that a serving thread held
+    // at the fork.
+    explicit TvPlayServers(bool secretService = true, const std::function<void()>& alone = {});
     ~TvPlayServers();  // waits for the serving thread
     TvPlayServers(const TvPlayServers&) = delete;
     TvPlayServers& operator=(const TvPlayServers&) = delete;
