@@ -25,7 +25,6 @@ enum : uint32_t { SHEET_LEFT = 0, SHEET_RIGHT = 1, SHEET_SHADOW_A = 2, SHEET_SHA
                   SHEET_TOC_RIGHT = 5 };
 constexpr uint32_t BOOK_TYPE = 0;
 constexpr uint32_t CURSOR_FILE = 134684;
-constexpr uint32_t TOC_FIRST_HALF_END = 10, TOC_SECOND_HALF_END = 19;
 
 struct Body {
     BkTurn turn;
@@ -65,11 +64,10 @@ void SheetShow(uint32_t sheet, int32_t page) {
         SheetHolder(sheet, SHEET_TOC_LEFT, BkTocProc, nullptr);
         SheetHolder(sheet, SHEET_TOC_RIGHT, BkTocProc, nullptr);
         FrameRequestLayout(sheet);
-        auto min = [](uint32_t a, uint32_t b) { return a < b ? a : b; };
-        BkTocRange left = {min(pageCount, 1), min(pageCount, TOC_FIRST_HALF_END), 0};
-        BkTocRange right = {min(pageCount, TOC_FIRST_HALF_END), min(pageCount, TOC_SECOND_HALF_END), 1};
-        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_LEFT), BK_PAGE_MSG_SHOW, &left, nullptr);
-        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_RIGHT), BK_PAGE_MSG_SHOW, &right, nullptr);
+        BkTocRange halves[2];
+        BkTocHalves(pageCount, halves);
+        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_LEFT), BK_PAGE_MSG_SHOW, &halves[0], nullptr);
+        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_RIGHT), BK_PAGE_MSG_SHOW, &halves[1], nullptr);
         return;
     }
     FrameDestroy(FrameGetChild(sheet, SHEET_TOC_LEFT));
