@@ -91,9 +91,14 @@ void SheetFold(uint32_t sheet, const BkSheetFold* f) {
     const bool toc = FrameGetChild(sheet, SHEET_TOC_LEFT) != 0;
     const uint32_t left = FrameGetChild(sheet, toc ? SHEET_TOC_LEFT : SHEET_LEFT);
     const uint32_t right = FrameGetChild(sheet, toc ? SHEET_TOC_RIGHT : SHEET_RIGHT);
+    // Each half shows only its part of the page: a child offset makes a frame clip its children.
+    const MathVec2 none = {0, 0};
     if (left) {
         FrameShow(left, fold.leftShown);
-        if (fold.leftShown) Place(left, fold.leftX, fold.leftWidth);
+        if (fold.leftShown) {
+            Place(left, fold.leftX, fold.leftWidth);
+            FrameSetChildOffset(left, &none);
+        }
     }
     if (right) {
         FrameShow(right, fold.rightShown);
@@ -206,8 +211,9 @@ void BkSheetProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
             FrameSetUserData(sheet, 0);
-            FrameCreate(sheet, 0, SHEET_SHADOW_A, BkShadowAProc, nullptr, nullptr);
-            FrameCreate(sheet, 0, SHEET_SHADOW_B, BkShadowBProc, nullptr, nullptr);
+            // The shadows lie over the halves along the fold.
+            FrameSetDepthLayer(FrameCreate(sheet, 0, SHEET_SHADOW_A, BkShadowAProc, nullptr, nullptr), 1);
+            FrameSetDepthLayer(FrameCreate(sheet, 0, SHEET_SHADOW_B, BkShadowBProc, nullptr, nullptr), 1);
             break;
         case BK_SHEET_MSG_FOLD: SheetFold(sheet, (const BkSheetFold*)p1); return;
         case BK_SHEET_MSG_PAGE: SheetShow(sheet, (int32_t)(intptr_t)p1); return;

@@ -193,7 +193,8 @@ void BkPageBackProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             MathVec2 dims;
             BkArtGetDims(&dims, art);
             HGrMaterial material = BkArtGetMaterial(art);
-            FrameContentAddMaterial(frame, &m->client, material, FrameUv{BK_PAGE_W / dims.x, BK_PAGE_H / dims.y},
+            // The paper covers the whole page; the insets only keep the page's children off its edges.
+            FrameContentAddMaterial(frame, &m->outer, material, FrameUv{BK_PAGE_W / dims.x, BK_PAGE_H / dims.y},
                                     FrameUv{0, 0}, BACK_LAYER, nullptr);
             HandleClose(HandleOf(material));
             break;

@@ -305,7 +305,7 @@ void BkLeftPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         return;
     }
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && BkArtIsLoaded(BK_ART_CORNER))
-        BkArtDrawCorner(hdr->frameId, true, &((const FrameContentBuildMsg*)p1)->client);
+        BkArtDrawCorner(hdr->frameId, true, &((const FrameContentBuildMsg*)p1)->outer);
     FrameDefProc(hdr, p1, p2);
 }
 
@@ -322,7 +322,7 @@ void BkRightPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && BkArtIsLoaded(BK_ART_CORNER) && BkContextExists() &&
         RightIndexPlus1(hdr->frameId) < BkContextGet()->bookDef.pageCount)
-        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->client);
+        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->outer);
     FrameDefProc(hdr, p1, p2);
 }
 
@@ -336,7 +336,7 @@ void BkTocProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         return;
     }
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && BkArtIsLoaded(BK_ART_CORNER) && BkPageBackGetSide(hdr->frameId) == 1)
-        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->client);
+        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->outer);
     FrameDefProc(hdr, p1, p2);
 }
 
