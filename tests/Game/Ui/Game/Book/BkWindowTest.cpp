@@ -271,6 +271,21 @@ TEST_F(BkWindow, SpreadsShowInsertOnlyWithThePageItemAndTakeOutOnlyForRemovableP
     }
 }
 
+TEST_F(BkWindow, PagesScrollWithTheBooksOwnScrollBar) {
+    Show(BOOK);
+    FrameProc proc = nullptr;
+    FrameSendMsg(FrameGetChild(SheetPage(0, 4), BK_TOC_ROWS), CTL_VIEW_MSG_SCROLL_BAR_PROC, nullptr, &proc);
+    EXPECT_EQ(proc, BkScrollBarProc);
+    // Its arrows: parts 1 and 2, pressed or not; the other parts draw art of their own.
+    struct Case {
+        uint32_t part;
+        bool pressed;
+        int32_t image;
+    };
+    const Case CASES[] = {{1, false, 1}, {1, true, 3}, {2, false, 0}, {2, true, 2}, {3, true, -1}, {4, false, -1}};
+    for (const Case& c : CASES) EXPECT_EQ(BkScrollImage(c.part, c.pressed), c.image) << c.part << c.pressed;
+}
+
 TEST_F(BkWindow, APageTurnedByDragPlaysItsSoundThroughTheInterface) {
     Show(BOOK);
     Calls();
