@@ -114,14 +114,14 @@ protected:
         IFrame::FrameSendRecord(IFrame::FrameFromId(Body()), FRAME_MSG_DROP, &m, nullptr);
         m_h.Run(16);
     }
-    void Mouse(uint32_t msg, float x, float y) {
+    void Mouse(uint32_t msg, float x, float y, uint32_t frame = 0) {
         FrameMouseMsg m = {};
         m.button = FRAME_BUTTON_LEFT;
         m.x = x;
         m.y = y;
         m.over = 1;
         m.buttonState = msg == FRAME_MSG_MOUSE_UP ? 0 : 1u << FRAME_BUTTON_LEFT;
-        IFrame::FrameSendRecord(IFrame::FrameFromId(Body()), msg, &m, nullptr);
+        IFrame::FrameSendRecord(IFrame::FrameFromId(frame ? frame : Body()), msg, &m, nullptr);
     }
 
     CTestArchive m_archive{TV_CONTENT_ARCHIVE};
@@ -334,6 +334,25 @@ TEST_F(BkWindow, SlotBookListsOnlyTheDroppedPageAndRefusesOnceAPageIsIn) {
     Notice(UI_MSG_ITEM_CHANGED, {SLOT});
     EXPECT_EQ(DragOver(PAGE_KIND_1), (int32_t)BK_DRAG_REFUSE);
     EXPECT_EQ(DragOver(PAGE_KIND_2), (int32_t)BK_DRAG_REFUSE);
+}
+
+TEST_F(BkWindow, SlotBookPictureDragsTheDroppedPageItemOnlyOnceOneIsThere) {
+    g_fakeBook.inventory = {PAGE_KIND_2};
+    Show(SLOT);
+    const uint32_t contents = FrameGetChild(FrameGetChild(Body(), BK_SLOT_CHILD_TOC), 0);
+    const uint32_t slot = FrameGetChild(contents, 2);
+    Mouse(FRAME_MSG_MOUSE_DOWN, 10, 10, slot);  // no page item yet: nothing to drag
+    Mouse(FRAME_MSG_MOUSE_MOVE, 20, 10, slot);
+    EXPECT_EQ(FrameGetDragSource(), 0u);
+    Drop(PAGE_KIND_2);
+    Mouse(FRAME_MSG_MOUSE_DOWN, 10, 10, slot);
+    Mouse(FRAME_MSG_MOUSE_MOVE, 11, 11, slot);  // under 3 units
+    EXPECT_EQ(FrameGetDragSource(), 0u);
+    Mouse(FRAME_MSG_MOUSE_MOVE, 13, 10, slot);
+    EXPECT_EQ(FrameGetDragSource(), slot);
+    FrameCancelDrag();
+    m_h.Run(16);
+    EXPECT_EQ(FrameGetDragSource(), 0u);
 }
 
 TEST_F(BkWindow, AlbumSlotsTipTheirPagesAndDropsAskForTheInsert) {
