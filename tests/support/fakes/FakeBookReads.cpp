@@ -1,5 +1,7 @@
 #include "support/fakes/FakeBookReads.h"
 
+#include "Base/Rtl/Exe/File.h"
+#include "Game/AgentView/AvWindowCalls.h"
 #include "Game/Const/ConstItem.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "support/CallLog.h"
@@ -44,4 +46,10 @@ void ItemCliBookAction(uint32_t itemId) { CallLogAdd("BookAction(" + std::to_str
 void ItemCliBookPlaceItem(uint32_t sourceItemId, uint32_t targetItemId, uint32_t page) {
     CallLogAdd("BookPlaceItem(" + std::to_string(sourceItemId) + "," + std::to_string(targetItemId) + "," +
                std::to_string(page) + ")");
+}
+
+void AvAgentPlaySound(uint32_t agent, const char16_t* file, uint32_t flags) {
+    uint32_t stream = 0;
+    CallLogAdd("AgentSound(" + std::to_string(agent) + "," + std::to_string(ExtractArchiveFileId(file, &stream)) + "," +
+               std::to_string(flags) + ")");
 }

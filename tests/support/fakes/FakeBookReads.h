@@ -1,7 +1,8 @@
 // Fakes of what the book window reads of the item client and the requests it sends: the
 // test's books (an item's book row and page mask), page data, page items by kind and item
 // kinds; the requests are logged to the call log as "BookAction(item)" and
-// "BookPlaceItem(book,page item,page)".
+// "BookPlaceItem(book,page item,page)", and a sound played at an agent as
+// "AgentSound(agent,archive file id,flags)".
 #pragma once
 
 #include <cstdint>

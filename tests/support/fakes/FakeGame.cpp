@@ -126,8 +126,6 @@ void InvAuxiliaryProc(const FrameMsgHdr*, void*, void*) {}
 void VnSetSkillListProc(FrameProc) {}
 void GmCtlSkListProc(const FrameMsgHdr*, void*, void*) {}
 void VnSetItemControls(const VnItemControls*) {}
-void GmCtlItemImageProc(const FrameMsgHdr*, void*, void*) {}
-void GmTipItemProc(const FrameMsgHdr*, void*, void*) {}
 void GmTipItemStackProc(const FrameMsgHdr*, void*, void*) {}
 void GmGoldProc(const FrameMsgHdr*, void*, void*) {}
 void VnSetTabardControls(const VnTabardControls*) {}

@@ -110,9 +110,6 @@ uint32_t ItemCliInventoryGetBagSlotCount(uint32_t bagSlot) {
 }
 void ItemCliEquipBag(uint32_t item, uint32_t bagSlot) { CallLogAdd(Call("EquipBag", {item, bagSlot})); }
 void ItemCliUseItem(uint32_t item) { CallLogAdd(Call("UseItem", {item})); }
-void ItemCliMoveItem(uint32_t a, uint32_t b, int32_t bagSlot, int32_t position) {
-    CallLogAdd(Call("MoveItem", {a, b, (uint32_t)bagSlot, (uint32_t)position}));
-}
 void AccountCliTemplateLoad(uint32_t type) { CallLogAdd(Call("TemplateScan", {type})); }
 uint32_t ItemCliGetModifier603(uint32_t item) { return Item(item).modifier603; }
 bool ItemCliCanUpgrade(uint32_t, uint32_t component) { return Item(component).upgrades; }

@@ -1,6 +1,8 @@
 #include "Game/Ui/Game/Book/BkAlbum.h"
 
 #include "Base/Rtl/Handle.h"
+#include "Base/Rtl/Log.h"
+#include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -9,12 +11,17 @@
 #include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameTip.h"
+#include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/Const/ConstItem.h"
 #include "Game/Ui/Controls/UiArt.h"
-#include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Controls/UiTip.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/Book/BkArt.h"
 #include "Game/Ui/Game/Book/BkContext.h"
 #include "Game/Ui/Game/Book/BkControls.h"
@@ -26,8 +33,27 @@ namespace {
 constexpr uint32_t ALBUM_TYPE = 2, NOTE_TYPE = 3;
 constexpr float SLOT_SIZE = 64.0f;
 constexpr float DRAG_START_SQ = 9.0f;  // 3 units
+constexpr uint32_t ALBUM_BACK_ART = 332773, SLOT_BACK_ART = 332775;
+constexpr uint32_t ART_TEXTURE_FLAGS = 48, ART_OP = 7, ART_LAYER_FLAGS = 18, ART_MATERIAL_FLAGS = 0x20003E0;
+constexpr uint32_t ALBUM_DLG_FLAGS = UI_CTL_DLG_TITLED | UI_CTL_DLG_CLOSE;
+constexpr uint32_t MOUSE_FLAG_HIT = 8;
 
 uint32_t Value(const void* p) { return (uint32_t)(uintptr_t)p; }
+
+// An image child showing an archive art as a one-layer material over `uv` of it.
+void SetArt(uint32_t image, uint32_t fileId, MathVec2 size, FrameUv uv) {
+    UiArtPath path(fileId);
+    HGrTexture texture = GrTextureCreateFromFile(path.path, ART_TEXTURE_FLAGS);
+    if (!texture) {
+        LogMsg(LOG_ERROR, u"BkAlbum: art %u did not load", fileId);
+        return;
+    }
+    const uint32_t op = ART_OP, flags = ART_LAYER_FLAGS;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, ART_MATERIAL_FLAGS, 0);
+    HandleClose(HandleOf(texture));
+    CtlImgSetImage(image, material, &size, uv, FrameUv{0, 0});
+    HandleClose(HandleOf(material));
+}
 
 uint32_t DroppedItem(const FrameDragMsg* m) {
     return m && m->value == BK_DRAG_ITEM && m->data ? *(const uint32_t*)m->data : 0;
@@ -53,6 +79,25 @@ void SlotSet(uint32_t frame, uint32_t pageIndex) {
                    info.inserted ? 0u : 1u};
     FrameSendMsg(picture, BK_IMAGE_MSG_SET, &p, nullptr);
     FrameSetOpacity(picture, info.inserted ? 1.0f : 0.5f);
+    // The page's title is the server's coded text: shown as coded, never as markup.
+    if (info.inserted && info.title) {
+        FrameSetTip(frame, 0, UiTipProc, info.title, StrBytes(info.title));
+    } else if (!info.inserted && info.itemId) {
+        const GmTipItemParams item = {info.itemId, GM_TIP_ITEM_DETAIL_FULL, GM_CTL_ITEM_TYPE_ITEM};
+        FrameSetTip(frame, 0, GmTipItemProc, &item, sizeof(item));
+    } else {
+        FrameClearTip(frame);
+    }
+}
+
+// The page held in the pointer while a slot's page is dragged out.
+void DragFrame(uint32_t pageIndex) {
+    const MathVec2 size = {SLOT_SIZE, SLOT_SIZE}, grab = {SLOT_SIZE / 2, SLOT_SIZE / 2};
+    const uint32_t frame = FrameCreateDragFrame(0, BkPageImageProc, nullptr, &size, &grab);
+    BkPageInfo info;
+    BkPageGetInfo(pageIndex, &info);
+    BkPicture p = {(info.def->flags & BK_PAGE_FLAG_COMPOSITE) ? 0u : 1u, info.def->pictureFile, 0, 0};
+    FrameSendMsg(frame, BK_IMAGE_MSG_SET, &p, nullptr);
 }
 
 void SlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
@@ -63,6 +108,7 @@ void SlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const uint32_t back = FrameCreate(frame, 0x300, 0, CtlImgProc, nullptr, nullptr);
             FrameSetDepthLayer(back, 0);
             FrameSetMouseFlags(back, 0, 0xFFFFFFFF);
+            SetArt(back, SLOT_BACK_ART, {SLOT_SIZE, SLOT_SIZE}, FrameUv{1, 1});
             const uint32_t picture = FrameCreate(frame, 0x300, 3, BkPageImageProc, nullptr, nullptr);
             FrameSetDepthLayer(picture, 1);
             FrameSetMouseFlags(picture, 0, 0xFFFFFFFF);
@@ -89,11 +135,19 @@ void SlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (s->pressed && dx * dx + dy * dy >= DRAG_START_SQ) {
                 s->pressed = false;
                 s->drag = {BkContextGet()->itemId, s->pageIndex - 1};
+                DragFrame(s->pageIndex);
                 FrameBeginDrag(frame, FRAME_BUTTON_LEFT, 0, BK_DRAG_PAGE, &s->drag, sizeof(s->drag));
             }
             break;
         }
         case FRAME_MSG_MOUSE_UP: SlotOf(frame)->pressed = false; break;
+        case FRAME_MSG_DRAG_MOVE:
+            if (p1 && ((const FrameDragMsg*)p1)->value == BK_DRAG_PAGE) BkDragFeedback(frame, (const FrameDragMsg*)p1);
+            return;
+        case FRAME_MSG_DRAG_END:
+            FrameDestroyDragFrame();
+            FrameClearCursor(frame);
+            return;
         case FRAME_MSG_SIZED: {
             const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
             const MathVec2 at = {0, 0}, size = {sized->clientW, sized->clientH};
@@ -147,7 +201,7 @@ void NotePageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
-            const uint32_t view = FrameCreate(frame, 0x20100, 1, UiCtlViewProc, nullptr, nullptr);
+            const uint32_t view = FrameCreate(frame, 0x20100, 1, BkViewProc, nullptr, nullptr);
             CtlViewSetPage(view, 0, BkTextMlProc, nullptr);
             break;
         }
@@ -188,7 +242,10 @@ void BkAlbumProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CREATE: {
             BkArtLoad(ALBUM_TYPE);
             FrameCreate(frame, 0x300, BK_ALBUM_CHILD_SLOTS, SlotsProc, nullptr, nullptr);
-            FrameCreate(frame, 0x300, BK_ALBUM_CHILD_IMAGE, CtlImgProc, nullptr, nullptr);
+            const uint32_t back = FrameCreate(frame, 0x300, BK_ALBUM_CHILD_IMAGE, CtlImgProc, nullptr, nullptr);
+            SetArt(back, ALBUM_BACK_ART, {256, 256}, FrameUv{1, 0.5f});
+            FramePushClass(frame, UiCtlDlgProc, ALBUM_DLG_FLAGS);
+            FrameSetMouseFlags(frame, MOUSE_FLAG_HIT, 0);
             break;
         }
         case FRAME_MSG_CLOSE_QUERY:
@@ -210,6 +267,7 @@ void BkAlbumProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case BK_MSG_OPEN:
         case BK_MSG_CHANGED:
         case BK_MSG_REFRESH: {
+            if (hdr->msgId == BK_MSG_OPEN) FrameSetTitle(frame, BkBookGetName());
             const uint32_t slots = FrameGetChild(frame, BK_ALBUM_CHILD_SLOTS);
             FrameEnable(slots, true);
             FrameSendMsg(slots, BK_MSG_OPEN, nullptr, nullptr);

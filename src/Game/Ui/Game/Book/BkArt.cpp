@@ -89,7 +89,8 @@ void BkArtRelease() {
 
 void BkArtDrawCorner(uint32_t frame, bool left, const MathRect* rect) {
     HGrMaterial material = BkArtGetMaterial(BK_ART_CORNER);
-    const float top = rect->y0 + CORNER_TOP;
+    // Client space counts upward: the top edge is y1.
+    const float top = rect->y1 - CORNER_TOP - CORNER_SIZE;
     // The left page shows the corner mirrored: its texture runs from right to left.
     const MathRect corner = left ? MathRect{rect->x0 - CORNER_LEFT_OVERHANG, top,
                                             rect->x0 + CORNER_SIZE - CORNER_LEFT_OVERHANG, top + CORNER_SIZE}

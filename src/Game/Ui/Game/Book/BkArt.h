@@ -37,5 +37,6 @@ bool BkArtIsLoaded(uint32_t file);
 void BkArtGetDims(MathVec2* out, uint32_t file);
 // Releases every material; the window calls it when it is destroyed.
 void BkArtRelease();
-// The page corner at the top outer corner of a page rect (mirrored on the left page).
+// The page corner at the top outer corner of a page rect, in the page's client space (its
+// outer rect: the corner lies on the paper's edge), mirrored on the left page.
 void BkArtDrawCorner(uint32_t frame, bool left, const MathRect* rect);

@@ -25,7 +25,6 @@ enum : uint32_t { SHEET_LEFT = 0, SHEET_RIGHT = 1, SHEET_SHADOW_A = 2, SHEET_SHA
                   SHEET_TOC_RIGHT = 5 };
 constexpr uint32_t BOOK_TYPE = 0;
 constexpr uint32_t CURSOR_FILE = 134684;
-constexpr uint32_t TOC_FIRST_HALF_END = 10, TOC_SECOND_HALF_END = 19;
 
 struct Body {
     BkTurn turn;
@@ -65,11 +64,10 @@ void SheetShow(uint32_t sheet, int32_t page) {
         SheetHolder(sheet, SHEET_TOC_LEFT, BkTocProc, nullptr);
         SheetHolder(sheet, SHEET_TOC_RIGHT, BkTocProc, nullptr);
         FrameRequestLayout(sheet);
-        auto min = [](uint32_t a, uint32_t b) { return a < b ? a : b; };
-        BkTocRange left = {min(pageCount, 1), min(pageCount, TOC_FIRST_HALF_END), 0};
-        BkTocRange right = {min(pageCount, TOC_FIRST_HALF_END), min(pageCount, TOC_SECOND_HALF_END), 1};
-        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_LEFT), BK_PAGE_MSG_SHOW, &left, nullptr);
-        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_RIGHT), BK_PAGE_MSG_SHOW, &right, nullptr);
+        BkTocRange halves[2];
+        BkTocHalves(pageCount, halves);
+        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_LEFT), BK_PAGE_MSG_SHOW, &halves[0], nullptr);
+        FrameSendMsg(FrameGetChild(sheet, SHEET_TOC_RIGHT), BK_PAGE_MSG_SHOW, &halves[1], nullptr);
         return;
     }
     FrameDestroy(FrameGetChild(sheet, SHEET_TOC_LEFT));
@@ -93,9 +91,14 @@ void SheetFold(uint32_t sheet, const BkSheetFold* f) {
     const bool toc = FrameGetChild(sheet, SHEET_TOC_LEFT) != 0;
     const uint32_t left = FrameGetChild(sheet, toc ? SHEET_TOC_LEFT : SHEET_LEFT);
     const uint32_t right = FrameGetChild(sheet, toc ? SHEET_TOC_RIGHT : SHEET_RIGHT);
+    // Each half shows only its part of the page: a child offset makes a frame clip its children.
+    const MathVec2 none = {0, 0};
     if (left) {
         FrameShow(left, fold.leftShown);
-        if (fold.leftShown) Place(left, fold.leftX, fold.leftWidth);
+        if (fold.leftShown) {
+            Place(left, fold.leftX, fold.leftWidth);
+            FrameSetChildOffset(left, &none);
+        }
     }
     if (right) {
         FrameShow(right, fold.rightShown);
@@ -208,8 +211,9 @@ void BkSheetProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
             FrameSetUserData(sheet, 0);
-            FrameCreate(sheet, 0, SHEET_SHADOW_A, BkShadowAProc, nullptr, nullptr);
-            FrameCreate(sheet, 0, SHEET_SHADOW_B, BkShadowBProc, nullptr, nullptr);
+            // The shadows lie over the halves along the fold.
+            FrameSetDepthLayer(FrameCreate(sheet, 0, SHEET_SHADOW_A, BkShadowAProc, nullptr, nullptr), 1);
+            FrameSetDepthLayer(FrameCreate(sheet, 0, SHEET_SHADOW_B, BkShadowBProc, nullptr, nullptr), 1);
             break;
         case BK_SHEET_MSG_FOLD: SheetFold(sheet, (const BkSheetFold*)p1); return;
         case BK_SHEET_MSG_PAGE: SheetShow(sheet, (int32_t)(intptr_t)p1); return;

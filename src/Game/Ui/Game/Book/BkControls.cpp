@@ -61,11 +61,16 @@ constexpr uint32_t PICTURE_OP = 7, PICTURE_LAYER_FLAGS = 402, PICTURE_MATERIAL_F
 // The two picture sizes within their textures: a 64 x 64 thumbnail, or 240 x 330 of 256 x 512.
 constexpr float PICTURE_FULL_U = 0.9375f, PICTURE_FULL_V = 0.64453125f;
 
+void ClearPicture(uint32_t image) {
+    const MathVec2 none = {0, 0};
+    CtlImgSetImage(image, nullptr, &none, FrameUv{0, 0}, FrameUv{0, 0});
+}
+
 void SetPicture(uint32_t frame, const BkPicture* picture) {
     uint32_t image = FrameGetChild(frame, 0);
     if (!image) image = FrameCreate(frame, IMAGE_STYLE, 0, CtlImgProc, nullptr, nullptr);
     if (!picture || picture->mode > 1 || !picture->id) {
-        CtlImgSetImage(image, nullptr, nullptr, FrameUv{0, 0}, FrameUv{0, 0});
+        ClearPicture(image);
         return;
     }
     // A composite picture is the UI texture the composite library keeps with the id.
@@ -78,7 +83,7 @@ void SetPicture(uint32_t frame, const BkPicture* picture) {
     }
     if (!texture) {
         LogMsg(LOG_ERROR, u"BkPageImage: picture %u did not load", picture->id);
-        CtlImgSetImage(image, nullptr, nullptr, FrameUv{0, 0}, FrameUv{0, 0});
+        ClearPicture(image);
         return;
     }
     if (picture->grey) GrTextureAdjustColor(texture, 0.0f, 1.0f, 0.0f, 0.3f, 0.8f);
@@ -188,7 +193,8 @@ void BkPageBackProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             MathVec2 dims;
             BkArtGetDims(&dims, art);
             HGrMaterial material = BkArtGetMaterial(art);
-            FrameContentAddMaterial(frame, &m->client, material, FrameUv{BK_PAGE_W / dims.x, BK_PAGE_H / dims.y},
+            // The paper covers the whole page; the insets only keep the page's children off its edges.
+            FrameContentAddMaterial(frame, &m->outer, material, FrameUv{BK_PAGE_W / dims.x, BK_PAGE_H / dims.y},
                                     FrameUv{0, 0}, BACK_LAYER, nullptr);
             HandleClose(HandleOf(material));
             break;

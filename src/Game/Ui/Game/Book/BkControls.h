@@ -7,6 +7,8 @@
 
 #include "Engine/Frame/Frame.h"
 
+struct FrameDragMsg;
+
 constexpr float BK_PAGE_W = 256.0f, BK_PAGE_H = 450.0f;
 
 // Page background (base of every page): BK_BACK_MSG_NO_PICTURE (p1 0 or 1) picks the left
@@ -63,6 +65,17 @@ constexpr uint32_t BK_PAGE_BTN_ROW_NONE = 5;
 // The image a button shows; -1: none.
 int32_t BkBtnCloseImage(bool enabled, bool pushed, bool hovered);
 int32_t BkBtnPageImage(uint32_t state, uint32_t row, bool enabled, bool pushed, bool hovered);
+
+// The book's scroll bar (base the engine bar) and the scrolling view that uses it (base the
+// engine view). The arrow image of a bar part (1 and 2) while pressed or not; -1 for the
+// other parts, which draw art of their own.
+void BkScrollBarProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void BkViewProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+int32_t BkScrollImage(uint32_t part, bool pressed);
+
+// A drag source's cursor while its drag moves: the drop cursor while the target accepts,
+// the refused cursor and art while it refuses.
+void BkDragFeedback(uint32_t frame, const FrameDragMsg* m);
 
 // Text classes with the book's fixed text styles.
 void BkTextStyle12Proc(const FrameMsgHdr* hdr, void* p1, void* p2);

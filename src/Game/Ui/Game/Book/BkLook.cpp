@@ -45,6 +45,12 @@ BkTocButton BkTocEntryButton(bool inserted, bool haveItem, uint32_t bookType) {
     return {BK_PAGE_BTN_ROW_NONE, BK_PAGE_BTN_AUTO, false};
 }
 
+void BkTocHalves(uint32_t pageCount, BkTocRange out[2]) {
+    auto cut = [pageCount](uint32_t page) { return page < pageCount ? page : pageCount; };
+    out[0] = {cut(1), cut(10), 0};
+    out[1] = {cut(10), cut(19), 1};
+}
+
 // --- Drops -------------------------------------------------------------------------------
 
 MathVec2 BkAlbumSlotPos(uint32_t i, MathVec2 slot) {

@@ -54,7 +54,7 @@ void Stack(uint32_t frame, const uint32_t* codes, uint32_t count, float width, f
 void SetCoded(uint32_t text, const char16_t* coded) { CtlTextSetCodedText(text, coded ? coded : u""); }
 
 uint32_t CreateView(uint32_t parent, uint32_t code) {
-    const uint32_t view = FrameCreate(parent, STYLE_VIEW, code, UiCtlViewProc, nullptr, nullptr);
+    const uint32_t view = FrameCreate(parent, STYLE_VIEW, code, BkViewProc, nullptr, nullptr);
     CtlViewSetPage(view, 0, BkTextMlProc, nullptr);
     return view;
 }
@@ -182,7 +182,7 @@ void TocCreate(uint32_t toc) {
     FrameCreate(toc, STYLE_SHOWN, BK_TOC_NAME, BkTextStyle14Proc, nullptr, nullptr);
     SetCoded(Child(toc, BK_TOC_NAME), TextCode(TEXT_CONTENTS));
     FrameCreate(toc, STYLE_SEPARATOR, TOC_SEPARATOR, UiCtlSeparatorProc, nullptr, nullptr);
-    const uint32_t view = FrameCreate(toc, STYLE_VIEW, BK_TOC_ROWS, UiCtlViewProc, nullptr, nullptr);
+    const uint32_t view = FrameCreate(toc, STYLE_VIEW, BK_TOC_ROWS, BkViewProc, nullptr, nullptr);
     CtlViewSetPage(view, 0, CtlFrameListProc, nullptr);
 }
 
@@ -305,7 +305,7 @@ void BkLeftPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         return;
     }
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && BkArtIsLoaded(BK_ART_CORNER))
-        BkArtDrawCorner(hdr->frameId, true, &((const FrameContentBuildMsg*)p1)->client);
+        BkArtDrawCorner(hdr->frameId, true, &((const FrameContentBuildMsg*)p1)->outer);
     FrameDefProc(hdr, p1, p2);
 }
 
@@ -322,7 +322,7 @@ void BkRightPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && BkArtIsLoaded(BK_ART_CORNER) && BkContextExists() &&
         RightIndexPlus1(hdr->frameId) < BkContextGet()->bookDef.pageCount)
-        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->client);
+        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->outer);
     FrameDefProc(hdr, p1, p2);
 }
 
@@ -336,7 +336,7 @@ void BkTocProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         return;
     }
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && BkArtIsLoaded(BK_ART_CORNER) && BkPageBackGetSide(hdr->frameId) == 1)
-        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->client);
+        BkArtDrawCorner(hdr->frameId, false, &((const FrameContentBuildMsg*)p1)->outer);
     FrameDefProc(hdr, p1, p2);
 }
 

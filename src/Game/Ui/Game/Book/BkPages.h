@@ -13,6 +13,10 @@ struct BkTocRange {
     uint32_t first, end;  // pages first to end - 1
     uint32_t side;        // 0 left, 1 right
 };
+// The two contents halves of a book of pageCount pages (with the contents): pages 1 to 9
+// on the left, 10 to 18 on the right, each cut to the book's pages.
+void BkTocHalves(uint32_t pageCount, BkTocRange out[2]);
+
 // A half page's notifications (p1: the page index where one is named). A contents half
 // sends BK_PAGE_NOTIFY_INSERT and BK_PAGE_NOTIFY_GO_TO for its rows.
 constexpr uint32_t BK_PAGE_NOTIFY_INSERT = 7;

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
@@ -21,6 +22,7 @@
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/Book/BkAlbum.h"
 #include "Game/Ui/Game/Book/BkArt.h"
 #include "Game/Ui/Game/Book/BkContext.h"
@@ -45,6 +47,10 @@ uint32_t Value(const void* p) { return (uint32_t)(uintptr_t)p; }
 uint32_t Mask() { return BkContextGet()->bookDef.pageMask; }
 
 void TocSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The picture slot's notifications to the contents page, and the contents page's to the body
+// when the slot's page item was dropped somewhere that took it.
+constexpr uint32_t TOC_SLOT_NOTIFY_DROPPED = 7, TOC_SLOT_NOTIFY_ASK_ITEM = 8;
+constexpr uint32_t CIPHER_NOTIFY_ITEM_USED = 11;
 
 // --- Contents page -----------------------------------------------------------------------
 
@@ -108,7 +114,7 @@ void CipherProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const uint32_t note = FrameCreate(page, 0x100, CIPHER_NOTE, BkTextMlProc, nullptr, nullptr);
             CtlTextMlSetCodedText(note, TextCode(TEXT_NO_ITEM));
             FrameCreate(page, 0x100, CIPHER_SLOT, TocSlotProc, nullptr, nullptr);
-            const uint32_t view = FrameCreate(page, 0x20100, CIPHER_ROWS, UiCtlViewProc, nullptr, nullptr);
+            const uint32_t view = FrameCreate(page, 0x20100, CIPHER_ROWS, BkViewProc, nullptr, nullptr);
             CtlViewSetPage(view, 0, CtlFrameListProc, nullptr);
             break;
         }
@@ -123,6 +129,10 @@ void CipherProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (note->notifyId == CTL_FRAME_LIST_NOTIFY_ITEM && note->p1) {
                 const FrameNotifyMsg* item = (const FrameNotifyMsg*)note->p1;
                 FrameNotifyParent(page, item->notifyId, (void*)(uintptr_t)item->childCode, nullptr);
+            } else if (note->childCode == CIPHER_SLOT && note->notifyId == TOC_SLOT_NOTIFY_ASK_ITEM && note->p2) {
+                *(int64_t*)note->p2 = AskPageItem(page);
+            } else if (note->childCode == CIPHER_SLOT && note->notifyId == TOC_SLOT_NOTIFY_DROPPED) {
+                FrameNotifyParent(page, CIPHER_NOTIFY_ITEM_USED, nullptr, nullptr);
             }
             return;
         }
@@ -140,7 +150,7 @@ void SlotPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = BkPageBackProc; return;
         case FRAME_MSG_CREATE: {
-            const uint32_t view = FrameCreate(page, 0x20100, VIEW_BODY, UiCtlViewProc, nullptr, nullptr);
+            const uint32_t view = FrameCreate(page, 0x20100, VIEW_BODY, BkViewProc, nullptr, nullptr);
             CtlViewSetPage(view, 0, BkTextMlProc, nullptr);
             FrameCreate(page, 0x100, VIEW_CAPTION, BkTextStyle13Proc, nullptr, nullptr);
             FrameCreate(page, 0x1100, VIEW_SEPARATOR, UiCtlSeparatorProc, nullptr, nullptr);
@@ -171,25 +181,89 @@ void SlotPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
-// The picture slot of the contents page: the page's picture, grey until it can be inserted.
+// The picture slot of the contents page: the page's picture, grey until it can be inserted;
+// the dropped page item can be dragged from it back onto the book to insert it.
+struct TocSlot {
+    bool pressed;
+    MathVec2 pressPoint;
+};
+TocSlot* TocSlotOf(uint32_t frame) { return (TocSlot*)FrameGetUserData(frame); }
+constexpr float DRAG_START_SQ = 9.0f;  // 3 units
+constexpr uint32_t DRAG_IMAGE_FLAGS = 10;
+
+int64_t SlotAskItem(uint32_t frame) {
+    int64_t item = -1;
+    FrameNotifyParent(frame, TOC_SLOT_NOTIFY_ASK_ITEM, nullptr, &item);
+    return item;
+}
+
+void TocSlotMove(uint32_t frame, const FrameMouseMsg* m) {
+    TocSlot* s = TocSlotOf(frame);
+    const float dx = m->x - s->pressPoint.x, dy = m->y - s->pressPoint.y;
+    if (!s->pressed || dx * dx + dy * dy < DRAG_START_SQ) return;
+    const int64_t item = SlotAskItem(frame);
+    if (item < 0) return;
+    s->pressed = false;
+    GmCtlItemImageParams image = {DRAG_IMAGE_FLAGS, 0, (uint32_t)item, GM_CTL_ITEM_TYPE_ITEM};
+    const MathVec2 size = {39.0f, 48.0f}, grab = {19.5f, 24.0f};
+    FrameCreateDragFrame(0, GmCtlItemImageProc, &image, &size, &grab);
+    const uint32_t dragged = (uint32_t)item;
+    FrameBeginDrag(frame, FRAME_BUTTON_LEFT, 0, BK_DRAG_ITEM, &dragged, sizeof(dragged));
+}
+
 void TocSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
+            FrameSetUserData(frame, (uintptr_t) new TocSlot());
             const uint32_t picture = FrameCreate(frame, 0x100, 0, BkPageImageProc, nullptr, nullptr);
             FrameSetMouseFlags(picture, 0, 0xFFFFFFFF);
             break;
         }
+        case FRAME_MSG_DESTROY:
+            delete TocSlotOf(frame);
+            FrameSetUserData(frame, 0);
+            break;
         case BK_MSG_OPEN: {
             BkPageInfo info;
             BkPageGetInfo(Value(p1), &info);
             const uint32_t picture = FrameGetChild(frame, 0);
             // A page without a picture shows an empty slot rather than stopping the game.
-            const bool grey = !info.inserted && AskPageItem(FrameGetParent(frame)) < 0;
+            const bool grey = !info.inserted && SlotAskItem(frame) < 0;
             BkPicture p = {(info.def->flags & BK_PAGE_FLAG_COMPOSITE) ? 0u : 1u, info.def->pictureFile, 0, grey};
             FrameSendMsg(picture, BK_IMAGE_MSG_SET, &p, nullptr);
             FrameSetOpacity(picture, grey ? 0.5f : 1.0f);
             return;
+        }
+        case FRAME_MSG_MOUSE_DOWN: {
+            const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
+            if (m->button == FRAME_BUTTON_LEFT && SlotAskItem(frame) >= 0) *TocSlotOf(frame) = {true, {m->x, m->y}};
+            break;
+        }
+        case FRAME_MSG_MOUSE_MOVE: TocSlotMove(frame, (const FrameMouseMsg*)p1); break;
+        case FRAME_MSG_MOUSE_UP: TocSlotOf(frame)->pressed = false; break;
+        case FRAME_MSG_DRAG_MOVE:
+            if (p1 && ((const FrameDragMsg*)p1)->value == BK_DRAG_ITEM) BkDragFeedback(frame, (const FrameDragMsg*)p1);
+            return;
+        case FRAME_MSG_DRAG_END:
+            if (p1 && ((const FrameDragMsg*)p1)->result) FrameNotifyParent(frame, TOC_SLOT_NOTIFY_DROPPED, nullptr, nullptr);
+            FrameDestroyDragFrame();
+            FrameClearCursor(frame);
+            return;
+        case FRAME_MSG_SIZED: {
+            // The picture keeps its 52 x 64 in the middle of the slot.
+            const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+            const MathVec2 size = {52, 64}, at = {(sized->clientW - 52) / 2, (sized->clientH - 64) / 2};
+            FrameSetRect(FrameGetChild(frame, 0), &at, &size);
+            break;
+        }
+        case FRAME_MSG_CONTENT_BUILD: {
+            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+            if (!(m->layers & 1) || !BkArtIsLoaded(BK_ART_SLOT_FRAME)) break;
+            HGrMaterial material = BkArtGetMaterial(BK_ART_SLOT_FRAME);
+            FrameContentAddMaterial(frame, &m->client, material, FrameUv{1, 1}, FrameUv{0, 0}, 0, nullptr);
+            HandleClose(HandleOf(material));
+            break;
         }
         case FRAME_MSG_MEASURE: *((const FrameMeasureMsg*)p1)->result = {64, 64}; return;
         default: break;
@@ -245,7 +319,7 @@ void OnNotify(uint32_t body, const FrameNotifyMsg* note) {
             case BK_NOTIFY_INSERT:  // the contents page asks for the current page item
                 if (note->p2) *(int64_t*)note->p2 = b->state.pageItem;
                 return;
-            case 11: b->state.pageItem = -1; return;
+            case CIPHER_NOTIFY_ITEM_USED: b->state.pageItem = -1; return;
             default: return;
         }
     }

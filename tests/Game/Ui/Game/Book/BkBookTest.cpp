@@ -167,6 +167,31 @@ TEST(BkPages, ContentsRowButtons) {
     }
 }
 
+TEST(BkPages, ContentsHalvesSplitAtPageTen) {
+    struct Case {
+        uint32_t pageCount;  // with the contents
+        BkTocRange left, right;
+    };
+    const Case CASES[] = {
+        {1, {1, 1, 0}, {1, 1, 1}},      // no page definitions: both halves empty
+        {7, {1, 7, 0}, {7, 7, 1}},      // fewer than 10 pages: the right half is empty (the picture)
+        {12, {1, 10, 0}, {10, 12, 1}},  // the right half lists from page 10
+        {19, {1, 10, 0}, {10, 19, 1}},  // pages 10 to 18
+        {25, {1, 10, 0}, {10, 19, 1}},  // never past page 18
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.pageCount);
+        BkTocRange halves[2];
+        BkTocHalves(c.pageCount, halves);
+        for (int i = 0; i < 2; ++i) {
+            const BkTocRange& want = i ? c.right : c.left;
+            EXPECT_EQ(halves[i].first, want.first);
+            EXPECT_EQ(halves[i].end, want.end);
+            EXPECT_EQ(halves[i].side, want.side);
+        }
+    }
+}
+
 TEST(BkAlbum, SevenSlotsFillRowsOfThree) {
     const MathVec2 slot = {64, 64};
     const MathVec2 size = BkAlbumGridSize(7, slot);
