@@ -37,6 +37,7 @@ constexpr uint32_t UI_MSG_GOLD_CARRIED = 0x100000EC;
 constexpr uint32_t UI_MSG_GOLD_STORAGE = 0x100000ED;
 constexpr uint32_t UI_MSG_ITEM_ADDED = 0x100000EE;
 constexpr uint32_t UI_MSG_ITEM_EQUIPPED = 0x100000EF;
+constexpr uint32_t UI_MSG_ITEM_EQUIP_SET_CHANGED = 0x100000F0;  // {owner, item, its new equip-set mask}
 constexpr uint32_t UI_MSG_ITEM_REMOVED = 0x100000F1;
 constexpr uint32_t UI_MSG_ITEM_UNEQUIPPED = 0x100000F2;
 constexpr uint32_t UI_MSG_ITEM_CHANGED = 0x10000106;

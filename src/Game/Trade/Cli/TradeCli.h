@@ -21,6 +21,8 @@ const GameMsgTable* TradeCliGetMsgTable();
 void TradeCliReset();
 
 // The notifications the client posts, by name.
+constexpr uint32_t UI_MSG_TRADE_ITEM_ADDED = 0x10000104;    // {item}: it went into the own offer
+constexpr uint32_t UI_MSG_TRADE_ITEM_REMOVED = 0x10000105;  // {item}: it left the own offer
 constexpr uint32_t UI_MSG_TRADE_ENDED = 0x10000162;              // the session ended without exchange
 constexpr uint32_t UI_MSG_TRADE_PARTNER_SUBMITTED = 0x10000163;  // the partner's offer is submitted
 constexpr uint32_t UI_MSG_TRADE_COMPLETED = 0x10000164;          // offers readable while it is delivered

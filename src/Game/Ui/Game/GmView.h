@@ -119,6 +119,7 @@ enum GmViewDialog : uint32_t {
     GM_VIEW_DLG_AGENT_COMMANDER = 0,  // 0-6, one per hero commander slot
     GM_VIEW_DLG_ANNOUNCEMENT = 7,
     GM_VIEW_DLG_ATTRIBUTES = 8,
+    GM_VIEW_DLG_DYE = 11,
     GM_VIEW_DLG_FEAT_BOARD = 12,
     GM_VIEW_DLG_FRIENDS = 13,
     GM_VIEW_DLG_HAIR_STYLE = 15,

@@ -55,6 +55,7 @@ enum : uint32_t {
     UI_MSG_OPEN_ACCOUNT_STORAGE = 0x10000040,
     UI_MSG_OPEN_HAIR_STYLE = 0x10000043,
     UI_MSG_OPEN_HAIR_STYLE_AGAIN = 0x10000198,
+    UI_MSG_DYE_OPEN = 0x10000195,  // {dye, item to dye}: an inventory slot's dye drop
 };
 constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_DIALOG_MOVED,          UI_MSG_NPC_INTERACT,          UI_MSG_ANNOUNCEMENT,          UI_MSG_VENDOR_OPEN,         UI_MSG_TRADE_START,     UI_MSG_HERO_COMMANDER_CLOSE,
@@ -62,7 +63,7 @@ constexpr uint32_t GM_VIEW_DIALOG_CODES[] = {
     UI_MSG_TEMPLATES_LOAD,        UI_MSG_TEMPLATES_MANAGE,    UI_MSG_TEMPLATES_SAVE,  UI_MSG_TEMPLATES_CODE,
     UI_MSG_VOTE,                  UI_MSG_CREDITS_ROLL,          UI_MSG_CREDITS_WINDOW,      UI_MSG_OPEN_FEAT_BOARD,
     UI_MSG_BOOK_SHOW,             UI_MSG_OPEN_MERCENARY_ROSTER, UI_MSG_OPEN_ACCOUNT_STORAGE, UI_MSG_OPEN_HAIR_STYLE,
-    UI_MSG_OPEN_HAIR_STYLE_AGAIN,
+    UI_MSG_OPEN_HAIR_STYLE_AGAIN, UI_MSG_DYE_OPEN,
 };
 
 // The mercenary roster's row of the floating dialogs.
@@ -337,6 +338,10 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
             // The record is the window's create parameter: a storage already open is made
             // again with the new one.
             if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_INV_ACCOUNT, true, p1);
+            return true;
+        case UI_MSG_DYE_OPEN:
+            // The record is the dye window's create parameter {first dye, item to dye}.
+            if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_DYE, true, p1);
             return true;
         case UI_MSG_OPEN_HAIR_STYLE:
         case UI_MSG_OPEN_HAIR_STYLE_AGAIN: GmViewDialogOpen(view, GM_VIEW_DLG_HAIR_STYLE, true, nullptr); return true;

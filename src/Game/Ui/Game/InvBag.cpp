@@ -10,11 +10,13 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/InvSlot.h"
 
 namespace {
@@ -54,6 +56,21 @@ void UpdateSlot(const Bag& bag, uint32_t position) {
 
 void UpdateAll(const Bag& bag) {
     for (uint32_t i = 0; i < bag.items.size(); ++i) UpdateSlot(bag, i);
+}
+
+// The in-trade mark of every position holding the item.
+void MarkTrade(const Bag& bag, uint32_t item, uint32_t mark) {
+    if (!item) return;
+    for (uint32_t i = 0; i < bag.items.size(); ++i)
+        if (bag.items[i] == item) FrameSendMsg(SlotOf(bag, i), INV_SLOT_MSG_SET_TRADE, (void*)(uintptr_t)mark, nullptr);
+}
+
+// What the player has already put into the trade offer shows as such from the start.
+void MarkOffer(const Bag& bag) {
+    uint32_t amount = 0, count = 0;
+    const TradeCliPair* pairs = nullptr;
+    TradeCliGetOwnOffer(&amount, &count, &pairs);
+    for (uint32_t i = 0; pairs && i < count; ++i) MarkTrade(bag, pairs[i].itemId, 1);
 }
 
 void CreateSlots(Bag& bag) {
@@ -178,6 +195,13 @@ bool OnItemMsg(Bag& bag, uint32_t msgId, const uint32_t* w) {
         bag.items[w[3]] = msgId == UI_MSG_ITEM_ADDED ? w[1] : 0;
         UpdateSlot(bag, w[3]);
         return false;
+    case UI_MSG_ITEM_EQUIP_SET_CHANGED:
+        // The equipment-set mark follows the item into and out of its sets.
+        for (uint32_t i = 0; i < bag.items.size(); ++i)
+            if (w[1] && bag.items[i] == w[1]) UpdateSlot(bag, i);
+        return false;
+    case UI_MSG_TRADE_ITEM_ADDED:
+    case UI_MSG_TRADE_ITEM_REMOVED: MarkTrade(bag, w[0], msgId == UI_MSG_TRADE_ITEM_ADDED ? 1 : 0); return false;
     case UI_MSG_ITEM_CHANGED: {
         Fill(bag);
         for (uint32_t i = 0; i < bag.items.size(); ++i)
@@ -248,13 +272,22 @@ void InvBagProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         Fill(*bag);
         CreateSlots(*bag);
         for (uint32_t msg : {UI_MSG_BAG_RESIZED, UI_MSG_ITEM_ADDED, UI_MSG_ITEM_REMOVED, UI_MSG_ITEM_CHANGED,
-                             UI_MSG_PREF_FLAG_CHANGED, UI_MSG_BAG_REFRESHED, UI_MSG_BAGS_SWAPPED, UI_MSG_BAG_REMOVED})
+                             UI_MSG_TRADE_ITEM_ADDED, UI_MSG_TRADE_ITEM_REMOVED, UI_MSG_PREF_FLAG_CHANGED,
+                             UI_MSG_ITEM_EQUIP_SET_CHANGED, UI_MSG_BAG_REFRESHED, UI_MSG_BAGS_SWAPPED, UI_MSG_BAG_REMOVED})
             FrameSubscribeMsg(hdr->frameId, msg);
+        MarkOffer(*bag);
         return;
     }
     case FRAME_MSG_DESTROY:
         delete bag;
         if (hdr->param) *hdr->param = 0;
+        break;
+    case FRAME_MSG_GAMEPAD_SNAP:
+        // The gamepad's first focus: the first position.
+        if (bag && p2 && SlotOf(*bag, 0)) {
+            ((FrameGamepadSnapMsg*)p2)->delegate = SlotOf(*bag, 0);
+            return;
+        }
         break;
     case FRAME_MSG_NOTIFY:
         if (bag && p1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Frame/Frame.h"
@@ -15,12 +16,16 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmContext.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmDoll.h"
+#include "Game/Ui/Game/GmDye.h"
 #include "Game/Ui/Game/GmMercenaryRoster.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
@@ -571,6 +576,31 @@ TEST(GmViewDialogs, AccountStorageAndStylistOpenOnTheirNotifications) {
         EXPECT_EQ(v.Dialog(GM_VIEW_DLG_HAIR_STYLE), stylist);
     }
     GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, nullptr);
+}
+
+// An inventory slot's dye request opens the dye window with the dye in its first slot and
+// the item to dye on its figure; a request without its record opens nothing.
+TEST(GmViewDialogs, TheDyeRequestOpensTheDyeWindow) {
+    constexpr uint32_t DYE = 40, ROBE = 41;
+    constexpr uint8_t TYPE_DYE = 10, TYPE_CHEST = 20;
+    Reset();
+    FakeGmActionReset();
+    g_fakeGmAction.typeSlots = {{TYPE_CHEST, 2}};
+    for (const auto& [id, type] : {std::pair<uint32_t, uint8_t>{DYE, TYPE_DYE}, {ROBE, TYPE_CHEST}}) {
+        g_fakeUi.items[id] = ItemCliData{};
+        g_fakeUi.items[id].type = type;
+    }
+    View v;
+    FrameBroadcastMsg(0x10000195, nullptr, nullptr);
+    EXPECT_EQ(v.Dialog(GM_VIEW_DLG_DYE), 0u);
+    const uint32_t request[2] = {DYE, ROBE};
+    FrameBroadcastMsg(0x10000195, (void*)request, nullptr);
+    const uint32_t dye = v.Dialog(GM_VIEW_DLG_DYE);
+    ASSERT_NE(dye, 0u);
+    EXPECT_EQ(GmCtlItemImageGetItem(FrameGetChild(dye, GM_DYE_CHILD_DYE1)), DYE);
+    GmDollState doll = {};
+    ASSERT_TRUE(GmDollGetState(FrameGetChild(dye, GM_DYE_CHILD_PREVIEW), &doll));
+    EXPECT_EQ(doll.items[2].itemId, ROBE);
 }
 
 // Pet commanders: the controlled character's pet in dialog 31, a hero's pet in 32 plus its

@@ -8,8 +8,10 @@
 
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/InvSlot.h"
 #include "support/CallLog.h"
@@ -207,6 +209,33 @@ TEST(InvBag, ItemsInAnEquipmentSetAreMarked) {
     EXPECT_EQ(flags[1], INV_BAG_SLOT_FLAGS | INV_SLOT_MARK);
     p.Post(UI_MSG_ITEM_REMOVED, {OWN, SWORD, 1, 1});
     EXPECT_EQ(flags[1], INV_BAG_SLOT_FLAGS);
+    // The mark follows the item out of its last set and into one, with no other bag change.
+    g_fakeGmAction.items[SWORD].equipSets = 0;
+    p.Post(UI_MSG_ITEM_EQUIP_SET_CHANGED, {OWN, SWORD, 0});
+    EXPECT_EQ(flags[6], INV_BAG_SLOT_FLAGS);
+    g_fakeGmAction.items[POTION].equipSets = 0x1;
+    p.Post(UI_MSG_ITEM_EQUIP_SET_CHANGED, {OWN, POTION, 1});
+    EXPECT_EQ(flags[0], INV_BAG_SLOT_FLAGS | INV_SLOT_MARK);
+}
+
+// Items entering the player's trade offer carry the in-trade mark, and lose it as they leave.
+TEST(InvBag, OfferedItemsAreMarked) {
+    std::map<uint32_t, uint32_t> marks;  // by item, the last mark its slot was sent
+    Pane p;
+    for (uint32_t position = 0; position < 7; ++position) FramePushClass(p.Slot(position), CFrameHarness::Proc(3), 0);
+    p.h.Frames().On(3, INV_SLOT_MSG_SET_TRADE, [&marks](const FrameMsgHdr* hdr, void* p1, void* p2) {
+        marks[GmCtlItemImageGetItem(hdr->frameId)] = (uint32_t)(uintptr_t)p1;
+        FrameDefProc(hdr, p1, p2);
+    });
+    p.Post(UI_MSG_TRADE_ITEM_ADDED, {POTION});
+    p.Post(UI_MSG_TRADE_ITEM_ADDED, {SWORD});
+    p.Post(UI_MSG_TRADE_ITEM_REMOVED, {SWORD});
+    EXPECT_EQ(marks, (std::map<uint32_t, uint32_t>{{POTION, 1}, {SWORD, 0}}));
+    // The gamepad's first focus is the first position.
+    const MathVec2 point = {0.0f, 0.0f};
+    FrameGamepadSnapMsg answer = {};
+    IFrame::FrameSendRecord(IFrame::FrameFromId(p.pane), FRAME_MSG_GAMEPAD_SNAP, (void*)&point, &answer);
+    EXPECT_EQ(answer.delegate, p.Slot(0));
 }
 
 TEST(InvBag, ASwapOrRemovalOfItsBagClosesThePane) {
