@@ -682,3 +682,24 @@ TEST(GmViewDialogs, TheArrivalLabelWaitsForTheGuildsData) {
     FrameBroadcastMsg(UI_MSG_GUILD_DATA, nullptr, nullptr);
     EXPECT_EQ(g_fakeGmView.mapLabels, 1u);
 }
+
+// On a Steam Deck the inventory comes with the aggregate inventory: both open together, each
+// made afresh for the Deck, and close together; elsewhere the inventory stands alone.
+TEST(GmViewDialogs, OnASteamDeckTheInventoryOpensWithTheAggregate) {
+    for (const bool deck : {true, false}) {
+        SCOPED_TRACE(deck ? "Steam Deck" : "desktop");
+        Reset();
+        g_fakeGmView.steamDeck = deck;
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, InventoryStandIn);
+        {
+            View v;
+            ASSERT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr), 0u);
+            EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_AGGREGATE) != 0, deck);
+            GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, false, nullptr);
+            EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+            EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_AGGREGATE), 0u);
+        }
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, nullptr);
+        g_fakeGmView.steamDeck = false;
+    }
+}
