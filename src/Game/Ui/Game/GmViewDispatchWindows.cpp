@@ -24,7 +24,6 @@ enum : uint32_t {
     UI_MSG_AUTO_TOURNAMENT_TOGGLE = 0x1000016f,
     UI_MSG_AUTO_TOURNAMENT_SHOW = 0x1000018c,
     UI_MSG_DECK_BUILDER_TOGGLE = 0x10000192,
-    UI_MSG_DYE_OPEN = 0x10000195,  // {dye, item}: the dye window's create record
     UI_MSG_HELP_GUIDE_OPEN = 0x1000019b,
     UI_MSG_DISTRICT_CHANGED = 0x100000c5,  // the district number itself
     UI_MSG_GUILD_CHANGED = 0x100000cb,
@@ -33,14 +32,12 @@ enum : uint32_t {
 constexpr uint32_t GM_VIEW_WINDOW_CODES[] = {
     UI_MSG_OPEN_AUTO_TOURNAMENT, UI_MSG_OPEN_ROOT_QUESTION,     UI_MSG_SALVAGE_END,          UI_MSG_UPGRADE_CLOSE,
     UI_MSG_PARTY_SEARCH_CLOSE,   UI_MSG_AUTO_TOURNAMENT_TOGGLE, UI_MSG_AUTO_TOURNAMENT_SHOW, UI_MSG_DECK_BUILDER_TOGGLE,
-    UI_MSG_DYE_OPEN,             UI_MSG_HELP_GUIDE_OPEN,        UI_MSG_DISTRICT_CHANGED,     UI_MSG_GUILD_CHANGED,
-    UI_MSG_GUILD_DATA,
+    UI_MSG_HELP_GUIDE_OPEN,      UI_MSG_DISTRICT_CHANGED,       UI_MSG_GUILD_CHANGED,        UI_MSG_GUILD_DATA,
 };
 
 // The UI root's question box asks when this arrives with 1.
 constexpr uint32_t UI_MSG_ROOT_QUESTION = 0x10000183;
-constexpr uint32_t GM_VIEW_DLG_AUTO_TOURN = 9, GM_VIEW_DLG_DECK_BUILDER = 10, GM_VIEW_DLG_DYE = 11,
-                   GM_VIEW_DLG_HELP_GUIDE = 16, GM_VIEW_DLG_INV_UPGRADE = 22, GM_VIEW_DLG_PARTY_SEARCH = 30;
+constexpr uint32_t GM_VIEW_DLG_AUTO_TOURN = 9, GM_VIEW_DLG_DECK_BUILDER = 10, GM_VIEW_DLG_HELP_GUIDE = 16, GM_VIEW_DLG_INV_UPGRADE = 22, GM_VIEW_DLG_PARTY_SEARCH = 30;
 constexpr uint32_t GM_VIEW_DLG_MSG_SET = 85;
 constexpr uint32_t GM_VIEW_CHILD_DISTRICT = 78;
 
@@ -77,9 +74,6 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
             GmViewDialogToggle(view, GM_VIEW_DLG_DECK_BUILDER, &create);
             return true;
         }
-        case UI_MSG_DYE_OPEN:
-            if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_DYE, true, p1);
-            return true;
         case UI_MSG_HELP_GUIDE_OPEN: GmViewDialogOpen(view, GM_VIEW_DLG_HELP_GUIDE, true, nullptr); return true;
         case UI_MSG_SALVAGE_END: GmViewDialogOpen(view, GM_VIEW_DLG_SALVAGE, false, nullptr); return true;
         case UI_MSG_UPGRADE_CLOSE: GmViewDialogOpen(view, GM_VIEW_DLG_INV_UPGRADE, false, nullptr); return true;
