@@ -203,6 +203,9 @@ void AvGadgetCallback(uint32_t agent, uint32_t callback, uint32_t value);
 // The kind of the gadget (its index in the gadget client's table of kinds); only for an agent
 // with a gadget view (fatal otherwise).
 uint32_t AvGadgetGetKind(uint32_t agent);
+// The flag word of the gadget's record (bits 0x6 make it targetable; the game view gives dragged
+// things only to a gadget with 0x4); 0 for an agent without a gadget view.
+uint32_t AvGadgetGetFlags(uint32_t agent);
 
 // --- Views of items lying on the ground
 

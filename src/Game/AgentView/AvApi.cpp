@@ -293,6 +293,11 @@ uint32_t AvGadgetGetKind(uint32_t agent) {
     return view->m_gadgetId;
 }
 
+uint32_t AvGadgetGetFlags(uint32_t agent) {
+    const CGadgetData* view = (const CGadgetData*)AvFindGadget(agent);
+    return view ? view->m_gadgetFlags : 0;
+}
+
 void AvGadgetOpen(uint32_t agent, uint32_t value) {
     if (CGadgetData* view = FindGadgetOrLog(agent, "AvGadgetOpen")) view->Open(value);
 }

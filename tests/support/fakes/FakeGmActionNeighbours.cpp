@@ -54,6 +54,8 @@ void AvGetFocusPoint(float* out) {
     for (int i = 0; i < 3; ++i) out[i] = g_fakeGmAction.focusPoint[i];
 }
 uint32_t AvSelectGetHighlight() { return g_fakeGmAction.highlight; }
+void AvSelectSetHighlight(uint32_t agent) { g_fakeGmAction.highlight = agent; }
+uint32_t AvGadgetGetFlags(uint32_t agent) { return Agent(agent) ? Agent(agent)->gadgetFlags : 0; }
 
 bool GmApiCanObservePlayer(uint32_t) { return g_fakeGmAction.observePlayers; }
 bool GmApiCanObserveAgent(uint32_t) { return g_fakeGmAction.observeAgents; }

@@ -27,6 +27,7 @@ struct FakeGmActionAgent {
     bool henchman = false;     // AvCharIsHenchman
     bool known = true;         // AvCharIsKnown
     uint32_t infoByte = 255;   // AvCharGetInfoByte
+    uint32_t gadgetFlags = 0;  // AvGadgetGetFlags
 };
 
 struct FakeGmActionItem {
@@ -69,7 +70,7 @@ struct FakeGmActionKnobs {
     std::map<uint32_t, uint32_t> wornSlots;
     uint32_t currentSet = 0;                    // ItemCliGetCurrentEquipSet
     uint32_t setItems[4][2] = {};               // ItemCliGetEquipSetItems
-    uint32_t highlight = 0;                     // AvSelectGetHighlight
+    uint32_t highlight = 0;                     // AvSelectGetHighlight; the view's hover pick sets it
     bool observePlayers = false, observeAgents = false;  // GmApiCanObservePlayer / Agent
     uint32_t visibility = 0;                    // CharCliGetVisibilityFlags
     std::map<uint32_t, uint32_t> typeSlots;     // ItemCliGetTypeEquipSlot (absent: 9, none)

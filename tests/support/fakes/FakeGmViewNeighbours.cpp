@@ -78,7 +78,7 @@ void AvCollectModels(float, Array<HModel>*, uint32_t* first, uint32_t* count, Ar
 // The HUD frames that read the game clients (tested on their own) stand as plain frames.
 void GmCinematicEffectsProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void GmPerfProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
-void GmLabelShowMap(uint32_t) {}
+void GmLabelShowMap(uint32_t) { ++g_fakeGmView.mapLabels; }
 // Every agent is the unknown one.
 const char16_t* CharCliAgentGetName(uint32_t) { return TextCode(3); }
 uint32_t CharCliAgentGetAppearance(uint32_t agent) {

@@ -47,7 +47,10 @@ void AvGetVelocity(uint32_t, float* out) {
 void AvSelectSetAimDirection(const float* aim) {
     CallLogAdd("Aim(" + IFakeCall::Fixed3(aim[0]) + "," + IFakeCall::Fixed3(aim[1]) + ")");
 }
-uint32_t AvPick(uint32_t, float, float) { return g_fakeWalk.pickAgent; }
+uint32_t AvPick(uint32_t filter, float, float) {
+    g_fakeWalk.pickFilter = filter;
+    return g_fakeWalk.pickAgent;
+}
 void AvSelectPlaceTargetCursor(const AvPosition* p) {
     CallLogAdd("TargetCursor(" + IFakeCall::Fixed3(p->x) + "," + IFakeCall::Fixed3(p->y) + "," +
                std::to_string(p->plane) + ")");

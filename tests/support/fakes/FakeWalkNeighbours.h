@@ -21,6 +21,7 @@ struct FakeWalkKnobs {
     uint32_t agent = 0;              // CharCliPlayerGetAgentId for any player
     bool agentKnown = true;          // AvValidate
     uint32_t pickAgent = 0;          // AvPick
+    uint32_t pickFilter = 0;         // the filter of the last AvPick
     AgentPoint position = {};        // AgentGetPosition
     float motion[2] = {};            // AvGetVelocity
     bool moveLocked = false;         // CharCliIsControlledMovementLocked

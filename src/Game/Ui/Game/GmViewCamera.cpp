@@ -30,6 +30,7 @@ enum : uint32_t {
     UI_MSG_CAMERA_JITTER = 0x10000071,
     UI_MSG_CAMERA_SHAKE = 0x10000072,
     UI_MSG_CAMERA_JITTER_AT = 0x10000073,
+    UI_MSG_CAMERA_JITTER_AT_POINT = 0x10000074,  // {strength, seconds, x, y, plane, 0}
     UI_MSG_GAME_REBUILD = 0x10000086,
     UI_MSG_PLAYER_DEFEATED = 0x1000008d,
     UI_MSG_PLAYER_REVIVED = 0x1000008e,
@@ -40,7 +41,7 @@ enum : uint32_t {
 constexpr uint32_t GM_VIEW_CAMERA_CODES[] = {
     UI_MSG_AGENT_REMOVED, UI_MSG_CAMERA_AGENT,   UI_MSG_BUFF_ADDED,       UI_MSG_BUFF_REMOVED,
     UI_MSG_CAMERA_QUERY,  UI_MSG_CAMERA_MARKER,  UI_MSG_CAMERA_JITTER,    UI_MSG_CAMERA_SHAKE,
-    UI_MSG_CAMERA_JITTER_AT, UI_MSG_GAME_REBUILD, UI_MSG_PLAYER_DEFEATED, UI_MSG_PLAYER_REVIVED,
+    UI_MSG_CAMERA_JITTER_AT, UI_MSG_CAMERA_JITTER_AT_POINT, UI_MSG_GAME_REBUILD, UI_MSG_PLAYER_DEFEATED, UI_MSG_PLAYER_REVIVED,
     UI_MSG_GAME_SELECT,   UI_MSG_GAME_SELECT_PLAYER, UI_MSG_PREF_FLAG_CHANGED,
 };
 
@@ -68,6 +69,21 @@ void JitterAt(const void* p1) {
                                      (a[2] - b[2]) * (a[2] - b[2]));
     const float amplitude = strength - GM_VIEW_JITTER_FALLOFF * distance;
     if (amplitude > 0.0f) GmCamJitter(amplitude, seconds);
+}
+
+// {strength, seconds, x, y, ...}: as from an agent, by the distance over the ground from the
+// focus agent to the point.
+void JitterAtPoint(const void* p1) {
+    if (!HasRecord(UI_MSG_CAMERA_JITTER_AT_POINT, p1)) return;
+    float words[4];
+    memcpy(words, p1, sizeof(words));
+    const uint32_t focus = AvGetFocusAgent();
+    if (!focus || !AvValidate(focus)) return;
+    float b[3];
+    AvGetPosition(focus, b);
+    const float distance = std::sqrt((words[2] - b[0]) * (words[2] - b[0]) + (words[3] - b[1]) * (words[3] - b[1]));
+    const float amplitude = words[0] - GM_VIEW_JITTER_FALLOFF * distance;
+    if (amplitude > 0.0f) GmCamJitter(amplitude, words[1]);
 }
 
 // The character client's buff notice.
@@ -132,6 +148,7 @@ bool DispatchCamera(uint32_t, uint32_t msgId, void* p1, void*) {
             }
             return true;
         case UI_MSG_CAMERA_JITTER_AT: JitterAt(p1); return true;
+        case UI_MSG_CAMERA_JITTER_AT_POINT: JitterAtPoint(p1); return true;
         case UI_MSG_BUFF_ADDED: BuffAdded(p1); return true;
         case UI_MSG_BUFF_REMOVED: GmCamOnBuffRemoved(Value(p1)); return true;
         case UI_MSG_PLAYER_DEFEATED: GmCamSetSwitch(GM_CAM_SWITCH_ORBIT, true); return true;

@@ -222,6 +222,7 @@ void Templates(uint32_t view, uint32_t msg, void* p1, void* p2) {
 constexpr uint32_t VENDOR_KIND_NPC = 6;
 constexpr uint32_t VENDOR_KINDS_BIG[] = {8, 9};
 constexpr uint32_t PREF_WINDOW_VENDOR = 95;
+constexpr uint32_t VENDOR_BIG_CLASS_FLAGS = UI_CTL_DLG_NO_ACTIVATE_NOTICE;  // 4
 enum : uintptr_t { VENDOR_LAYOUT_NONE, VENDOR_LAYOUT_SMALL, VENDOR_LAYOUT_BIG };
 
 struct VendorRecord {
@@ -253,6 +254,11 @@ void OpenVendor(uint32_t view, void* p1) {
         }
         FrameSetUserData(frame, wanted);
         if (big) {
+            // The big window fills its place: the dialog class drops its close button, grips and
+            // title for flags 4 alone (its close keys go with the button).
+            FrameSubclass(frame, UiCtlDlgProc, VENDOR_BIG_CLASS_FLAGS, ~CLASS_FLAG_DISPATCHABLE);
+            UiCtlDlgUpdateKeys(frame, VENDOR_BIG_CLASS_FLAGS);
+            FrameInvalidateLayout(frame);
             FrameApplyForm(view, u"GmView-Vendor-Big");
         } else {
             FrameApplyForm(view, u"GmView-Vendor");

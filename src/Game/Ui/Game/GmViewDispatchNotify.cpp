@@ -78,9 +78,6 @@ constexpr uint32_t GM_VIEW_CHILD_QUEST_COMPLETE = 8;
 // view's queue group, above the notify texts.
 constexpr UiFrameQueueParam GM_VIEW_UNLOCK_QUEUE = {1, 0};
 
-// s_viewFlags: the hover is locked to the agent another window names.
-constexpr uint32_t GM_VIEW_FLAG_HOVER_LOCKED = 0x2;
-
 constexpr uint32_t TEXT_QUEST_ADDED = 1735;  // the quest's name
 
 // A hero with many unspent attribute points is pointed at the attribute window's key.

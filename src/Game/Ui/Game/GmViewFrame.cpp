@@ -145,6 +145,7 @@ void AfterTick(uint32_t view, float elapsed) {
     const float target[3] = {s.cameraTarget.x, s.cameraTarget.y, s.cameraTarget.z};
     AvSetCamera(eye, target);
     AtUpdate();
+    HoverFrame(view);
     // The world's models are gathered here, ahead of the frame's drawing pass: the water's
     // reflection draws into a target of its own, which no open pass may hold (the UI root
     // opens the frame's as the frame is prepared).

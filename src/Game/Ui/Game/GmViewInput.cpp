@@ -62,9 +62,9 @@ constexpr uint32_t BUTTON_BIT_LEFT = 1u << FRAME_BUTTON_LEFT;
 constexpr uint32_t BUTTON_BIT_MIDDLE = 1u << FRAME_BUTTON_MIDDLE;
 constexpr uint32_t BUTTON_BIT_RIGHT = 1u << FRAME_BUTTON_RIGHT;
 
-// The touch that started on the swipe zone (-1 none), and the pointer over the world.
+// The touch that started on the swipe zone (-1 none), and the buttons held over the world.
 int32_t s_touchId = -1;
-MathVec2 s_cursorPos;
+uint32_t s_buttons;
 
 bool Player() { return !IGmView::Get().situation.observer; }
 bool Cinematic() { return GmCamGetSwitch(GM_CAM_SWITCH_CINEMATIC) != 0; }
@@ -93,7 +93,9 @@ void WorldClick(const MathVec2& at, bool doubleClick) {
 }
 
 void MouseDown(const FrameMouseMsg* m) {
-    if (!m || WorldMapFull() || Cinematic()) return;
+    if (!m) return;
+    s_buttons = m->buttonState;
+    if (WorldMapFull() || Cinematic()) return;
     const uint32_t held = m->buttonState;
     if (m->button == FRAME_BUTTON_LEFT) {
         if (held != BUTTON_BIT_LEFT) {
@@ -114,6 +116,7 @@ void MouseDown(const FrameMouseMsg* m) {
 
 void MouseUp(const FrameMouseMsg* m) {
     if (!m) return;
+    s_buttons = m->buttonState;
     if (m->button == FRAME_BUTTON_RIGHT || m->button == FRAME_BUTTON_MIDDLE) GmCamSetSwitch(GM_CAM_SWITCH_DRAG, false);
     if (!Player()) return;
     if (m->button == FRAME_BUTTON_LEFT) GmWalkMouseUp();
@@ -122,9 +125,15 @@ void MouseUp(const FrameMouseMsg* m) {
 
 void MouseMove(const FrameMouseMsg* m) {
     if (!m) return;
-    s_cursorPos = {m->x, m->y};
-    IGmView::Get().flags |= GM_VIEW_FLAG_HOVER_PENDING;
-    if (Player()) GmWalkMouseMove(s_cursorPos);
+    MathVec2& cursor = IGmView::Get().cursorPos;
+    cursor = {m->x, m->y};
+    s_buttons = m->buttonState;
+    uint32_t& flags = IGmView::Get().flags;
+    flags |= GM_VIEW_FLAG_HOVER_PENDING;
+    // A plain move ends a drag over the world; hover picks follow the pointer onto the world.
+    flags &= ~(GM_VIEW_FLAG_POINTER_OVER | GM_VIEW_FLAG_DRAG_OVER);
+    if (m->over) flags |= GM_VIEW_FLAG_POINTER_OVER;
+    if (Player()) GmWalkMouseMove(cursor);
 }
 
 void Wheel(const FrameMouseMsg* m) {
@@ -221,8 +230,12 @@ namespace IGmView {
 void InputBuild(uint32_t view) {
     FrameSetMouseFlags(view, GM_VIEW_MOUSE_FLAGS, 0);
     FrameSetGamepadFlags(view, FRAME_GAMEPAD_AXES, 0);
+    // With the gamepad the world is where navigation starts.
+    if (Get().situation.gamepad) FrameGamepadBringToFront(view);
     for (uint32_t code : GM_VIEW_INPUT_CODES) FrameSubscribeMsg(view, code);
     s_touchId = -1;
+    s_buttons = 0;
+    HoverReset();
     InteractBuild();
     // Cleared first: walking starts for the player with the view, not before it.
     GmWalkReset();
@@ -267,6 +280,15 @@ bool Input(uint32_t view, uint32_t msgId, void* p1, void*) {
     }
 }
 
-const MathVec2& CursorPosition() { return s_cursorPos; }
+const MathVec2& CursorPosition() { return Get().cursorPos; }
+
+void NotePointer(const MathVec2& at) {
+    MathVec2& cursor = Get().cursorPos;
+    if (at.x == cursor.x && at.y == cursor.y) return;
+    cursor = at;
+    Get().flags |= GM_VIEW_FLAG_HOVER_PENDING;
+}
+
+uint32_t ButtonsHeld() { return s_buttons; }
 
 }  // namespace IGmView

@@ -80,6 +80,8 @@ constexpr uint32_t DRAG_KIND_COMPASS = 0, DRAG_KIND_7 = 7, DRAG_KIND_SKILL = 8;
 constexpr uint32_t DRAG_KIND_START_MENU_ITEM = 9, DRAG_KIND_START_MENU_BUTTON = 10;
 constexpr uint32_t SKILL_DRAG_FROM_LIST = 8;  // the hot-key word of a skill dragged from a list or card
 constexpr int32_t DROP_ANSWER = 5;
+constexpr uint32_t AV_TYPE_GADGET = 512;
+constexpr uint32_t GADGET_FLAG_TAKES_GIVE = 0x4;
 constexpr uint32_t ITEM_FLAG_NO_DROP = 0x100;
 constexpr uint32_t LEAVE_OBSERVING_STYLE = 0x254000;
 constexpr uint32_t TEXT_LEAVE_OBSERVING = 830;
@@ -205,7 +207,9 @@ void ItemMove(uint32_t view, const uint32_t* msg) {
 // compass's flag, gold and items to drop in an explorable map outside a cinematic (a bag item
 // only while it holds nothing, and never the backpack, bag kind 0), a bar's skill to leave
 // the bar in an outpost, and the start menu's items and shortcut buttons, which are placed
-// where they are let go. Other kinds keep the answer they have.
+// where they are let go. A thing to give goes to the gadget under the pointer that takes it:
+// the drag moves the pointer over the world, and the hover pick looks with the drag's mask.
+// Other kinds keep the answer they have.
 void DragQuery(const FrameDragMsg* m) {
     if (!m || !m->resultOut) return;
     const bool explorable = MissionCliGetMap() == MISSION_MAP_GAME && !GmCamGetSwitch(GM_CAM_SWITCH_CINEMATIC);
@@ -233,6 +237,16 @@ void DragQuery(const FrameDragMsg* m) {
             return;
         case DRAG_KIND_START_MENU_ITEM:
         case DRAG_KIND_START_MENU_BUTTON: *m->resultOut = (int32_t)m->value; return;
+        case DRAG_KIND_GIVE: {
+            IGmView::NotePointer({m->x, m->y});
+            IGmView::Get().flags |= GM_VIEW_FLAG_POINTER_OVER | GM_VIEW_FLAG_DRAG_OVER;
+            const uint32_t hover = AvSelectGetHighlight();
+            if (!hover || !AvValidate(hover)) return;
+            *m->resultOut = AvGetType(hover) == AV_TYPE_GADGET && (AvGadgetGetFlags(hover) & GADGET_FLAG_TAKES_GIVE)
+                                ? (int32_t)DRAG_KIND_GIVE
+                                : 0;
+            return;
+        }
         default: return;
     }
 }

@@ -9,6 +9,7 @@
 
 // s_viewFlags bits this module sets.
 constexpr uint32_t GM_VIEW_FLAG_HOVER_PENDING = 0x1;
+constexpr uint32_t GM_VIEW_FLAG_HOVER_LOCKED = 0x2;  // another window holds the hover (0x1000018a)
 constexpr uint32_t GM_VIEW_FLAG_MATCH_CREATED = 0x10;
 constexpr uint32_t GM_VIEW_FLAG_HIDDEN_START = 0x20;
 constexpr uint32_t GM_VIEW_FLAG_LABEL_DEFERRED = 0x40;
@@ -16,6 +17,8 @@ constexpr uint32_t GM_VIEW_FLAG_NO_SINGLE_CLICK = 0x80;
 constexpr uint32_t GM_VIEW_FLAG_NO_CLICK_TO_MOVE = 0x400;
 constexpr uint32_t GM_VIEW_FLAG_MAP_PICKING = 0x800;
 constexpr uint32_t GM_VIEW_FLAG_MAP_STATE = 0x1000;
+constexpr uint32_t GM_VIEW_FLAG_POINTER_OVER = 0x100;  // the pointer is over the world: hover picks
+constexpr uint32_t GM_VIEW_FLAG_DRAG_OVER = 0x200;     // a drag is over the world: picks take the drag mask
 constexpr uint32_t GM_VIEW_FLAG_NAMES_A = 0x4000;
 constexpr uint32_t GM_VIEW_FLAG_NAMES_B = 0x8000;
 constexpr uint32_t GM_VIEW_FLAG_HIDDEN_PENDING = 0x40000;
@@ -52,6 +55,10 @@ void GmViewInteract(uint32_t agent, uint32_t mode, uint32_t selectFlags);
 // actions that reach the agent into approaching it. Fatal: FLAG_NO_INTERACT, or a double
 // click without FLAG_DUE_TO_CLICK.
 uint32_t GmViewGetInteraction(uint32_t agent, uint32_t mode, uint32_t selectFlags);
+// The gamepad's glyph of keyCommand over the agent as child childCode (80: the target's, 81:
+// the proximity list's), in place of the one before; none without an active gamepad, for an
+// agent the player cannot act on, or (child 80) one the proximity list acts on.
+void GmViewShowKeyGlyph(uint32_t view, uint32_t agent, uint32_t childCode, uint32_t keyCommand);
 // An item dropped on the world: at once, or after a question when it may have been meant for
 // a trade (offered, or the trade window changed within the last minute).
 void GmViewDropItem(uint32_t view, uint32_t item);
@@ -114,7 +121,7 @@ struct DispatchFamily {
 };
 extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
     DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT, DISPATCH_PARTY_WINDOW, DISPATCH_START_MENU,
-    DISPATCH_PET_COMMANDERS;
+    DISPATCH_PET_COMMANDERS, DISPATCH_SELECTION, DISPATCH_WINDOWS;
 // GmViewPartyWindow.cpp: the party windows a build starts with.
 void PartyWindowsBuild(uint32_t view);
 // GmViewInteract.cpp: the selection, interaction and item drop state a build starts afresh.
@@ -159,6 +166,17 @@ void InputDestroy();
 void InputTick(float elapsed);
 bool Input(uint32_t view, uint32_t msgId, void* p1, void* p2);
 const MathVec2& CursorPosition();
+// The pointer's place over the view from a message that carries it: hover pending (0x1) when it
+// moved.
+void NotePointer(const MathVec2& at);
+// The mouse buttons held over the view (bit n: button n), as its last pointer message said.
+uint32_t ButtonsHeld();
+// GmViewHover.cpp: the agent under the pointer, chosen on every fourth prepared frame: the
+// agent views' hover, the automatic target while the pointer moves freely, and the world's
+// cursor by what is under it. During a cinematic the cursor is the default and nothing is
+// picked. Reset starts the count and the cursor afresh for a new view.
+void HoverFrame(uint32_t view);
+void HoverReset();
 // GmViewKeysParty.cpp: the party keys (member slots and cycling, the commanders, the heroes'
 // skills); false for another key.
 bool PartyKey(uint32_t key, uint32_t modifiers);

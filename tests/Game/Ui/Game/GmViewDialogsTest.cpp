@@ -8,12 +8,15 @@
 
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRecord.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
 #include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
@@ -328,6 +331,12 @@ TEST(GmViewDialogs, VendorWindowGrowsButNeverShrinks) {
     EXPECT_EQ(v.Dialog(GM_VIEW_DLG_VENDOR), vendor);
     const uintptr_t big = FrameGetUserData(vendor);
     EXPECT_NE(big, small);
+    // The big window's dialog class holds flags 4 alone: no close button, grips or title.
+    uint32_t dialogFlags = 0;
+    const auto& classes = IFrame::FrameFromId(vendor)->msg.m_classes;
+    for (uint32_t i = 0; i < classes.Count(); ++i)
+        if (classes[i].proc == UiCtlDlgProc) dialogFlags = classes[i].flags & ~CLASS_FLAG_DISPATCHABLE;
+    EXPECT_EQ(dialogFlags, 4u);
     FrameBroadcastMsg(0x100000b5, &sell, nullptr);
     EXPECT_EQ(FrameGetUserData(vendor), big);
     FrameBroadcastMsg(0x100000b5, &buy, nullptr);
@@ -640,4 +649,87 @@ TEST(GmViewDialogs, PetCommandersByOwner) {
     }
     g_fakeGmKeys.pets.clear();
     FakeGmSkReset();
+}
+
+// The codes that open, toggle and close a dialog by its row.
+TEST(GmViewDialogs, CodesOpenToggleAndCloseTheirRows) {
+    constexpr uint32_t NONE = ~0u, AUTO_TOURN = 9, UPGRADE = 22, PARTY_SEARCH = 30, SALVAGE = 41;
+    static uint32_t locked = 1, unlocked = 0;
+    struct Case {
+        const char* what;
+        uint32_t before;  // the row open first, NONE for none
+        uint32_t code;
+        void* p1;
+        uint32_t index;
+        bool open;
+    };
+    const Case cases[] = {
+        {"the tournament opens", NONE, 0x10000041, nullptr, AUTO_TOURN, true},
+        {"the tournament toggles shut", AUTO_TOURN, 0x1000016f, nullptr, AUTO_TOURN, false},
+        {"the tournament toggles open", NONE, 0x1000016f, nullptr, AUTO_TOURN, true},
+        {"salvage ends", SALVAGE, 0x100000fe, nullptr, SALVAGE, false},
+        {"the upgrade closes", UPGRADE, 0x1000010a, nullptr, UPGRADE, false},
+        {"a locked party closes the search", PARTY_SEARCH, 0x1000012a, &locked, PARTY_SEARCH, false},
+        {"an unlocked party keeps it", PARTY_SEARCH, 0x1000012a, &unlocked, PARTY_SEARCH, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        // The salvage and upgrade windows' modules sit above the view's.
+        GmViewDialogSetProc(SALVAGE, InventoryStandIn);
+        GmViewDialogSetProc(UPGRADE, InventoryStandIn);
+        {
+            View v;
+            if (c.before != NONE) {
+                ASSERT_NE(GmViewDialogOpen(v.view, c.before, true, nullptr), 0u);
+            }
+            FrameBroadcastMsg(c.code, c.p1, nullptr);
+            EXPECT_EQ(v.Dialog(c.index) != 0, c.open);
+        }
+        GmViewDialogSetProc(SALVAGE, nullptr);
+        GmViewDialogSetProc(UPGRADE, nullptr);
+    }
+}
+
+// In a map whose arrival label waits for the guild's data, the label shows when the data
+// comes, once.
+TEST(GmViewDialogs, TheArrivalLabelWaitsForTheGuildsData) {
+    constexpr uint32_t MISSION_KIND_GUILD_HALL = 4, UI_MSG_GUILD_DATA = 0x100000cc, UI_MSG_GUILD_CHANGED = 0x100000cb;
+    {
+        Reset();
+        g_fakeUi.missionKind = MISSION_KIND_GUILD_HALL;
+        View v;
+        EXPECT_EQ(g_fakeGmView.mapLabels, 0u);
+        FrameBroadcastMsg(UI_MSG_GUILD_DATA, nullptr, nullptr);
+        EXPECT_EQ(g_fakeGmView.mapLabels, 1u);
+        FrameBroadcastMsg(UI_MSG_GUILD_CHANGED, nullptr, nullptr);
+        EXPECT_EQ(g_fakeGmView.mapLabels, 1u);
+    }
+    // A map that shows it at once shows it once.
+    Reset();
+    View plain;
+    EXPECT_EQ(g_fakeGmView.mapLabels, 1u);
+    FrameBroadcastMsg(UI_MSG_GUILD_DATA, nullptr, nullptr);
+    EXPECT_EQ(g_fakeGmView.mapLabels, 1u);
+}
+
+// On a Steam Deck the inventory comes with the aggregate inventory: both open together, each
+// made afresh for the Deck, and close together; elsewhere the inventory stands alone.
+TEST(GmViewDialogs, OnASteamDeckTheInventoryOpensWithTheAggregate) {
+    for (const bool deck : {true, false}) {
+        SCOPED_TRACE(deck ? "Steam Deck" : "desktop");
+        Reset();
+        g_fakeGmView.steamDeck = deck;
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, InventoryStandIn);
+        {
+            View v;
+            ASSERT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr), 0u);
+            EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_AGGREGATE) != 0, deck);
+            GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, false, nullptr);
+            EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+            EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_AGGREGATE), 0u);
+        }
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, nullptr);
+        g_fakeGmView.steamDeck = false;
+    }
 }

@@ -24,12 +24,14 @@
 #include "Game/Ui/Game/GmAgentDialogue.h"
 #include "Game/Ui/UiPlacementContainer.h"
 #include "Game/Ui/Game/GmAnim.h"
+#include "Game/Ui/Game/GmCamContext.h"
 #include "Game/Ui/Game/Controls/GmCtlSkListContext.h"
 #include "Game/Ui/Game/GmSkDlg.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeOptNeighbours.h"
@@ -740,3 +742,34 @@ TEST(GmViewDispatch, UnlockBlurbsShowTheHerosFigureAndTheItemsPicture) {
 }
 
 }  // namespace
+
+// A jolt at a point of the ground shakes the camera less the further the point lies from the
+// focus agent, over the ground only, and not at all past its reach or without a focus.
+TEST(GmViewDispatch, AJoltAtAPointWeakensWithItsDistanceFromTheFocus) {
+    constexpr uint32_t UI_MSG_CAMERA_JITTER_AT_POINT = 0x10000074, FOCUS = 5;
+    struct Case {
+        const char* what;
+        uint32_t focus;
+        float x, y;
+        float amplitude;
+    };
+    const Case cases[] = {
+        {"1000 units away", FOCUS, 1000.0f, 0.0f, 10.0f - 3.2f},
+        {"height does not count", FOCUS, 0.0f, -1000.0f, 10.0f - 3.2f},
+        {"past its reach", FOCUS, 5000.0f, 0.0f, 0.0f},
+        {"no focus", 0, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        g_fakeGmView.focusAgent = c.focus;
+        g_fakeGmCamMode = {};
+        g_fakeGmCamMode.agents[FOCUS].position[2] = 300.0f;
+        View v;
+        IGmCam::Get().jitterAmplitude = 0.0f;
+        float record[6] = {10.0f, 1.0f, c.x, c.y, 0.0f, 0.0f};
+        FrameBroadcastMsg(UI_MSG_CAMERA_JITTER_AT_POINT, record, nullptr);
+        EXPECT_NEAR(IGmCam::Get().jitterAmplitude, c.amplitude, 1e-3f);
+    }
+    g_fakeGmCamMode = {};
+}

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmItemSplit.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
@@ -308,5 +310,195 @@ TEST(GmViewInteract, ABagItemDropsOnlyWhenEmpty) {
         m.resultOut = &answer;
         IFrame::FrameSendRecord(IFrame::FrameFromId(v.view), FRAME_MSG_DRAG_OVER, &m, nullptr);
         EXPECT_EQ(answer, c.answer);
+    }
+}
+
+namespace {
+
+constexpr uint32_t GADGET = 30, AV_TYPE_GADGET = 512, DRAG_GIVE = 15;
+constexpr uint32_t PICK_PLAYER = 0x060026DB, PICK_DRAG_PLAYER = 0x02000200;
+constexpr uint32_t UI_MSG_HOVER_AGENT = 0x1000018a;
+
+// The pointer moves to a point of the screen (fractions of it, as the mouse events carry it).
+void MovePointer(float x, float y) {
+    EventMouse move = {FRAME_BUTTON_NONE, 0, x, y, 0, 0};
+    FrameEventPost(EVENT_MOUSE_MOVE, &move, sizeof(move));
+}
+
+// Moves the pointer onto the world: the HUD's children (which, without the forms' places, fill
+// the view) stand aside.
+bool PointAtWorld(View& v) {
+    for (uint32_t code = 0; code < GM_VIEW_CONTROLS; ++code)
+        if (const uint32_t child = FrameGetChild(v.view, code)) FrameShow(child, false);
+    v.h.Run(16);
+    MovePointer(0.5f, 0.5f);
+    return FrameHasMouseFocus(v.view);
+}
+
+size_t AutoTargets(uint32_t agent) {
+    size_t n = 0;
+    for (const std::string& c : CallLogTake()) n += c == "AutoTarget(" + std::to_string(agent) + ")";
+    return n;
+}
+
+int32_t DragOver(uint32_t view, uint32_t kind, float x, float y) {
+    const uint32_t word = ITEM;
+    int32_t answer = -1;
+    FrameDragMsg m = {};
+    m.x = x;
+    m.y = y;
+    m.value = kind;
+    m.data = &word;
+    m.resultOut = &answer;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_DRAG_OVER, &m, nullptr);
+    return answer;
+}
+
+}  // namespace
+
+// Picking runs on every fourth frame: the agent under the pointer is the hover, and the
+// automatic target while the pointer moves freely; a pointer off the world hovers nothing.
+TEST(GmViewInteract, TheHoverFollowsThePointerOnEveryFourthFrame) {
+    View v;
+    v.Target(219, 3);
+    g_fakeWalk.pickAgent = TARGET;
+    ASSERT_TRUE(PointAtWorld(v));
+    CallLogTake();
+    for (int i = 0; i < 4 && g_fakeGmAction.highlight != TARGET; ++i) v.h.Run(16);
+    EXPECT_EQ(g_fakeGmAction.highlight, TARGET);
+    EXPECT_EQ(g_fakeWalk.pickFilter, PICK_PLAYER);
+    EXPECT_EQ(AutoTargets(TARGET), 1u);
+
+    g_fakeWalk.pickAgent = 0;
+    uint32_t frames = 0;
+    while (g_fakeGmAction.highlight == TARGET && frames < 8) {
+        v.h.Run(16);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4u);
+
+    g_fakeWalk.pickAgent = TARGET;
+    for (int i = 0; i < 4; ++i) v.h.Run(16);
+    ASSERT_EQ(g_fakeGmAction.highlight, TARGET);
+    MovePointer(-0.5f, -0.5f);
+    ASSERT_FALSE(FrameHasMouseFocus(v.view));
+    for (int i = 0; i < 4; ++i) v.h.Run(16);
+    EXPECT_EQ(g_fakeGmAction.highlight, 0u);
+}
+
+// The pointer aims only while it moves freely: not with a button held, nor while another
+// window holds the hover; during a cinematic nothing is picked.
+TEST(GmViewInteract, TheHoverAimsOnlyAFreePointer) {
+    enum Hold { FREE, BUTTON, WINDOW, CINEMATIC };
+    struct Case {
+        const char* name;
+        Hold hold;
+        uint32_t highlight;
+        size_t aims;
+    };
+    const Case cases[] = {
+        {"a free pointer", FREE, TARGET, 1},
+        {"a button held", BUTTON, TARGET, 0},
+        {"the hover held by a window", WINDOW, TARGET, 0},
+        {"a cinematic", CINEMATIC, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v;
+        v.Target(219, 1);
+        g_fakeWalk.pickAgent = TARGET;
+        ASSERT_TRUE(PointAtWorld(v));
+        if (c.hold == BUTTON) {
+            FrameMouseMsg m = {};
+            m.over = 1;
+            m.buttonState = 1u << FRAME_BUTTON_LEFT;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(v.view), FRAME_MSG_MOUSE_MOVE, &m, nullptr);
+        } else if (c.hold == WINDOW) {
+            FrameBroadcastMsg(UI_MSG_HOVER_AGENT, (void*)(uintptr_t)TARGET, nullptr);
+        } else if (c.hold == CINEMATIC) {
+            GmCamSetSwitch(GM_CAM_SWITCH_CINEMATIC, true);
+        }
+        CallLogTake();
+        for (int i = 0; i < 4; ++i) v.h.Run(16);
+        EXPECT_EQ(g_fakeGmAction.highlight, c.highlight);
+        EXPECT_EQ(AutoTargets(TARGET), c.aims);
+        GmCamSetSwitch(GM_CAM_SWITCH_CINEMATIC, false);
+    }
+}
+
+// A thing to give, dragged over the world, goes to the gadget under the pointer that takes it;
+// the drag moves the pointer and picks with the drag's mask.
+TEST(GmViewInteract, AGiveDragIsTakenByAGadgetFlaggedForIt) {
+    struct Case {
+        const char* name;
+        uint32_t hover, type, gadgetFlags;
+        bool known;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"no hover agent", 0, 0, 0, false, -1},
+        {"a gadget that takes it", GADGET, AV_TYPE_GADGET, 0x4, true, 15},
+        {"a gadget that does not", GADGET, AV_TYPE_GADGET, 0x2, true, 0},
+        {"a character", GADGET, 219, 0x4, true, 0},
+        {"a hover agent gone", GADGET, AV_TYPE_GADGET, 0x4, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v;
+        g_fakeGmAction.highlight = c.hover;
+        g_fakeGmAction.agents[GADGET].type = c.type;
+        g_fakeGmAction.agents[GADGET].gadgetFlags = c.gadgetFlags;
+        if (c.known) g_fakeGmCamMode.agents[GADGET] = {};
+        // Each case's pointer stands elsewhere than the last one's: the move asks for a pick.
+        const float x = 0.1f * (float)(&c - cases + 1);
+        EXPECT_EQ(DragOver(v.view, DRAG_GIVE, x, -0.5f), c.answer);
+        EXPECT_EQ(GmViewTestGetFlags() & 0x301u, 0x301u);
+    }
+    View v;
+    ASSERT_TRUE(PointAtWorld(v));
+    DragOver(v.view, DRAG_GIVE, 0.25f, -0.5f);
+    for (int i = 0; i < 4; ++i) v.h.Run(16);
+    EXPECT_EQ(g_fakeWalk.pickFilter, PICK_DRAG_PLAYER);
+}
+
+// The trade button shows while the target is another player's character the player can trade
+// with; a manual choice also becomes the automatic target, and the pointer aims again only once
+// it moves.
+TEST(GmViewInteract, ATargetChangeShowsTheTradeButtonForATradingPartner) {
+    constexpr uint32_t UI_MSG_SELECTION_CHANGED = 0x10000020, CHILD_TRADE_BUTTON = 124, PLAYER = 9;
+    struct Case {
+        const char* name;
+        uint32_t target, player, allegiance;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"another player", TARGET, PLAYER, 1, true},
+        {"no target", 0, 0, 1, false},
+        {"a character of no player", TARGET, 0, 1, false},
+        {"the player himself", SELF, PLAYER, 1, false},
+        {"a foe player", TARGET, PLAYER, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v;
+        v.Target(219, c.allegiance);
+        g_fakeGmKeys.agentPlayers[c.target] = c.player;
+        // The button's own reason to hide (the player's window preference is another).
+        ASSERT_NE(FrameGetChild(v.view, CHILD_TRADE_BUTTON), 0u);
+        EXPECT_TRUE(GmViewGetHideReasons(CHILD_TRADE_BUTTON) & 1u);
+        const MathVec2 at = {0.5f, 0.5f};
+        FrameMouseMsg move = {};
+        move.x = at.x;
+        move.y = at.y;
+        move.over = 1;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(v.view), FRAME_MSG_MOUSE_MOVE, &move, nullptr);
+        CallLogTake();
+        const uint32_t note[6] = {c.target, 1, 0, 0, c.target, 1};
+        FrameBroadcastMsg(UI_MSG_SELECTION_CHANGED, (void*)note, nullptr);
+        EXPECT_EQ((GmViewGetHideReasons(CHILD_TRADE_BUTTON) & 1u) == 0, c.shown);
+        if (c.target) {
+            EXPECT_EQ(GmViewTestGetFlags() & 0x1u, 0u);
+            EXPECT_EQ(AutoTargets(c.target), 1u);
+        }
     }
 }
