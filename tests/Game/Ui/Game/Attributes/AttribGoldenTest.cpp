@@ -1,6 +1,7 @@
 // The attribute window on its faction page, drawn by the real OpenGL ES 3 device headless with
 // the test archive's fonts, beside a skill icon under a recharge sweep an eighth of the way
-// round, against a checked-in image (goldens/README.md says how it was made).
+// round; and the attribute list with every shape of its rank buttons, placed by the test
+// archive's form; each against a checked-in image (goldens/README.md says how they were made).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,13 +12,17 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/Attributes/AttribFaction.h"
 #include "Game/Ui/Game/Attributes/AttribFrame.h"
+#include "Game/Ui/Game/Attributes/AttribList.h"
 #include "Game/Ui/Game/Clock/GmClock.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessGolden.h"
@@ -40,6 +45,8 @@ constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
 constexpr uint32_t PICTURE_W = 512, PICTURE_H = 384;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr uint32_t SKILL_ICON_ART = 393217;  // the test archive's icon of skill 1: 64 x 64
+constexpr uint32_t FORM_FILE = 96337;     // the interface's form file: the rows' "Attributes-ListItem"
+constexpr uint32_t GOLDEN_LANGUAGE = 16;  // the test archive's English string files (text 4: a number)
 const char16_t* const FACTION_NAMES[ATTRIB_FACTIONS] = {u"Luxon", u"Kurzick", u"Balthazar", u"Imperial"};
 
 uint32_t FactionList(uint32_t window) {
@@ -126,5 +133,57 @@ TEST(AttribGolden, FactionPageBesideASweptSkillIcon) {
         // Glyph edges rounded the other way on another Mesa or CPU path.
         Golden::ExpectMatches(image, PICTURE_W, PICTURE_H, std::string(TV_GOLDEN_DIR) + "/AttribFactions.png",
                               {3, 1, 64});
+    });
+}
+
+// The attribute list of one agent, its rows placed by the test archive's form and its figures
+// from the test archive's string files: every row shape the rank rules give at once.
+TEST(AttribGolden, ListRowsWithRanksAndRankButtons) {
+    constexpr uint32_t AGENT = 5, LIST_W = 304, LIST_H = 160;
+    struct Row {
+        CharCliAttribEntry entry;
+        const char16_t* name;  // literal stand-ins: the test archive has no attribute names
+    };
+    const Row rows[] = {
+        {{0, 0, 0, 0, 1}, u"Archery"},        // rank 0: raise only, costs 1
+        {{1, 12, 14, 20, -1}, u"Wildcraft"},   // rank 12 raised to 14: lower only, refunds 20
+        {{2, 7, 7, 9, 11}, u"Mending"},        // 9 points against a cost of 11: raise disabled
+        {{3, 3, -2u, 3, 4}, u"Warding"},       // cursed below 0: 0 in the warning colour
+    };
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            // Language 16's files, which nothing else registers; nothing downloads here.
+            TextSetDownloadFunc([](uint32_t) {}, 1024);
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
+            FrameLoadFormFile(UiArtPath(FORM_FILE).path);
+            FakeCharAttribReset();
+            for (const Row& row : rows) g_fakeCharAttrib.attribs[{AGENT, row.entry.attrib}] = row.entry;
+            g_fakeCharAttrib.points[AGENT] = 9;
+
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            const uint32_t list = FrameCreate(parent, 0, 0, AttribListProc, nullptr, u"Attributes");
+            const MathVec2 at = {8.0f, 8.0f}, size = {(float)LIST_W - 16.0f, (float)LIST_H - 16.0f};
+            FrameSetRect(list, &at, &size);
+            FrameSendMsg(list, ATTRIB_LIST_MSG_SHOW_AGENT, (void*)(uintptr_t)AGENT, nullptr);
+            const uint32_t page = AttribListGetPage(list);
+            for (const Row& row : rows) {
+                uint32_t frame = 0;
+                FrameSendMsg(page, CTL_FRAME_LIST_MSG_GET_FRAME_ID, (void*)(uintptr_t)row.entry.attrib, &frame);
+                ASSERT_NE(frame, 0u);
+                CtlTextSetText(FrameGetChild(frame, ATTRIB_ROW_CHILD_NAME), row.name);
+            }
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 5 == 0) GrTextureTestFinishFiles();
+            }
+            image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, LIST_W, LIST_H);
+            FrameDestroy(parent);
+        }
+        // Glyph edges rounded the other way on another Mesa or CPU path.
+        Golden::ExpectMatches(image, LIST_W, LIST_H, std::string(TV_GOLDEN_DIR) + "/AttribList.png", {3, 1, 64});
     });
 }
