@@ -274,8 +274,9 @@ constexpr uint16_t FAKE_GC_SEND_PLAY = 9;
 constexpr uint32_t FAKE_GC_PLAY_CONNECTION = 71;  // the value the game connection hands back
 constexpr uint32_t FAKE_GC_RECV_KEEP_ALIVE = 0, FAKE_GC_RECV_LOGIN = 56;
 constexpr uint32_t FAKE_GC_RECV_SELECT = 10, FAKE_GC_RECV_PLAY = 41;
+// A text handed on for a game server, and a whisper {value, sender, text}.
 constexpr uint32_t FAKE_GC_RECV_TEXT = 17;
-constexpr uint16_t FAKE_GC_SEND_WHISPER = 12;  // {value, sender, text}
+constexpr uint16_t FAKE_GC_SEND_WHISPER = 12;
 constexpr uint32_t FAKE_GC_RECV_DATA_HEADER = 33, FAKE_GC_RECV_DATA_CHUNK = 32;  // the account's stored data
 // The in-game store's session, catalogue and checkout.
 constexpr uint32_t FAKE_GC_RECV_SHOP_INIT = 4, FAKE_GC_RECV_SHOP_CATALOG = 39, FAKE_GC_RECV_SHOP_CHECKOUT = 44,

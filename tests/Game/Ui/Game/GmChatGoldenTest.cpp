@@ -43,7 +43,8 @@ constexpr uint64_t SECOND = 10000000ull;
 constexpr uint64_t MORNING = FILE_TIME_1970 + (1704067200ull + 9 * 3600 + 30 * 60) * SECOND;
 
 FakeUiChatLine Said(uint32_t commType, const char16_t* speaker, const char16_t* text, uint64_t seconds) {
-    return {commType, TextCodeFormat(TEXT_SPEAKER_LINE, TEXT_PARAM_STR1, speaker, TEXT_PARAM_STR2, text, TEXT_PARAM_END),
+    return {commType,
+            TextCodeFormat(TEXT_SPEAKER_LINE, TEXT_PARAM_STR1, speaker, TEXT_PARAM_STR2, text, TEXT_PARAM_END),
             MORNING + seconds * SECOND};
 }
 

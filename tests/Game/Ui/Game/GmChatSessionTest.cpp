@@ -113,7 +113,8 @@ void RunChat() {
 
         // Another player's line on the team channel: its pieces, then who said it.
         ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {OTHER_PLAYER, u"Ann"}));
-        ASSERT_TRUE(server.Send(CHAR_MSG_TEXT_PIECE, {u"\x0108\x0107" u"Well met\x0001"}));
+        ASSERT_TRUE(server.Send(CHAR_MSG_TEXT_PIECE, {u"\x0108\x0107"
+                                                      u"Well met\x0001"}));
         ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_SAYS, {OTHER_PLAYER, COMM_TEAM}));
         ASSERT_TRUE(server.Sync());
         EXPECT_TRUE(session.WaitUntil([] { return LogShows(u"Well met"); }));
