@@ -274,6 +274,9 @@ constexpr uint16_t FAKE_GC_SEND_PLAY = 9;
 constexpr uint32_t FAKE_GC_PLAY_CONNECTION = 71;  // the value the game connection hands back
 constexpr uint32_t FAKE_GC_RECV_KEEP_ALIVE = 0, FAKE_GC_RECV_LOGIN = 56;
 constexpr uint32_t FAKE_GC_RECV_SELECT = 10, FAKE_GC_RECV_PLAY = 41;
+// A text handed on for a game server, and a whisper {value, sender, text}.
+constexpr uint32_t FAKE_GC_RECV_TEXT = 17;
+constexpr uint16_t FAKE_GC_SEND_WHISPER = 12;
 constexpr uint32_t FAKE_GC_RECV_DATA_HEADER = 33, FAKE_GC_RECV_DATA_CHUNK = 32;  // the account's stored data
 // The in-game store's session, catalogue and checkout.
 constexpr uint32_t FAKE_GC_RECV_SHOP_INIT = 4, FAKE_GC_RECV_SHOP_CATALOG = 39, FAKE_GC_RECV_SHOP_CHECKOUT = 44,
@@ -364,6 +367,13 @@ void FakeGcServer::Answer(const FakeGcMessage& message, const FakeGcLoginAnswers
     if (message.id == FAKE_GC_RECV_SHOP_CHECKOUT && !message.values.empty()) {
         Send(FakeGcWriter(FAKE_GC_SEND_SHOP_STATUS).U32(message.values[0]).U32(login.shopCheckoutStatus));
         Send(FakeGcWriter(FAKE_GC_SEND_RESULT).U32(message.values[0]).U32(login.shopCheckoutError));
+        return;
+    }
+    if (message.id == FAKE_GC_RECV_TEXT && !message.texts.empty() && !login.whisperReply.empty()) {
+        const std::u16string& text = message.texts[0];
+        const size_t comma = text.find(u',');
+        if (text.size() > 1 && text[0] == u'"' && comma != std::u16string::npos && comma > 1)
+            Send(FakeGcWriter(FAKE_GC_SEND_WHISPER).U32(0).Text(text.substr(1, comma - 1)).Text(login.whisperReply));
         return;
     }
     if (message.id == FAKE_GC_RECV_SELECT && !message.values.empty()) {

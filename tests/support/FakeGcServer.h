@@ -74,6 +74,9 @@ struct FakeGcLoginAnswers {
     uint32_t shopCurrency = 1;
     uint32_t shopCheckoutStatus = 0;
     uint32_t shopCheckoutError = 0;
+    // A text the client hands on for a game server (a whisper, "\"Name,words") is answered by
+    // a whisper back from that name with this text; empty: not answered.
+    std::u16string whisperReply;
 };
 
 class FakeGcServer {

@@ -340,6 +340,7 @@ FakeGcLoginAnswers SessionAccount() {
         memcpy(&item[4], &GAME_SESSION_SHOP_PRICE, sizeof(GAME_SESSION_SHOP_PRICE));  // word 1: the price
         answers.shopItems.push_back({code, item});
     }
+    answers.whisperReply = GAME_SESSION_WHISPER_REPLY;
     return answers;
 }
 

@@ -48,6 +48,9 @@ constexpr const char* GAME_SESSION_STORE_TARGET = "Torvane";
 // 1 to GAME_SESSION_SHOP_PRODUCTS at this price, in currency 1.
 constexpr uint32_t GAME_SESSION_SHOP_PRODUCTS = 78;
 constexpr float GAME_SESSION_SHOP_PRICE = 4.99f;
+// What a player whispered to through the authentication server whispers back (a whisper the
+// game server hands on to it, 0x106).
+constexpr const char16_t* GAME_SESSION_WHISPER_REPLY = u"Fine, thanks";
 
 // The first mission whose kind enters a game server (MISSIONS when there is none).
 uint32_t GameSessionMission();

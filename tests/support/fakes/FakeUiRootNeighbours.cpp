@@ -9,6 +9,7 @@
 // (child 4) are plain frames here: their own tests run the real ones.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Engine/Sound/Snd.h"
 #include "Base/Rtl/Array.h"
@@ -24,6 +25,7 @@
 #include "Net/Msg/MsgPerf.h"
 #include "support/CallLog.h"
 #include "support/FrameHarnessText.h"
+#include "support/fakes/FakeChatRing.h"
 
 void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void StoreFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
@@ -58,10 +60,17 @@ void ChatCopyName(char16_t* dest, const char16_t* source, uint32_t destCharCount
     dest[n] = 0;
 }
 bool ChatLogIsHidden(uint32_t) { return false; }
-const char16_t* ChatLogNextLine(uint32_t*, uint32_t* commType, uint64_t* time) {
-    if (commType) *commType = COMM_TYPES;
-    if (time) *time = 0;
-    return nullptr;
+std::vector<FakeUiChatLine> g_fakeChatRing;
+const char16_t* ChatLogNextLine(uint32_t* position, uint32_t* commType, uint64_t* time) {
+    if (*position >= g_fakeChatRing.size()) {
+        if (commType) *commType = COMM_TYPES;
+        if (time) *time = 0;
+        return nullptr;
+    }
+    const FakeUiChatLine& line = g_fakeChatRing[(*position)++];
+    if (commType) *commType = line.commType;
+    if (time) *time = line.time;
+    return line.codedText.c_str();
 }
 void ChatLogDump() { CallLogAdd("ChatDump"); }
 void ChatFilterApply(char16_t*, uint32_t) {}

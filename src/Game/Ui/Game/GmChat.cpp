@@ -146,10 +146,7 @@ void Create(Window& w) {
     HandOverCandidates(w);
 
     for (uint32_t page = CHAT_TABS; page-- > 0;) FrameRegisterKey(f, GmChatTabToKey(page), KEY_FLAGS_TAB);
-    // The command key is not claimed: held with any modifiers it took the key that walks the
-    // character from the game view in the whole program. The window still acts on it when the
-    // key reaches it (OnKey).
-    (void)KEY_FLAGS_COMMAND;
+    FrameRegisterKey(f, GM_CHAT_KEY_COMMAND, KEY_FLAGS_COMMAND);
     for (uint32_t code : {UI_MSG_WHISPER_CANDIDATES, UI_MSG_GUILD_JOINED, UI_MSG_GUILD_LEFT, UI_MSG_PREF_FLAG_CHANGED,
                           UI_MSG_CHAT_INSERT})
         FrameSubscribeMsg(f, code);

@@ -122,10 +122,11 @@ void GmChatFiltersProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_SIZED: {
             const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
             if (!m) break;
+            // One strip shared by the boxes: each takes its sixth off the left of what is left.
+            MathRect margins = {0.0f, 0.0f, m->clientW, m->clientH};
             for (uint32_t box = 0; box < FILTER_BOXES; ++box) {
                 const uint32_t f = FrameGetChild(hdr->frameId, box);
                 if (!f) continue;
-                MathRect margins = {0.0f, 0.0f, m->clientW, m->clientH};
                 FrameMarginsParams params = {9, m->clientW / FILTER_BOXES, m->clientH, 0, 0, 0, 0};
                 FrameSetMargins(f, PLACE_FILTER_BOX, &margins, &params);
             }
@@ -162,9 +163,14 @@ void GmChatTabBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CONTENT_BUILD: {
             const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
-            if (m && (m->layers & BUILD_FLAG_ART))
-                FrameContentAddArtGrid(hdr->frameId, &m->client, UiArtPath(TAB_ART).path, {32, 32}, 7, 0, LAYER_TAB,
-                                       nullptr);
+            if (!m || !(m->layers & BUILD_FLAG_ART)) break;
+            // The tab's art takes the place of the button's own background; the button still
+            // builds its other layers (the caption).
+            FrameContentAddArtGrid(hdr->frameId, &m->client, UiArtPath(TAB_ART).path, {32, 32}, 7, 0, LAYER_TAB,
+                                   nullptr);
+            FrameContentBuildMsg rest = *m;
+            rest.layers &= ~BUILD_FLAG_ART;
+            if (rest.layers) FrameDefProc(hdr, &rest, p2);
             return;
         }
         case FRAME_MSG_GET_INSETS:

@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlPage.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInput.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Event/EventInput.h"
@@ -160,6 +161,31 @@ TEST(GmChat, AnInsertUpToTheLimitKeepsItsClosingBracket) {
     EXPECT_EQ(chat.Text(GM_CHAT_CHILD_MESSAGE), typed + link);
     FrameBroadcastMsg(UI_MSG_CHAT_INSERT, (void*)u"x", nullptr);  // one past: refused, unchanged
     EXPECT_EQ(chat.Text(GM_CHAT_CHILD_MESSAGE), typed + link);
+}
+
+// The command key comes from the slash key through the key bindings, whatever modifiers are
+// held; it opens the entry (or keeps the expanded window) with "/" typed.
+TEST(GmChat, TheCommandKeyOpensTheEntryWithASlash) {
+    constexpr uint32_t KEY_SLASH = 15, KEY_COMMAND = 192;
+    uint32_t table[FRAME_KEY_REMAP_COUNT];
+    for (uint32_t key = 0; key < FRAME_KEY_REMAP_COUNT; ++key) table[key] = key;
+    table[KEY_SLASH] = KEY_COMMAND;
+    for (uint32_t savedState : {0u, 1u}) {
+        SCOPED_TRACE(savedState);
+        Reset();
+        g_fakeUiPrefs.values[PREF_STATE] = savedState;
+        Chat chat;
+        FrameKeySetRemapTable(FRAME_KEY_REMAP_COUNT, table);
+        FrKeyPress(KEY_SLASH, 0, EVENT_MOD_SHIFT);
+        FrKeyRelease(KEY_SLASH);
+        EXPECT_EQ(chat.IsClosed(), 0u);
+        EXPECT_EQ(g_fakeUiPrefs.values[PREF_STATE], savedState ? 1u : 2u);
+        EXPECT_EQ(chat.Text(GM_CHAT_CHILD_MESSAGE), u"/");
+        EXPECT_TRUE(FrameHasKeyFocus(chat.Child(GM_CHAT_CHILD_MESSAGE)));
+        for (uint32_t key = 0; key < FRAME_KEY_REMAP_COUNT; ++key) table[key] = key;
+        FrameKeySetRemapTable(FRAME_KEY_REMAP_COUNT, table);
+        table[KEY_SLASH] = KEY_COMMAND;
+    }
 }
 
 TEST(GmChatLog, KeepsAtMostItsSizeReusingTheOldestLine) {

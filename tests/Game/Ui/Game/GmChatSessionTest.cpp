@@ -1,0 +1,159 @@
+// Chat in the whole program against the scripted game server (tests/support/GameSession.h),
+// keys and typed text posted as SDL events on the game thread: a player's line the server
+// sends shows in the chat window's log; the slash key opens the entry with "/" typed; a line
+// the player types reaches the server; a whisper the player types is handed on to the
+// authentication server, whose answer, a whisper back, shows in the log too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Ui/Game/GmChat.h"
+#include "Game/Ui/Game/GmChatLog.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Platform/Window/WindowSdlEvents.h"
+#include "TvContentIds.h"
+#include "support/GameSession.h"
+#include "support/GameSessionScene.h"
+#include "support/InChild.h"
+
+namespace {
+
+constexpr uint32_t CHAR_MSG_PLAYER_NAME = 0x58;  // {player, name}
+constexpr uint32_t CHAR_MSG_TEXT_PIECE = 0x5d;   // {piece of coded text}
+constexpr uint32_t CHAR_MSG_PLAYER_SAYS = 0x5e;  // {player, comm type}: the pieces so far
+constexpr uint32_t COMM_SEND_TEXT = 0x64;        // {target agent, text}
+constexpr uint32_t COMM_FORWARD_TEXT = 0x106;    // {index of a sent text}
+constexpr uint32_t AUTH_TEXT = 17;               // a text handed on to the authentication server
+constexpr uint32_t OTHER_PLAYER = 12;
+constexpr uint32_t COMM_TEAM = 11;
+
+// The first frame of this class at or under `frame` (0: none). Game thread.
+uint32_t FindUnder(uint32_t frame, FrameProc proc) {
+    if (FrameHasClass(frame, proc)) return frame;
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        if (uint32_t found = FindUnder(child, proc)) return found;
+    return 0;
+}
+
+uint32_t Chat() { return FindUnder(IFrame::FrameGetRoot()->msg.m_id, GmChatProc); }
+
+// True when a text control under `frame` holds `words` in its coded text. Game thread.
+bool HoldsWords(uint32_t frame, const std::u16string& words) {
+    if (FrameHasClass(frame, CtlTextMlProc)) {
+        Array<char16_t> coded;
+        CtlTextMlGetCodedText(frame, &coded);
+        if (coded.Count() && std::u16string(coded.Ptr()).find(words) != std::u16string::npos) return true;
+    }
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        if (HoldsWords(child, words)) return true;
+    return false;
+}
+
+bool LogShows(const std::u16string& words) {
+    const uint32_t chat = Chat();
+    const uint32_t log = chat ? FrameGetChild(chat, GM_CHAT_CHILD_LOG) : 0;
+    return log && HoldsWords(log, words);
+}
+
+std::u16string EntryText() {
+    const uint32_t chat = Chat();
+    char16_t text[256] = {};
+    if (chat) CtlEditGetText(FrameGetChild(chat, GM_CHAT_CHILD_MESSAGE), 256, text);
+    return text;
+}
+
+// The texts the client sent the game server in message 0x64.
+std::vector<std::u16string> SentTexts(const FakeGameSessionServer& server) {
+    std::vector<std::u16string> texts;
+    for (const FakeGameMessage& m : server.Log())
+        if (m.id == COMM_SEND_TEXT)
+            for (const FakeGameValue& field : m.fields)
+                if (field.kind == FakeGameValue::TEXT) texts.push_back(field.text);
+    return texts;
+}
+
+void Press(CGameSession& session, SDL_Scancode scancode, SDL_Keycode sym) {
+    ASSERT_TRUE(session.OnGame([&] {
+        SdlEvents::Key(session.Window(), scancode, sym, 0, true);
+        SdlEvents::Key(session.Window(), scancode, sym, 0, false);
+    }));
+    ASSERT_TRUE(session.WaitFrames(3));
+}
+
+// Typed text, as the system hands it on while a key is down: characters go to the frame that
+// took the press.
+void Type(CGameSession& session, const char* text) {
+    ASSERT_TRUE(session.OnGame([&] {
+        SdlEvents::Key(session.Window(), SDL_SCANCODE_H, SDLK_h, 0, true);
+        SdlEvents::Text(session.Window(), text);
+        SdlEvents::Key(session.Window(), SDL_SCANCODE_H, SDLK_h, 0, false);
+    }));
+    ASSERT_TRUE(session.WaitFrames(3));
+}
+
+void RunChat() {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    const uint32_t mission = GameSceneDestinationMission();
+    ASSERT_LT(mission, MISSIONS);
+    const int code = session.Run([&] {
+        GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+        if (testing::Test::HasFatalFailure()) return;
+        GameSceneCreateAgents(session);
+        if (testing::Test::HasFatalFailure()) return;
+        FakeGameSessionServer& server = session.Server();
+
+        // Another player's line on the team channel: its pieces, then who said it.
+        ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {OTHER_PLAYER, u"Ann"}));
+        ASSERT_TRUE(server.Send(CHAR_MSG_TEXT_PIECE, {u"\x0108\x0107"
+                                                      u"Well met\x0001"}));
+        ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_SAYS, {OTHER_PLAYER, COMM_TEAM}));
+        ASSERT_TRUE(server.Sync());
+        EXPECT_TRUE(session.WaitUntil([] { return LogShows(u"Well met"); }));
+
+        // The slash key opens the entry with the command's slash typed; it goes, and a line
+        // the player types reaches the server.
+        Press(session, SDL_SCANCODE_SLASH, SDLK_SLASH);
+        std::u16string typed;
+        ASSERT_TRUE(session.OnGame([&] { typed = EntryText(); }));
+        EXPECT_EQ(typed, u"/");
+        Press(session, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+        Type(session, "#Hello there");
+        Press(session, SDL_SCANCODE_RETURN, SDLK_RETURN);
+        ASSERT_TRUE(server.Sync());
+        EXPECT_EQ(SentTexts(server), std::vector<std::u16string>{u"#Hello there"});
+
+        // A whisper: the game server hands it on (the second text sent) to the
+        // authentication server, whose whisper back shows in the log.
+        ASSERT_TRUE(session.OnGame([] { FrameSendMsg(Chat(), GM_CHAT_MSG_OPEN_ENTRY, nullptr, nullptr); }));
+        ASSERT_TRUE(session.OnGame([] { FrameSendMsg(Chat(), GM_CHAT_MSG_FOCUS, nullptr, nullptr); }));
+        ASSERT_TRUE(session.WaitFrames(2));
+        Type(session, "\"Ann,How goes it");
+        Press(session, SDL_SCANCODE_RETURN, SDLK_RETURN);
+        ASSERT_TRUE(server.Sync());
+        EXPECT_EQ(SentTexts(server), (std::vector<std::u16string>{u"#Hello there", u"\"Ann,How goes it"}));
+        ASSERT_TRUE(server.Send(COMM_FORWARD_TEXT, {1u}));
+        EXPECT_TRUE(server.Auth().WaitReceived(AUTH_TEXT));
+        FakeGcMessage handed;
+        ASSERT_TRUE(server.Auth().LastMessage(AUTH_TEXT, &handed));
+        EXPECT_EQ(handed.texts, std::vector<std::u16string>{u"\"Ann,How goes it"});
+        EXPECT_TRUE(session.WaitUntil([] { return LogShows(GAME_SESSION_WHISPER_REPLY); }));
+
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+        EXPECT_TRUE(server.WaitClosed());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+TEST(GmChatSession, ServerLinesAndWhispersShowAndTypedLinesReachTheServer) { EXPECT_IN_CHILD(RunChat()); }
