@@ -8,14 +8,18 @@
 // - world: the HUD hidden as a cinematic hides it (the texts over agents stay);
 // - hud: the HUD up;
 // - windows: the HUD up with the inventory and the map window open (and the party window,
-//   which shows only for a player in a party: the scripted server makes none).
+//   which shows only for a player in a party: the scripted server makes none);
+// - dolls1, dolls8, dolls16: the HUD up with 1, 8 or 16 dolls (the doll control, as the
+//   hero and inventory windows show figures) over it, each the archive's player figure.
 // Counters per kind: the game thread's CPU milliseconds a frame and its split into the game
 // view's own duties (view: input, downloads, text cache, network flush, camera), the texts over
 // agents placed (agent_text), the world (agent views, models and map updated, gathered and
 // drawn), the interface (the frame system's layout and drawing of everything but the world, up
 // to the frame's drawn message: the front end queues the draws), the present (the device's end
 // of the frame: the back end's GL calls and the swap) and the rest (events, network, the HUD's
-// own ticks); the ratio of the hud and windows frames' game-thread CPU to the world frame's.
+// own ticks); the ratio of the hud and windows frames' game-thread CPU to the world frame's, of
+// the dolls' to the hud frame's, and the process's CPU milliseconds a frame of each kind
+// (Mesa's rasterising of the dolls' figures lands there).
 // Besides: frames per second and the process's CPU a frame over all frames (Mesa's threads
 // rasterise), the process's peak resident memory, the start to the game view (the program's
 // start, the login through its screens, the map's load and the view's first frames) and the
@@ -27,12 +31,16 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 #include "Game/Ui/Game/GmViewWorldMap.h"
@@ -43,11 +51,18 @@
 namespace {
 
 constexpr uint32_t ROUNDS = 3;
-constexpr uint32_t FRAMES_PER_TURN = 100;
+constexpr uint32_t FRAMES_PER_TURN = 60;
 constexpr uint32_t SETTLE_FRAMES = 20;  // after a kind's change, before its frames count
 
-enum Kind : uint32_t { KIND_WORLD, KIND_HUD, KIND_WINDOWS, KINDS };
-constexpr const char* KIND_NAMES[KINDS] = {"world", "hud", "windows"};
+enum Kind : uint32_t { KIND_WORLD, KIND_HUD, KIND_WINDOWS, KIND_DOLLS_1, KIND_DOLLS_8, KIND_DOLLS_16, KINDS };
+constexpr const char* KIND_NAMES[KINDS] = {"world", "hud", "windows", "dolls1", "dolls8", "dolls16"};
+constexpr uint32_t KIND_DOLLS[KINDS] = {0, 0, 0, 1, 8, 16};
+// The dolls stand in a grid of 4 x 4 cells of this side (frame units) from the screen's
+// bottom left, each a figure of the test archive's composite player in the full-body pose.
+constexpr float DOLL_SIDE = 160.0f;
+constexpr uint32_t DOLL_COLUMNS = 4;
+// The dolls' child codes in the view, past its per-agent ranges.
+constexpr uint32_t DOLL_CODE = 0x7000000;
 
 enum Bucket : uint32_t {
     BUCKET_VIEW,
@@ -124,6 +139,27 @@ uint32_t FindView(uint32_t frame) {
     return 0;
 }
 
+std::vector<uint32_t> s_dolls;
+
+// Game thread: `count` dolls in the view (as its windows hold them), or none.
+void ShowDolls(uint32_t view, uint32_t count) {
+    for (uint32_t doll : s_dolls) FrameDestroy(doll);
+    s_dolls.clear();
+    const uint32_t style = 0x80 | DOLL_STYLE_CLEAR_DEPTH | DOLL_STYLE_NORMALIZE_HEIGHT;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t doll = FrameCreate(view, style, DOLL_CODE + i, GmDollProc, nullptr, u"BenchDoll");
+        const MathVec2 offset = {DOLL_SIDE * (float)(i % DOLL_COLUMNS), DOLL_SIDE * (float)(i / DOLL_COLUMNS)};
+        const MathVec2 size = {DOLL_SIDE, DOLL_SIDE};
+        FrameSetRect(doll, &offset, &size);
+        const GmDollCameraMsg camera = {0, 0, 14};
+        FrameSendMsg(doll, DOLL_MSG_SET_CAMERA_MODE, (void*)&camera, nullptr);
+        FrameSendMsg(doll, DOLL_MSG_SET_APPEARANCE, (void*)(uintptr_t)CharCliAppearancePack(3, 1), nullptr);
+        const GmDollPoseMsg pose = {6, 1};
+        FrameSendMsg(doll, DOLL_MSG_POSE, (void*)&pose, nullptr);
+        s_dolls.push_back(doll);
+    }
+}
+
 // Game thread: the view shows the kind's frame; the windows it opened (counted in *windows).
 void ShowKind(uint32_t kind, uint32_t* windows) {
     const uint32_t view = FindView(IFrame::FrameGetRoot()->msg.m_id);
@@ -136,10 +172,12 @@ void ShowKind(uint32_t kind, uint32_t* windows) {
     GmViewParty(view, open);
     opened += open && FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN) != 0;
     if (open) *windows = opened;
+    ShowDolls(view, KIND_DOLLS[kind]);
 }
 
 struct KindTotals {
     double thread = 0.0;
+    double process = 0.0;
     double parts[BUCKETS] = {};
     uint64_t frames = 0;
 };
@@ -183,6 +221,7 @@ void BM_SessionFrame(benchmark::State& state) {
         uint32_t turn = 0, framesInTurn = 0;
         Split before;
         GameSessionTimes timesBefore = {};
+        double processTurn = 0.0;
         for (auto _ : state) {
             const uint32_t kind = turn % KINDS;
             if (framesInTurn == 0) {
@@ -190,9 +229,12 @@ void BM_SessionFrame(benchmark::State& state) {
                 for (uint32_t frame = 0; frame < SETTLE_FRAMES; ++frame) {
                     GameSceneKeepMoving(session, step++, 50, 80);
                     session.WaitFrames(1);
+                    // The dolls' art arrives over the first frames.
+                    if (frame == SETTLE_FRAMES / 2 && KIND_DOLLS[kind]) session.OnGame([] { CGameSession::FinishArt(); });
                 }
                 session.OnGame([&] { before = s_split; });
                 timesBefore = session.Times();
+                processTurn = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
             }
             GameSceneKeepMoving(session, step++, 50, 80);
             session.WaitFrames(1);
@@ -202,6 +244,7 @@ void BM_SessionFrame(benchmark::State& state) {
                 const GameSessionTimes timesAfter = session.Times();
                 KindTotals& total = totals[kind];
                 total.thread += timesAfter.thread - timesBefore.thread;
+                total.process += ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processTurn;
                 total.frames += timesAfter.frames - timesBefore.frames;
                 for (uint32_t b = 0; b < BUCKETS; ++b) total.parts[b] += after.parts[b] - before.parts[b];
                 framesInTurn = 0;
@@ -209,6 +252,7 @@ void BM_SessionFrame(benchmark::State& state) {
             }
         }
         session.OnGame([&] {
+            ShowDolls(0, 0);
             GmViewTestSetPartMark(nullptr);
             EventRemoveHandler(EVENT_FRAME, OnFrameEvent);
             FrameDestroy(listener);
@@ -227,6 +271,7 @@ void BM_SessionFrame(benchmark::State& state) {
             if (!total.frames) continue;
             const std::string name = KIND_NAMES[kind];
             state.counters[name + "_thread_ms"] = 1000.0 * total.thread / (double)total.frames;
+            state.counters[name + "_process_ms"] = 1000.0 * total.process / (double)total.frames;
             for (uint32_t b = 0; b < BUCKETS; ++b)
                 state.counters[name + "_" + BUCKET_NAMES[b] + "_ms"] = 1000.0 * total.parts[b] / (double)total.frames;
         }
@@ -236,6 +281,12 @@ void BM_SessionFrame(benchmark::State& state) {
                 if (totals[kind].frames)
                     state.counters[std::string(KIND_NAMES[kind]) + "_to_world"] =
                         (totals[kind].thread / (double)totals[kind].frames) / (world.thread / (double)world.frames);
+        const KindTotals& hud = totals[KIND_HUD];
+        if (hud.frames && hud.thread > 0.0)
+            for (uint32_t kind : {(uint32_t)KIND_DOLLS_1, (uint32_t)KIND_DOLLS_8, (uint32_t)KIND_DOLLS_16})
+                if (totals[kind].frames)
+                    state.counters[std::string(KIND_NAMES[kind]) + "_to_hud"] =
+                        (totals[kind].thread / (double)totals[kind].frames) / (hud.thread / (double)hud.frames);
     });
 }
 BENCHMARK(BM_SessionFrame)
