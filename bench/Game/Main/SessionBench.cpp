@@ -145,7 +145,7 @@ std::vector<uint32_t> s_dolls;
 void ShowDolls(uint32_t view, uint32_t count) {
     for (uint32_t doll : s_dolls) FrameDestroy(doll);
     s_dolls.clear();
-    const uint32_t style = 0x80 | DOLL_STYLE_CLEAR_DEPTH | DOLL_STYLE_NORMALIZE_HEIGHT;
+    const uint32_t style = DOLL_STYLE_CLEAR_DEPTH | DOLL_STYLE_NORMALIZE_HEIGHT;  // placed, not filling the view
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t doll = FrameCreate(view, style, DOLL_CODE + i, GmDollProc, nullptr, u"BenchDoll");
         const MathVec2 offset = {DOLL_SIDE * (float)(i % DOLL_COLUMNS), DOLL_SIDE * (float)(i / DOLL_COLUMNS)};
