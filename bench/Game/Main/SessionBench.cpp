@@ -17,9 +17,9 @@
 // drawn), the interface (the frame system's layout and drawing of everything but the world, up
 // to the frame's drawn message: the front end queues the draws), the present (the device's end
 // of the frame: the back end's GL calls and the swap, and the events before the next frame) and
-// the rest (the frame's own event, the HUD's ticks); the ratio of the hud and windows frames' game-thread CPU to the world frame's, of
-// the dolls' to the hud frame's, and the process's CPU milliseconds a frame of each kind
-// (Mesa's rasterising of the dolls' figures lands there).
+// the rest (the frame's own event, the HUD's ticks); the ratio of the hud and windows frames'
+// game-thread CPU to the world frame's, of the dolls' to the hud frame's, and the process's CPU
+// milliseconds a frame of each kind (Mesa's rasterising of the dolls' figures lands there).
 // Besides: frames per second and the process's CPU a frame over all frames (Mesa's threads
 // rasterise), the process's peak resident memory, the start to the game view (the program's
 // start, the login through its screens, the map's load and the view's first frames) and the
