@@ -230,7 +230,8 @@ void BM_SessionFrame(benchmark::State& state) {
                     GameSceneKeepMoving(session, step++, 50, 80);
                     session.WaitFrames(1);
                     // The dolls' art arrives over the first frames.
-                    if (frame == SETTLE_FRAMES / 2 && KIND_DOLLS[kind]) session.OnGame([] { CGameSession::FinishArt(); });
+                    if (frame == SETTLE_FRAMES / 2 && KIND_DOLLS[kind])
+                        session.OnGame([] { CGameSession::FinishArt(); });
                 }
                 session.OnGame([&] { before = s_split; });
                 timesBefore = session.Times();
@@ -289,9 +290,6 @@ void BM_SessionFrame(benchmark::State& state) {
                         (totals[kind].thread / (double)totals[kind].frames) / (hud.thread / (double)hud.frames);
     });
 }
-BENCHMARK(BM_SessionFrame)
-    ->Iterations(ROUNDS * KINDS * FRAMES_PER_TURN)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionFrame)->Iterations(ROUNDS* KINDS* FRAMES_PER_TURN)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

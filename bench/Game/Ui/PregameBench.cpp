@@ -145,8 +145,9 @@ void BM_PregameFrame(benchmark::State& state) {
                 GrDeviceEndSubFrame(nullptr);
                 GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
                 GrDevice* device = GrDeviceResolve(nullptr);
-                GrDeviceQueuePut(device, 2,
-                                 DdiCmdReadBack{{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, Keep, 0, 1, 1, 0, pixel});
+                GrDeviceQueuePut(
+                    device, 2,
+                    DdiCmdReadBack{{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, Keep, 0, 1, 1, 0, pixel});
                 GrDeviceFlush(device);
                 const auto t2 = std::chrono::steady_clock::now();
                 update += std::chrono::duration<double>(t1 - t0).count();
@@ -165,7 +166,8 @@ void BM_PregameFrame(benchmark::State& state) {
         ProgramFrames(session, CARD_FRAMES, &bareThread, &bareProcess);
         uint32_t inView = 0;
         session.OnGame([&] {
-            const uint32_t selector = FrameGetChild(FrameGetChild(pregame, PREGAME_CHILD_SELECT), UI_CH_SELECT_SELECTOR);
+            const uint32_t selector =
+                FrameGetChild(FrameGetChild(pregame, PREGAME_CHILD_SELECT), UI_CH_SELECT_SELECTOR);
             for (uint32_t i = 0; i < FIGURES; ++i) {
                 const UiChSelectorAdd add = {&characters[i], UiPregameGetSlotModel(i)};
                 FrameSendMsg(selector, UI_CH_SELECTOR_MSG_ADD, (void*)&add, nullptr);
@@ -176,7 +178,8 @@ void BM_PregameFrame(benchmark::State& state) {
         session.WaitFrames(10);
         ProgramFrames(session, CARD_FRAMES, &cardsThread, &cardsProcess);
         session.OnGame([&] {
-            const uint32_t selector = FrameGetChild(FrameGetChild(pregame, PREGAME_CHILD_SELECT), UI_CH_SELECT_SELECTOR);
+            const uint32_t selector =
+                FrameGetChild(FrameGetChild(pregame, PREGAME_CHILD_SELECT), UI_CH_SELECT_SELECTOR);
             const uint32_t carousel = FrameGetChild(selector, 0);
             for (uint32_t i = 0; i < FIGURES; ++i) {
                 uint32_t shown = 0;

@@ -174,7 +174,6 @@ void Tick(float elapsed) {
     Mark(GM_VIEW_PART_NONE);
 }
 
-
 void Render3d(const void*) {
     if (!s_drawWorld) return;
     if ((Get().flags & GM_VIEW_FLAG_HIDDEN_PENDING)) return;
