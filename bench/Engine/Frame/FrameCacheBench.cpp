@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "Base/Rtl/Prop.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameContent.h"
@@ -23,6 +22,7 @@
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrMat.h"
+#include "BenchSupport/BenchGrDevice.h"
 
 namespace {
 
@@ -37,16 +37,7 @@ uint32_t Record(uint32_t, uint32_t bytes, const uint8_t*) {
     return DDI_RESULT_OK;
 }
 
-HGrDevice Device() {
-    static HGrDevice s_device = [] {
-        PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
-        HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceValidate(device);
-        return device;
-    }();
-    return s_device;
-}
+HGrDevice Device() { return BenchGrDevice(); }
 
 HGrMaterial s_background;
 HGrFont s_font;

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "Base/Rtl/Prop.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrDevInternal.h"
+#include "BenchSupport/BenchGrDevice.h"
 
 namespace {
 
@@ -25,16 +25,7 @@ uint32_t Record(uint32_t, uint32_t bytes, const uint8_t* records) {
     return DDI_RESULT_OK;
 }
 
-HGrDevice Device() {
-    static HGrDevice s_device = [] {
-        PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
-        HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceValidate(device);
-        return device;
-    }();
-    return s_device;
-}
+HGrDevice Device() { return BenchGrDevice(); }
 
 // A frame of `range` clears and viewports, then its present and flush.
 void BM_WriteAndFlush(benchmark::State& state) {

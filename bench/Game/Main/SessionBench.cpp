@@ -1,24 +1,79 @@
 // The whole program on the test map, headless on Mesa's software renderer: the session of the
-// end-to-end test (tests/support/GameSession.h), its game view drawing the world and the HUD
-// every frame at 1024 x 768 from the golden image's camera while the creature and the player
-// walk. One iteration is one of the program's frames. Counters: frames per second; the game
-// thread's CPU milliseconds a frame (events, network, the interface, the game view's world and
-// HUD, the present); the CPU time of the whole process a frame (Mesa's threads rasterise); the
-// process's peak resident memory; the map's load from the archive (its terrain then builds over
-// frames). One session per process: the benchmark runs once.
+// end-to-end test (tests/support/GameSession.h), its game view drawing the world every frame
+// at 1024 x 768 from the golden image's camera while the creature and the player walk. One
+// session per process: the benchmark runs once, its iterations the program's frames.
+//
+// Three kinds of frame take turns, in three interleaved rounds, so a change of the machine's
+// load falls on all of them alike:
+// - world: the HUD hidden as a cinematic hides it (the texts over agents stay);
+// - hud: the HUD up;
+// - windows: the HUD up with the inventory and the map window open (and the party window,
+//   which shows only for a player in a party: the scripted server makes none);
+// - dolls1, dolls8, dolls16: the HUD up with 1, 8 or 16 dolls (the doll control, as the
+//   hero and inventory windows show figures) over it, each the archive's player figure.
+// Counters per kind: the game thread's CPU milliseconds a frame and its split into the game
+// view's own duties (view: input, downloads, text cache, network flush, camera), the texts over
+// agents placed (agent_text), the world (agent views, models and map updated, gathered and
+// drawn), the interface (the frame system's layout and drawing of everything but the world, up
+// to the frame's drawn message: the front end queues the draws), the present (the device's end
+// of the frame: the back end's GL calls and the swap, and the events before the next frame) and
+// the rest (the frame's own event, the HUD's ticks); the ratio of the hud and windows frames'
+// game-thread CPU to the world frame's, of the dolls' to the hud frame's, and the process's CPU
+// milliseconds a frame of each kind (Mesa's rasterising of the dolls' figures lands there).
+// Besides: frames per second and the process's CPU a frame over all frames (Mesa's threads
+// rasterise), the process's peak resident memory, the start to the game view (the program's
+// start, the login through its screens, the map's load and the view's first frames) and the
+// map's load from the archive (its terrain then builds over frames).
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "Base/Os/Win32/Exe/Nt/Nt.h"
+#include "Engine/Event/Event.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Ui/Game/GmDoll.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewTestHooks.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
 #include "TvContentIds.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
 
 namespace {
+
+constexpr uint32_t ROUNDS = 3;
+constexpr uint32_t FRAMES_PER_TURN = 60;
+constexpr uint32_t SETTLE_FRAMES = 20;  // after a kind's change, before its frames count
+
+enum Kind : uint32_t { KIND_WORLD, KIND_HUD, KIND_WINDOWS, KIND_DOLLS_1, KIND_DOLLS_8, KIND_DOLLS_16, KINDS };
+constexpr const char* KIND_NAMES[KINDS] = {"world", "hud", "windows", "dolls1", "dolls8", "dolls16"};
+constexpr uint32_t KIND_DOLLS[KINDS] = {0, 0, 0, 1, 8, 16};
+// The dolls stand in a grid of 4 x 4 cells of this side (frame units) from the screen's
+// bottom left, each a figure of the test archive's composite player in the full-body pose.
+constexpr float DOLL_SIDE = 160.0f;
+constexpr uint32_t DOLL_COLUMNS = 4;
+// The dolls' child codes in the view, past its per-agent ranges.
+constexpr uint32_t DOLL_CODE = 0x7000000;
+
+enum Bucket : uint32_t {
+    BUCKET_VIEW,
+    BUCKET_AGENT_TEXT,
+    BUCKET_WORLD,
+    BUCKET_INTERFACE,
+    BUCKET_PRESENT,
+    BUCKET_REST,
+    BUCKETS
+};
+constexpr const char* BUCKET_NAMES[BUCKETS] = {"view", "agent_text", "world", "interface", "present", "rest"};
 
 double PeakMegabytes() {
     rusage usage;
@@ -26,21 +81,119 @@ double PeakMegabytes() {
     return (double)usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-// The CPU time of every thread of the process (Mesa's among them).
-double ProcessSeconds() {
+double ClockSeconds(clockid_t clock) {
     timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
+
+// The game thread's time, charged to the part it is in (game thread only). The view marks its
+// parts; its per-frame work after the agent texts ends before the frame system lays out and
+// draws, which lasts until the frame's drawn message (heard by the listener below); from there
+// to the next frame's event the device ends the frame (the back end's drawing and the swap).
+struct Split {
+    double parts[BUCKETS] = {};
+    uint32_t current = BUCKET_REST;
+    double last = 0.0;
+    bool afterTick = false;  // the view's after-tick has placed the agent texts this frame
+
+    void Charge(uint32_t next) {
+        const double now = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        if (last != 0.0) parts[current] += now - last;
+        last = now;
+        current = next;
+    }
+};
+Split s_split;
+
+void MarkPart(uint32_t part) {
+    switch (part) {
+        case GM_VIEW_PART_VIEW: s_split.Charge(BUCKET_VIEW); break;
+        case GM_VIEW_PART_AGENT_TEXT:
+            s_split.afterTick = true;
+            s_split.Charge(BUCKET_AGENT_TEXT);
+            break;
+        case GM_VIEW_PART_WORLD: s_split.Charge(BUCKET_WORLD); break;
+        default: s_split.Charge(s_split.afterTick ? BUCKET_INTERFACE : BUCKET_REST); break;
+    }
+}
+
+void DrawnListenerProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_DRAWN) {
+        s_split.afterTick = false;
+        s_split.Charge(BUCKET_PRESENT);
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+void OnFrameEvent(const EventRecord*, const void*) {
+    if (s_split.current == BUCKET_PRESENT) s_split.Charge(BUCKET_REST);
+}
+
+// Game thread: the game view's frame, found by its class under the root.
+uint32_t FindView(uint32_t frame) {
+    if (FrameHasClass(frame, GmViewProc)) return frame;
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        if (uint32_t view = FindView(child)) return view;
+    return 0;
+}
+
+std::vector<uint32_t> s_dolls;
+
+// Game thread: `count` dolls in the view (as its windows hold them), or none.
+void ShowDolls(uint32_t view, uint32_t count) {
+    for (uint32_t doll : s_dolls) FrameDestroy(doll);
+    s_dolls.clear();
+    const uint32_t style = DOLL_STYLE_CLEAR_DEPTH | DOLL_STYLE_NORMALIZE_HEIGHT;  // placed, not filling the view
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t doll = FrameCreate(view, style, DOLL_CODE + i, GmDollProc, nullptr, u"BenchDoll");
+        const MathVec2 offset = {DOLL_SIDE * (float)(i % DOLL_COLUMNS), DOLL_SIDE * (float)(i / DOLL_COLUMNS)};
+        const MathVec2 size = {DOLL_SIDE, DOLL_SIDE};
+        FrameSetRect(doll, &offset, &size);
+        const GmDollCameraMsg camera = {0, 0, 14};
+        FrameSendMsg(doll, DOLL_MSG_SET_CAMERA_MODE, (void*)&camera, nullptr);
+        FrameSendMsg(doll, DOLL_MSG_SET_APPEARANCE, (void*)(uintptr_t)CharCliAppearancePack(3, 1), nullptr);
+        const GmDollPoseMsg pose = {6, 1};
+        FrameSendMsg(doll, DOLL_MSG_POSE, (void*)&pose, nullptr);
+        s_dolls.push_back(doll);
+    }
+}
+
+// Game thread: the view shows the kind's frame; the windows it opened (counted in *windows).
+void ShowKind(uint32_t kind, uint32_t* windows) {
+    const uint32_t view = FindView(IFrame::FrameGetRoot()->msg.m_id);
+    if (!view) return;
+    GmViewShowAllControls(view, GM_VIEW_SHOW_HUD, kind != KIND_WORLD);
+    const bool open = kind == KIND_WINDOWS;
+    uint32_t opened = 0;
+    for (uint32_t dialog : {(uint32_t)GM_VIEW_DLG_INVENTORY, GM_VIEW_DLG_MAP_WINDOW})
+        opened += GmViewDialogOpen(view, dialog, open, nullptr) != 0;
+    GmViewParty(view, open);
+    opened += open && FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN) != 0;
+    if (open) *windows = opened;
+    ShowDolls(view, KIND_DOLLS[kind]);
+}
+
+struct KindTotals {
+    double thread = 0.0;
+    double process = 0.0;
+    double parts[BUCKETS] = {};
+    uint64_t frames = 0;
+};
 
 void BM_SessionFrame(benchmark::State& state) {
     static const bool s_ioEngine = (NtRegister(), true);  // the executive's I/O, as main gives it
     (void)s_ioEngine;
+    const auto begun = std::chrono::steady_clock::now();
     CGameSession session(TV_CONTENT_ARCHIVE);
     const uint32_t mission = GameSceneDestinationMission();
     session.Run([&] {
         GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+        const double toView = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         if (!testing::Test::HasFatalFailure()) GameSceneCreateAgents(session);
+        // The inventory window lists the player's own bags.
+        if (!testing::Test::HasFatalFailure()) GameSceneEquipWeapon(session);
         if (testing::Test::HasFatalFailure()) {
             state.SkipWithError("the session did not enter the test map");
             return;
@@ -48,29 +201,95 @@ void BM_SessionFrame(benchmark::State& state) {
         session.SetCamera(GAME_SCENE_CAMERA);
         uint32_t pending = 0;
         for (uint32_t frame = 0; frame < 600 && !session.MapSettled(&pending); ++frame) session.WaitFrames(1);
+        uint32_t listener = 0;
+        session.OnGame([&] {
+            listener = FrameCreate(0, 0, 0, DrawnListenerProc, nullptr, u"BenchDrawnListener");
+            FrameSubscribeMsg(listener, FRAME_MSG_DRAWN);
+            EventAddHandler(EVENT_FRAME, OnFrameEvent, 0);
+            GmViewTestSetPartMark(MarkPart);
+        });
         uint64_t step = 0;
         for (uint32_t frame = 0; frame < 60; ++frame) {
             GameSceneKeepMoving(session, step++, 50, 80);
             session.WaitFrames(1);
         }
-        const GameSessionTimes before = session.Times();
+        KindTotals totals[KINDS];
+        uint32_t windows = 0;
         const auto start = std::chrono::steady_clock::now();
-        const double processBefore = ProcessSeconds();
+        const double processBefore = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const uint64_t framesBefore = session.Times().frames;
+        uint32_t turn = 0, framesInTurn = 0;
+        Split before;
+        GameSessionTimes timesBefore = {};
+        double processTurn = 0.0;
         for (auto _ : state) {
+            const uint32_t kind = turn % KINDS;
+            if (framesInTurn == 0) {
+                session.OnGame([&] { ShowKind(kind, &windows); });
+                for (uint32_t frame = 0; frame < SETTLE_FRAMES; ++frame) {
+                    GameSceneKeepMoving(session, step++, 50, 80);
+                    session.WaitFrames(1);
+                    // The dolls' art arrives over the first frames.
+                    if (frame == SETTLE_FRAMES / 2 && KIND_DOLLS[kind])
+                        session.OnGame([] { CGameSession::FinishArt(); });
+                }
+                session.OnGame([&] { before = s_split; });
+                timesBefore = session.Times();
+                processTurn = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            }
             GameSceneKeepMoving(session, step++, 50, 80);
             session.WaitFrames(1);
+            if (++framesInTurn == FRAMES_PER_TURN) {
+                Split after;
+                session.OnGame([&] { after = s_split; });
+                const GameSessionTimes timesAfter = session.Times();
+                KindTotals& total = totals[kind];
+                total.thread += timesAfter.thread - timesBefore.thread;
+                total.process += ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processTurn;
+                total.frames += timesAfter.frames - timesBefore.frames;
+                for (uint32_t b = 0; b < BUCKETS; ++b) total.parts[b] += after.parts[b] - before.parts[b];
+                framesInTurn = 0;
+                ++turn;
+            }
         }
+        session.OnGame([&] {
+            ShowDolls(0, 0);
+            GmViewTestSetPartMark(nullptr);
+            EventRemoveHandler(EVENT_FRAME, OnFrameEvent);
+            FrameDestroy(listener);
+        });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double process = ProcessSeconds() - processBefore;
-        const GameSessionTimes after = session.Times();
-        const double frames = (double)(after.frames - before.frames);
+        const double process = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+        const double frames = (double)(session.Times().frames - framesBefore);
         state.counters["fps"] = frames / seconds;
-        state.counters["game_thread_ms"] = 1000.0 * (after.thread - before.thread) / frames;
         state.counters["process_cpu_ms"] = 1000.0 * process / frames;
+        state.counters["start_to_view_s"] = toView;
         state.counters["map_load_ms"] = 1000.0 * session.MapLoadSeconds();
         state.counters["peak_MB"] = PeakMegabytes();
+        state.counters["windows_open"] = windows;
+        for (uint32_t kind = 0; kind < KINDS; ++kind) {
+            const KindTotals& total = totals[kind];
+            if (!total.frames) continue;
+            const std::string name = KIND_NAMES[kind];
+            state.counters[name + "_thread_ms"] = 1000.0 * total.thread / (double)total.frames;
+            state.counters[name + "_process_ms"] = 1000.0 * total.process / (double)total.frames;
+            for (uint32_t b = 0; b < BUCKETS; ++b)
+                state.counters[name + "_" + BUCKET_NAMES[b] + "_ms"] = 1000.0 * total.parts[b] / (double)total.frames;
+        }
+        const KindTotals& world = totals[KIND_WORLD];
+        if (world.frames && world.thread > 0.0)
+            for (uint32_t kind : {(uint32_t)KIND_HUD, (uint32_t)KIND_WINDOWS})
+                if (totals[kind].frames)
+                    state.counters[std::string(KIND_NAMES[kind]) + "_to_world"] =
+                        (totals[kind].thread / (double)totals[kind].frames) / (world.thread / (double)world.frames);
+        const KindTotals& hud = totals[KIND_HUD];
+        if (hud.frames && hud.thread > 0.0)
+            for (uint32_t kind : {(uint32_t)KIND_DOLLS_1, (uint32_t)KIND_DOLLS_8, (uint32_t)KIND_DOLLS_16})
+                if (totals[kind].frames)
+                    state.counters[std::string(KIND_NAMES[kind]) + "_to_hud"] =
+                        (totals[kind].thread / (double)totals[kind].frames) / (hud.thread / (double)hud.frames);
     });
 }
-BENCHMARK(BM_SessionFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionFrame)->Iterations(ROUNDS* KINDS* FRAMES_PER_TURN)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

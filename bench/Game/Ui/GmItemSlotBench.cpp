@@ -33,6 +33,7 @@
 #include "Game/Item/ItemData.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
+#include "BenchSupport/BenchGrDevice.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ uint32_t Count(uint32_t index) { return 1 + (index * 37) % 250; }
 HGrDevice Device() {
     static HGrDevice s_device = [] {
         NtRegister();  // the executive's I/O, which the archive reads through
-        PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
-        HGrDevice device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
-        GrDeviceSetMode(device, GR_MODE_WINDOWED);
-        GrDeviceValidate(device);
-        return device;
+        return BenchGrDevice();
     }();
     return s_device;
 }

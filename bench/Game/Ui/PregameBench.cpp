@@ -6,13 +6,18 @@
 // back, so llvmpipe's rasterising is inside the time). Counters: the update and the render
 // in milliseconds a frame and the render's frames per second. The yardstick is
 // glmark2-es2's "build" scene off-screen at 256 x 256 on the same machine (run beside it:
-// glmark2-es2 --off-screen -s 256x256 -b build). One session per process: the benchmark
-// runs once.
+// glmark2-es2 --off-screen -s 256x256 -b build). Then the select screen's cards: the
+// program's own frames with the select screen up, without cards and with the four characters'
+// cards in its selector (each card in view draws its figure into its picture every frame):
+// the game thread's and the process's CPU milliseconds a frame of each (Mesa rasterises the
+// pictures), and the cards' cost a frame per card in view. One session per process: the
+// benchmark runs once.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Base/Rtl/Handle.h"
@@ -25,7 +30,10 @@
 #include "Engine/Gr/GrTexture.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
+#include "Game/Ui/Pregame/UiCardSelect.h"
 #include "Game/Ui/Pregame/UiChModel.h"
+#include "Game/Ui/Pregame/UiChSelect.h"
+#include "Game/Ui/Pregame/UiChSelector.h"
 #include "Game/Ui/Pregame/UiPregame.h"
 #include "support/GameSession.h"
 
@@ -33,6 +41,26 @@ namespace {
 
 constexpr uint32_t SIDE = 256;
 constexpr uint32_t FIGURES = 4;
+
+constexpr uint32_t CARD_FRAMES = 90;
+
+double ProcessSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// The program's own frames: the game thread's and the process's CPU milliseconds a frame over
+// the next `frames`.
+void ProgramFrames(CGameSession& session, uint32_t frames, double* threadMs, double* processMs) {
+    const GameSessionTimes before = session.Times();
+    const double process = ProcessSeconds();
+    session.WaitFrames(frames);
+    const GameSessionTimes after = session.Times();
+    const double count = (double)(after.frames - before.frames);
+    *threadMs = 1000.0 * (after.thread - before.thread) / count;
+    *processMs = 1000.0 * (ProcessSeconds() - process) / count;
+}
 
 void Keep(void*, uint32_t, const Coord2u*, const void*, uint32_t, uint32_t, const Coord2u*) {}
 
@@ -117,8 +145,9 @@ void BM_PregameFrame(benchmark::State& state) {
                 GrDeviceEndSubFrame(nullptr);
                 GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
                 GrDevice* device = GrDeviceResolve(nullptr);
-                GrDeviceQueuePut(device, 2,
-                                 DdiCmdReadBack{{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, Keep, 0, 1, 1, 0, pixel});
+                GrDeviceQueuePut(
+                    device, 2,
+                    DdiCmdReadBack{{sizeof(DdiCmdReadBack), DDI_CMD_READ_BACK_BUFFER}, Keep, 0, 1, 1, 0, pixel});
                 GrDeviceFlush(device);
                 const auto t2 = std::chrono::steady_clock::now();
                 update += std::chrono::duration<double>(t1 - t0).count();
@@ -132,6 +161,41 @@ void BM_PregameFrame(benchmark::State& state) {
         state.counters["render_fps"] = (double)frames / render;
         state.counters["figures"] = (double)UiPregameGetSlotCount();
         state.counters["parts_drawn"] = (double)parts / (double)frames;
+
+        double bareThread = 0, bareProcess = 0, cardsThread = 0, cardsProcess = 0;
+        ProgramFrames(session, CARD_FRAMES, &bareThread, &bareProcess);
+        uint32_t inView = 0;
+        session.OnGame([&] {
+            const uint32_t selector =
+                FrameGetChild(FrameGetChild(pregame, PREGAME_CHILD_SELECT), UI_CH_SELECT_SELECTOR);
+            for (uint32_t i = 0; i < FIGURES; ++i) {
+                const UiChSelectorAdd add = {&characters[i], UiPregameGetSlotModel(i)};
+                FrameSendMsg(selector, UI_CH_SELECTOR_MSG_ADD, (void*)&add, nullptr);
+            }
+        });
+        session.WaitFrames(30);
+        session.OnGame([] { CGameSession::FinishArt(); });
+        session.WaitFrames(10);
+        ProgramFrames(session, CARD_FRAMES, &cardsThread, &cardsProcess);
+        session.OnGame([&] {
+            const uint32_t selector =
+                FrameGetChild(FrameGetChild(pregame, PREGAME_CHILD_SELECT), UI_CH_SELECT_SELECTOR);
+            const uint32_t carousel = FrameGetChild(selector, 0);
+            for (uint32_t i = 0; i < FIGURES; ++i) {
+                uint32_t shown = 0;
+                FrameSendMsg(carousel, CARD_MSG_IS_IN_VIEW, (void*)(uintptr_t)i, &shown);
+                inView += shown != 0;
+            }
+        });
+        state.counters["select_thread_ms"] = bareThread;
+        state.counters["select_process_ms"] = bareProcess;
+        state.counters["cards_thread_ms"] = cardsThread;
+        state.counters["cards_process_ms"] = cardsProcess;
+        state.counters["cards_in_view"] = inView;
+        if (inView) {
+            state.counters["card_thread_ms"] = (cardsThread - bareThread) / inView;
+            state.counters["card_process_ms"] = (cardsProcess - bareProcess) / inView;
+        }
     });
 }
 BENCHMARK(BM_PregameFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -20,12 +22,28 @@ struct FrameTextRequest {
 uint64_t RequestKey(uint32_t frameId, uint32_t tag) { return (uint64_t)frameId << 32 | tag; }
 
 std::unordered_map<uint64_t, FrameTextRequest*> s_requests;
+// The tags each frame has pending: a frame's teardown finds its own requests without going
+// through every frame's (a list of a thousand entries going at once would be quadratic).
+std::unordered_map<uint32_t, std::vector<uint32_t>> s_frameTags;
+
+void ForgetTag(uint32_t frameId, uint32_t tag) {
+    auto it = s_frameTags.find(frameId);
+    if (it == s_frameTags.end()) return;
+    std::vector<uint32_t>& tags = it->second;
+    auto found = std::find(tags.begin(), tags.end(), tag);
+    if (found != tags.end()) {
+        *found = tags.back();
+        tags.pop_back();
+    }
+    if (tags.empty()) s_frameTags.erase(it);
+}
 
 void RequestResolved(void* param, const char16_t* text) {
     FrameTextRequest* request = (FrameTextRequest*)param;
     uint32_t frameId = request->frameId;
     FrameTextResolvedMsg msg = {request->tag, text};
     s_requests.erase(RequestKey(frameId, request->tag));
+    ForgetTag(frameId, request->tag);
     delete request;
     if (Frame* frame = IFrame::FrameFromIdOrNull(frameId))
         IFrame::FrameSendRecord(frame, FRAME_MSG_TEXT_RESOLVED, &msg, nullptr);
@@ -46,6 +64,8 @@ void FrameTextSetString(uint32_t frameId, const char16_t* codedString, uint32_t 
     if (old != s_requests.end()) {
         RequestCancel(old->second);
         s_requests.erase(old);
+    } else {
+        s_frameTags[frameId].push_back(tag);
     }
     FrameTextRequest* request = new FrameTextRequest{frameId, tag};
     s_requests[key] = request;
@@ -56,6 +76,7 @@ void FrameTextSetString(uint32_t frameId, const char16_t* codedString, uint32_t 
 void FrameTextCancelAll() {
     for (auto& entry : s_requests) RequestCancel(entry.second);
     s_requests.clear();
+    s_frameTags.clear();
 }
 
 namespace IFrame {
@@ -68,13 +89,15 @@ void FrameTextStateChanged(Frame*, uint32_t, uint32_t) {}
 
 void FrameTextTeardown(Frame* frame) {
     uint32_t frameId = frame->msg.m_id;
-    for (auto it = s_requests.begin(); it != s_requests.end();) {
-        if (it->second->frameId == frameId) {
-            RequestCancel(it->second);
-            it = s_requests.erase(it);
-        } else {
-            ++it;
-        }
+    auto own = s_frameTags.find(frameId);
+    if (own == s_frameTags.end()) return;
+    const std::vector<uint32_t> tags = std::move(own->second);
+    s_frameTags.erase(own);
+    for (uint32_t tag : tags) {
+        auto it = s_requests.find(RequestKey(frameId, tag));
+        if (it == s_requests.end()) continue;
+        RequestCancel(it->second);
+        s_requests.erase(it);
     }
 }
 

@@ -78,9 +78,14 @@ struct Cache {
 struct RequestKey {
     TextResultFunc m_keyFunc = nullptr;
     void* m_keyParam = nullptr;
+    // The parameters are heap blocks whose low bits hardly vary, and the table picks a bucket
+    // by the low bits: the key is mixed so that every bit moves them.
     uint32_t GetHash() const {
         uint64_t x = (uint64_t)(uintptr_t)m_keyFunc ^ (uint64_t)(uintptr_t)m_keyParam;
-        return (uint32_t)(x ^ (x >> 32));
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        return (uint32_t)x;
     }
     bool operator==(const RequestKey& other) const {
         return m_keyFunc == other.m_keyFunc && m_keyParam == other.m_keyParam;

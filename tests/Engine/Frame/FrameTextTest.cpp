@@ -279,3 +279,28 @@ TEST(FrameTextRequest, ADestroyedFrameHearsNothing) {
     FakeTextDeliverAll();
     EXPECT_EQ(log, "resolved ");
 }
+
+// A frame's tags come and go: one resolved, asked again, one replaced, one new. Whatever is
+// still pending when the frame goes is cancelled with it, and another frame's request stands.
+TEST(FrameTextRequest, EveryTagStillPendingGoesWithItsFrame) {
+    CFrameHarness h;
+    std::string log;
+    h.On(A, FRAME_MSG_TEXT_RESOLVED, [&log](const FrameMsgHdr* hdr, void* p1, void*) {
+        log += std::to_string(hdr->frameId) + "/" + std::to_string(((const FrameTextResolvedMsg*)p1)->tag) + " ";
+    });
+    uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(A), nullptr, nullptr);
+    uint32_t g = FrameCreate(0, 0, 0, CFrameHarness::Proc(A), nullptr, nullptr);
+    const char16_t coded[] = {V(5), TERM_FINAL};
+    FrameTextSetString(f, coded, 1);
+    FrameTextSetString(f, coded, 2);
+    EXPECT_EQ(FakeTextDeliverAll(), 2u);
+    log.clear();
+    FrameTextSetString(f, coded, 1);  // asked again after its answer
+    FrameTextSetString(f, coded, 3);
+    FrameTextSetString(f, coded, 3);  // replaced while pending
+    FrameTextSetString(g, coded, 1);
+    FrameDestroy(f);
+    EXPECT_EQ(FakeTextPendingCount(), 1u);
+    FakeTextDeliverAll();
+    EXPECT_EQ(log, std::to_string(g) + "/1 ");
+}

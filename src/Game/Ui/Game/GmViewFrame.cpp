@@ -39,6 +39,11 @@ constexpr MathVec3 GM_VIEW_UP = {0.0f, 0.0f, -1.0f};
 
 uint64_t (*s_testFileTime)();
 float (*s_testWorldClock)(float);
+void (*s_testPartMark)(uint32_t);
+
+void Mark(uint32_t part) {
+    if (s_testPartMark) s_testPartMark(part);
+}
 
 // What the prepared frame gathered for the render that follows it in the same frame.
 Array<HGrModel> s_models(256);
@@ -93,6 +98,7 @@ void Gather(float elapsed, const IGmView::State& state) {
 
 void GmViewTestSetFileTime(uint64_t (*fileTime)()) { s_testFileTime = fileTime; }
 void GmViewTestSetWorldClock(float (*worldElapsed)(float frameElapsed)) { s_testWorldClock = worldElapsed; }
+void GmViewTestSetPartMark(void (*mark)(uint32_t part)) { s_testPartMark = mark; }
 
 void GmViewCheckFrustum(uint32_t, const MathVec3& position, const MathVec3& target, float fov) {
     ASSERT(fov != 0.0f);
@@ -125,6 +131,7 @@ void CameraMoved(uint32_t) {
 }
 
 void AfterTick(uint32_t view, float elapsed) {
+    Mark(GM_VIEW_PART_VIEW);
     State& s = Get();
     const uint64_t now = Now();
     // A platform that suspends the game (a handheld's sleep) hears when frames come again.
@@ -144,32 +151,40 @@ void AfterTick(uint32_t view, float elapsed) {
     const float eye[3] = {s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z};
     const float target[3] = {s.cameraTarget.x, s.cameraTarget.y, s.cameraTarget.z};
     AvSetCamera(eye, target);
+    Mark(GM_VIEW_PART_AGENT_TEXT);
     AtUpdate();
+    Mark(GM_VIEW_PART_VIEW);
     HoverFrame(view);
+    Mark(GM_VIEW_PART_WORLD);
     // The world's models are gathered here, ahead of the frame's drawing pass: the water's
     // reflection draws into a target of its own, which no open pass may hold (the UI root
     // opens the frame's as the frame is prepared).
     ModelFrameUpdate(s.worldElapsed);
     Gather(s.worldElapsed, s);
+    Mark(GM_VIEW_PART_NONE);
 }
 
 void Tick(float elapsed) {
+    Mark(GM_VIEW_PART_VIEW);
     State& s = Get();
     const float world = s_testWorldClock ? s_testWorldClock(elapsed) : elapsed;
     s.worldElapsed = world;
     InputTick(elapsed);
+    Mark(GM_VIEW_PART_WORLD);
     AvUpdate(world);
     s.idleClickCount = s.idleClickCount > elapsed ? s.idleClickCount - elapsed : 0.0f;
+    Mark(GM_VIEW_PART_NONE);
 }
-
 
 void Render3d(const void*) {
     if (!s_drawWorld) return;
     if ((Get().flags & GM_VIEW_FLAG_HIDDEN_PENDING)) return;
+    Mark(GM_VIEW_PART_WORLD);
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &s_clearColor);
     GrDeviceDrawModels(nullptr, s_models.Count(), s_models.Ptr(), 0);
     s_models.SetCount(0);
     s_drawWorld = false;
+    Mark(GM_VIEW_PART_NONE);
 }
 
 // The view goes: nothing it gathered is drawn again (the map and its models may go next).
