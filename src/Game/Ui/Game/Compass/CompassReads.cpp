@@ -32,7 +32,7 @@
 namespace {
 
 constexpr uint32_t PREF_FLAG_COMPASS_LOCK = 92;
-constexpr uint32_t FILE_PING_SOUND = 63533, FILE_FLAG_SOUND = 50466;
+constexpr uint32_t FILE_PING_SOUND = 63533, FILE_FLAG_SOUND = 50466, FILE_GOAL_SOUND = 122702;
 // As the interface's own sounds play: high priority, no handle, the interface's volume.
 constexpr uint32_t FLAG_SOUND_FLAGS = SND_FLAG_HIGH_PRIORITY | SND_FLAG_NO_HANDLE | 2;
 
@@ -82,6 +82,13 @@ bool ReadLeadsFollowers() {
     if (!PartyCliIsLeader()) return false;
     uint32_t party = PartyCliGetOwnPartyId();
     return PartyCliGetHenchmanCount(party) + PartyCliGetHeroCount(party) > 0;
+}
+
+bool ReadIsPartyLeader() { return PartyCliIsLeader(); }
+
+const char16_t* ReadHeroName(uint32_t row) {
+    const uint32_t agent = ReadHeroAgent(row);
+    return agent ? CharCliAgentGetName(agent) : nullptr;
 }
 
 Vec2 ReadPartyFlag() {
@@ -171,6 +178,12 @@ void StopSound(uintptr_t sound) {
 void PlayFlagSound() {
     char16_t path[3];
     MakeArchiveFilePath(FILE_FLAG_SOUND, path);
+    SndPlay(path, FLAG_SOUND_FLAGS);
+}
+
+void PlayGoalSound() {
+    char16_t path[3];
+    MakeArchiveFilePath(FILE_GOAL_SOUND, path);
     SndPlay(path, FLAG_SOUND_FLAGS);
 }
 

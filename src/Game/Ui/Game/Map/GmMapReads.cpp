@@ -73,7 +73,7 @@ void WriteMapZoom(float zoom) { GmContextGet()->scale = zoom; }
 bool ReadFocusWorld(MathVec2* out) {
     const uint32_t agent = AvGetFocusAgent();
     if (agent && AvValidate(agent)) {
-        float p[2];
+        float p[3];  // x, y and the height: the views give all three
         AvGetPosition(agent, p);
         *out = {p[0], p[1]};
         return true;
