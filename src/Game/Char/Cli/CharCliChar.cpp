@@ -153,9 +153,6 @@ void CharCliChar::OnControlChange(uint32_t bits) {
         m_flags |= FLAG_CONTROLLED;
         context->playerControlledChar = this;
         context->controlledPlayerId = playerId;
-        // The character under control is the agent views' focus, as an observed agent is an
-        // observer's: the camera, the compass and the map window centre on it.
-        AvSetFocus(m_agent);
     }
     if (bits & CHAR_CONTROL_QUESTS) FrameBroadcastMsg(UI_MSG_CHAR_CONTROL_QUESTS, nullptr, nullptr);
     if (bits & CHAR_CONTROL_TAKE) FrameBroadcastMsg(UI_MSG_CHAR_CONTROLLED, &playerId, nullptr);

@@ -35,26 +35,6 @@ TEST_F(CharCliPlayerTest, ControlledAgentComesFromTheMissionPlayerIdAndItsRow) {
     EXPECT_EQ(CharCliPlayerGetRecord(4)[4], CHAR_PLAYER_FLAG_JOINED);
 }
 
-// The server handing the player a character makes it the agent views' focus, which the camera,
-// the compass and the map window follow; a character refused as not the player's does not.
-TEST_F(CharCliPlayerTest, TheCharacterTakenUnderControlBecomesTheFocus) {
-    Context()->playerTeamToken = TEAM;
-    FakeAgentAdd(40, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 1, {0, 0, 0, 0}, TEAM + 1);
-    CallLogTake();
-    {
-        CLogCapture log;  // the refusal is logged
-        FakeAgentNotify(40, AGENT_NOTIFY_SERVER_VALUE, 1);
-    }
-    const std::vector<std::string> refused = CallLogTake();
-    EXPECT_EQ(std::count(refused.begin(), refused.end(), "AvSetFocus(40)"), 0);
-    FakeAgentAdd(41, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 1, {0, 0, 0, 0}, TEAM);
-    CallLogTake();
-    FakeAgentNotify(41, AGENT_NOTIFY_SERVER_VALUE, 1);
-    const std::vector<std::string> taken = CallLogTake();
-    EXPECT_EQ(std::count(taken.begin(), taken.end(), "AvSetFocus(41)"), 1);
-    EXPECT_NE(CharCliGetControlledChar(), nullptr);
-}
-
 TEST_F(CharCliPlayerTest, FindByNameSkipsRowZeroAndComparesExactly) {
     ASSERT_TRUE(m_conn.Receive(0x58, {0u, u"Ana"}));  // row 0 is never a player
     ASSERT_TRUE(m_conn.Receive(0x58, {2u, u"Anna"}));

@@ -119,10 +119,15 @@ bool ReadActiveQuest(uint32_t* quest, float* x, float* y) {
     *y = marker.y;
     return true;
 }
-uint32_t ReadFocusAgent() { return AvGetFocusAgent(); }
+// A player's agent views name no focus agent (only an observer's follow one): the compass
+// then centres on, and draws the arrow of, the character under the player's control.
+uint32_t ReadFocusAgent() {
+    if (const uint32_t agent = AvGetFocusAgent()) return agent;
+    return AvGetFocusMarker() ? 0 : CharCliAgentGetControlled();
+}
 
 bool ReadFocusPosition(Vec2* out) {
-    uint32_t agent = AvGetFocusAgent();
+    const uint32_t agent = ReadFocusAgent();
     return agent && ReadAgentPosition(agent, out);
 }
 
