@@ -264,7 +264,7 @@ MathVec2 GmMapTipOffset(const CGmMapCamera* camera, const MathVec2& n) {
     return {x + 32.0f, y - 32.0f};
 }
 
-// Where the arrow stands: an observer's at the camera's view, a player's at the focus agent.
+// Where the arrow stands: an observer's at the camera's view, a player's on the character it follows.
 static MathVec2 ArrowWorld(GmMapWindow* w) {
     if (Observing()) {
         MathVec2 world{}, facing{};
