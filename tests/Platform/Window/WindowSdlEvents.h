@@ -62,6 +62,28 @@ inline void Text(HWindow window, const char* text) {
     SDL_PushEvent(&e);
 }
 
+// The pointer moved to a window pixel, then the left button pressed and released there.
+inline void LeftClick(HWindow window, int32_t x, int32_t y) {
+    SDL_Event e;
+    memset(&e, 0, sizeof(e));
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = WindowTestSdlWindowId(window);
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (bool down : {true, false}) {
+        memset(&e, 0, sizeof(e));
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = WindowTestSdlWindowId(window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
 // A virtual controller as SDL makes it: buttons and axes in SDL's game-controller order.
 struct VirtualPad {
     int device;

@@ -36,6 +36,8 @@ uint32_t ReadHeroRowOfAgent(uint32_t agent) {
 
 uint32_t ReadHeroCount() { return (uint32_t)g_fakeCompassReads.heroes.size(); }
 bool ReadLeadsFollowers() { return g_fakeCompassReads.leadsFollowers; }
+bool ReadIsPartyLeader() { return g_fakeCompassReads.leader; }
+const char16_t* ReadHeroName(uint32_t row) { return ReadHeroAgent(row) ? g_fakeCompassReads.heroName : nullptr; }
 Vec2 ReadPartyFlag() { return Vec2{g_fakeCompassReads.partyFlagX, g_fakeCompassReads.partyFlagY}; }
 
 bool ReadFocusPosition(Vec2* out) {
@@ -83,6 +85,7 @@ void StopSound(uintptr_t sound) {
     if (sound) ++g_fakeCompassReads.soundsStopped;
 }
 void PlayFlagSound() { ++g_fakeCompassReads.flagSounds; }
+void PlayGoalSound() { ++g_fakeCompassReads.goalSounds; }
 
 bool ReadMarkerNext(uint32_t* cursor, MarkerInfo* out) {
     auto it = g_fakeCompassReads.markers.upper_bound(*cursor);

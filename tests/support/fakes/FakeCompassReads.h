@@ -37,6 +37,8 @@ struct FakeCompassReadKnobs {
     bool observer = false;
     bool locked = false;
     bool leadsFollowers = false;
+    bool leader = false;
+    const char16_t* heroName = nullptr;  // every hero's coded name (null: none)
     std::vector<FakeCompassHero> heroes;  // the active hero rows in order
     float partyFlagX = std::numeric_limits<float>::infinity();
     float partyFlagY = std::numeric_limits<float>::infinity();
@@ -76,7 +78,7 @@ struct FakeCompassReadKnobs {
     std::vector<uint32_t> worldFlagsShown;    // AvFlagSet's commands
     std::vector<uint32_t> worldFlagsCleared;  // AvFlagClear's commands
     bool frameVisible = true;  // ping sounds play only then
-    uint32_t pingSounds = 0, soundsStopped = 0, flagSounds = 0;
+    uint32_t pingSounds = 0, soundsStopped = 0, flagSounds = 0, goalSounds = 0;
     std::vector<uint32_t> tintsAsked;  // ReadTeamTint's colours, in order (it answers the identity)
 };
 

@@ -1,7 +1,8 @@
 // The map window in the whole program against the scripted game server
 // (tests/support/GameSession.h): its key opens it on the test map (in world 1, whose view it
-// streams) over the real clients and the explored grid the server sent, it stays over frames
-// with nothing logged as an error, and the key closes it again.
+// streams) over the real clients and the explored grid the server sent, shows the player's
+// arrow where the server placed the character, stays over frames with nothing logged as an
+// error, and the key closes it again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmViewWorldMap.h"
+#include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
 #include "support/GameSession.h"
@@ -71,8 +73,16 @@ void RunMapWindow() {
         ASSERT_TRUE(opened);
         ASSERT_TRUE(session.WaitFrames(5));
         bool stayed = false;
-        ASSERT_TRUE(session.OnGame([&] { stayed = MapWindow(false) != 0; }));
+        MathVec2 arrow{};
+        ASSERT_TRUE(session.OnGame([&] {
+            const uint32_t window = MapWindow(false);
+            stayed = window != 0;
+            if (window) FrameSendMsg(window, GM_MAP_WINDOW_MSG_GET_ARROW, nullptr, &arrow);
+        }));
         EXPECT_TRUE(stayed);
+        // The character stands at (-200, -1900): the arrow within a map pixel (96 units) of it.
+        EXPECT_NEAR(arrow.x, -200.0f, 96.0f);
+        EXPECT_NEAR(arrow.y, -1900.0f, 96.0f);
         bool closed = false;
         ASSERT_TRUE(session.OnGame([&] { MapWindow(true); }));
         ASSERT_TRUE(session.WaitFrames(3));
@@ -87,4 +97,4 @@ void RunMapWindow() {
 
 }  // namespace
 
-TEST(GmMapSession, TheMapKeyOpensTheWindowOnTheTestMapAndClosesIt) { EXPECT_IN_CHILD(RunMapWindow()); }
+TEST(GmMapSession, TheMapKeyOpensTheWindowOnTheTestMapWithTheArrowOnThePlayerAndClosesIt) { EXPECT_IN_CHILD(RunMapWindow()); }

@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/Feature.h"
@@ -161,6 +162,55 @@ TEST(GmStartMenu, BarMenuRunsTheChosenItem) {
     EXPECT_EQ(Calls(), "ExitMenu\n");
     EXPECT_FALSE(v.Menu());
     EXPECT_FALSE(CtlGetMsg87(v.Bar()));
+}
+
+// The pointer's two ways through the bar: press the bar, drag onto a row and release there
+// chooses that row; a plain click only opens the menu, and a click on a row then chooses it.
+TEST(GmStartMenu, PressDragReleaseOrTwoClicksChooseARow) {
+    for (bool drag : {true, false}) {
+        SCOPED_TRACE(drag);
+        Reset(MISSION_MAP_OUTPOST);
+        View v;
+        ASSERT_TRUE(v.Bar());
+        FrameMouseMsg press{};
+        press.button = FRAME_BUTTON_LEFT;
+        press.x = 10;
+        press.y = 10;
+        press.buttonState = 1u << FRAME_BUTTON_LEFT;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(v.Bar()), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        FrameLayoutRun();
+        ASSERT_TRUE(v.Menu());
+        CallLogTake();
+        if (drag) {
+            const MathVec2 row = v.RowPoint(ITEM_EXIT_MENU);
+            MathVec2 onBar{};
+            FrameMapPoint(&onBar, v.Menu(), &row, v.Bar());
+            FrameMouseMsg move = press;
+            move.x = onBar.x;
+            move.y = onBar.y;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(v.Bar()), FRAME_MSG_MOUSE_MOVE, &move, nullptr);
+            FrameMouseMsg release = move;
+            release.buttonState = 0;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(v.Bar()), FRAME_MSG_MOUSE_UP, &release, nullptr);
+        } else {
+            FrameMouseMsg release = press;
+            release.buttonState = 0;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(v.Bar()), FRAME_MSG_MOUSE_UP, &release, nullptr);
+            EXPECT_TRUE(v.Menu());  // the click opened it and chose nothing
+            EXPECT_EQ(Calls(), "");
+            const uint32_t row = FrameGetChild(v.Menu(), ITEM_EXIT_MENU);
+            ASSERT_TRUE(row);
+            FrameMouseMsg click{};
+            click.button = FRAME_BUTTON_LEFT;
+            click.x = click.y = 5;
+            click.buttonState = 1u << FRAME_BUTTON_LEFT;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(row), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+            click.buttonState = 0;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(row), FRAME_MSG_MOUSE_UP, &click, nullptr);
+        }
+        EXPECT_EQ(Calls(), "ExitMenu\n");
+        EXPECT_FALSE(v.Menu());
+    }
 }
 
 // The mobile HUD's menu button opens the same menu: the start menu key (message 97) toggles

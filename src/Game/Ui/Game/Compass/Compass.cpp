@@ -21,12 +21,14 @@
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/Compass/CompassAIControl.h"
+#include "Game/Ui/Game/Compass/CompassAIControlDraw.h"
 #include "Game/Ui/Game/Compass/CompassCanvas.h"
 #include "Game/Ui/Game/Compass/CompassDraw.h"
 #include "Game/Ui/Game/Compass/CompassFlag.h"
 #include "Game/Ui/Game/Compass/CompassInt.h"
 #include "Game/Ui/Game/Compass/CompassMap.h"
 #include "Game/Ui/Game/Compass/CompassMarker.h"
+#include "Game/Ui/Game/Compass/CompassQuestEffect.h"
 #include "Game/Ui/Game/Compass/CompassScene.h"
 #include "Game/Ui/Game/Compass/CompassTarget.h"
 
@@ -41,6 +43,8 @@ constexpr uint32_t UI_MSG_PREF_FLAG_CHANGED = 0x10000141;
 constexpr uint32_t ART_REFUSE_CURSOR = 89820;
 constexpr uint32_t ART_FLAG_ICONS = 256682;  // 8 icons of 32 x 32 in an art of 128 x 64
 constexpr uint32_t FLAG_ICONS = 8;
+constexpr uint32_t ART_FLAG_BUTTONS = 256681;  // 27 images of 64 x 64 in an art of 256 x 512
+constexpr uint32_t IMAGE_TEX_OP = 7, IMAGE_LAYER_FLAGS = 18;  // modulate, blended by alpha
 // Flag drag cursors by mode: the party's (and none), heroes 1 and 4..7, hero 2, hero 3.
 constexpr uint32_t ART_FLAG_CURSORS[AI_COMMAND_FLAGS + 1] = {265536, 265538, 265540, 265542, 265538,
                                                              265538, 265538, 265538, 265536};
@@ -81,6 +85,7 @@ struct CompassState {
     CCompassDraw* m_draw = nullptr;
     CCompassScene* m_scene = nullptr;
     HFrameImageList m_flagIconImages = nullptr;
+    HFrameImageList m_flagButtonImages = nullptr;
     uint32_t m_hoverMarker = 0;
 };
 
@@ -144,8 +149,11 @@ void CompassUpdate(CompassState* state, float dt) {
     if (CompassCanvasUpdate(state->m_canvas, CompassCentre(state), CompassRotation(state)))
         FrameInvalidate(state->m_frameId);
     if (CompassMapUpdate(state->m_map, CompassCentre(state), CompassRotation(state))) FrameInvalidate(state->m_frameId);
-    if (state->m_targets)
+    if (state->m_targets) {
         CompassTargetUpdate(state->m_targets, CompassCentre(state), CompassRotation(state), state->m_facing, dt);
+        const CompassTargetGoalView goal = CompassTargetGetGoal(state->m_targets);
+        if (goal.shown) CompassQuestEffectMove(state->m_frameId, goal.frame.x, goal.frame.y);
+    }
     if (state->m_markers) CompassMarkerUpdate(state->m_markers, CompassCentre(state), CompassRotation(state));
 }
 
@@ -301,11 +309,13 @@ void CompassOnNotify(CompassState* state, uint32_t msgId, const void* p1) {
             if (state->m_canvas && m)
                 CompassCanvasShowFlag(state->m_canvas, m->heroAgent, AvPosition{m->x, m->y, m->plane, 0},
                                       CompassOnMarker(state, m->x, m->y));
+            FrameInvalidate(state->m_frameId);  // the buttons show which flags are placed
             return;
         }
         case UI_MSG_PARTY_FLAG: {
             const AvPosition* at = (const AvPosition*)p1;
             if (state->m_canvas && at) CompassCanvasShowFlag(state->m_canvas, 0, *at, CompassOnMarker(state, at->x, at->y));
+            FrameInvalidate(state->m_frameId);
             return;
         }
         case UI_MSG_PARTY_TARGET_CALLED: {
@@ -327,15 +337,29 @@ void CompassOnNotify(CompassState* state, uint32_t msgId, const void* p1) {
             std::memcpy(&x, &words[1], sizeof x);
             std::memcpy(&y, &words[2], sizeof y);
             CompassTargetSetGoal(state->m_targets, words[0], x, y);
+            // A goal that appears glows once where it is shown, with its sound.
+            if (CompassTargetGetGoalQuest(state->m_targets) == 0xFFFFFFFF) {
+                CompassQuestEffectStop(state->m_frameId);
+            } else {
+                CompassQuestEffectStart(state->m_frameId);
+                ICompass::PlayGoalSound();
+                CompassTargetUpdate(state->m_targets, CompassCentre(state), CompassRotation(state), state->m_facing,
+                                    0.0f);
+                const CompassTargetGoalView goal = CompassTargetGetGoal(state->m_targets);
+                if (goal.shown) CompassQuestEffectMove(state->m_frameId, goal.frame.x, goal.frame.y);
+            }
             return;
         }
         case UI_MSG_QUESTS_CLEARED:
             if (state->m_targets) CompassTargetClearGoal(state->m_targets);
+            CompassQuestEffectStop(state->m_frameId);
             return;
         case UI_MSG_QUEST_REMOVED: {
             const uint32_t* words = (const uint32_t*)p1;
-            if (state->m_targets && words && CompassTargetGetGoalQuest(state->m_targets) == words[0])
+            if (state->m_targets && words && CompassTargetGetGoalQuest(state->m_targets) == words[0]) {
                 CompassTargetClearGoal(state->m_targets);
+                CompassQuestEffectStop(state->m_frameId);
+            }
             return;
         }
         case UI_MSG_PREF_FLAG_CHANGED: return;
@@ -353,7 +377,13 @@ void CompassCreate(const FrameMsgHdr* hdr) {
     FrameSetMouseFlags(hdr->frameId, 8, 0);
     char16_t path[3];
     MakeArchiveFilePath(ART_FLAG_ICONS, path);
-    state->m_flagIconImages = FrameImageListCreate(0, 0, 0, {32, 32}, {128, 64}, path, FLAG_ICONS);
+    // Both lists modulate and blend by the art's alpha, so what is clear around a flag or a
+    // button shows the compass beneath.
+    state->m_flagIconImages =
+        FrameImageListCreate(0, IMAGE_TEX_OP, IMAGE_LAYER_FLAGS, {32, 32}, {128, 64}, path, FLAG_ICONS);
+    MakeArchiveFilePath(ART_FLAG_BUTTONS, path);
+    state->m_flagButtonImages =
+        FrameImageListCreate(0, IMAGE_TEX_OP, IMAGE_LAYER_FLAGS, {64, 64}, {256, 512}, path, COMPASS_BUTTON_IMAGES);
 }
 
 void CompassDestroy(const FrameMsgHdr* hdr) {
@@ -366,6 +396,7 @@ void CompassDestroy(const FrameMsgHdr* hdr) {
     if (state->m_draw) CompassDrawFree(state->m_draw);
     if (state->m_scene) CompassSceneFree(state->m_scene);
     if (state->m_flagIconImages) HandleClose(HandleOf(state->m_flagIconImages));
+    if (state->m_flagButtonImages) HandleClose(HandleOf(state->m_flagButtonImages));
     delete state;
     *hdr->param = 0;
 }
@@ -402,6 +433,9 @@ void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                                              state->m_rect.y1 - state->m_rect.y0, ICompass::ReadIsObserver()};
             CompassSceneBuild(state->m_scene, hdr->frameId, m->layers, scene);
             CompassDrawCanvas(state->m_draw, hdr->frameId, m->layers, state->m_canvas, state->m_rect);
+            if (state->m_aiControl)
+                CompassAIControlDraw(state->m_aiControl, hdr->frameId, m->layers, state->m_flagButtonImages,
+                                     state->m_flag.mode, state->m_rect.y1 - state->m_rect.y0);
             return;
         }
         case FRAME_MSG_HIT_TEST_CLIENT: {

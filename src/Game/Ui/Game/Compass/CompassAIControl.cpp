@@ -10,6 +10,7 @@
 struct CompassAIControl {
     uint32_t m_hoverButton = COMPASS_FLAG_NONE;
     bool m_clearHovered = false;
+    uint32_t m_tipState = COMPASS_TIP_NONE;
     float m_width = 0.0f;
     float m_height = 0.0f;
 };
@@ -87,6 +88,35 @@ bool CompassAIControlLeave(CompassAIControl* control) {
 }
 
 uint32_t CompassAIControlGetHover(const CompassAIControl* control) { return control->m_hoverButton; }
+bool CompassAIControlClearHovered(const CompassAIControl* control) { return control->m_clearHovered; }
+
+uint32_t CompassAIControlButtonImage(const CompassAIControl* control, uint32_t button, uint32_t pendingMode,
+                                     bool placed, bool available) {
+    ASSERT(button < COMPASS_FLAG_BUTTONS);
+    if (!available) return button + 20;
+    const bool hovered = control->m_hoverButton == button, pending = pendingMode == button;
+    if (hovered && (placed || pending)) return button + 12;
+    if (pending) return button + 16;
+    if (placed) return button + 8;
+    return hovered ? button + 4 : button;
+}
+
+uint32_t CompassAIControlClearImage(const CompassAIControl* control, bool anyPlaced) {
+    if (!anyPlaced) return 26;
+    return control->m_clearHovered ? 25 : 24;
+}
+
+CompassTipState CompassAIControlTipState(const CompassAIControl* control, bool hoveredPlaced, bool leader) {
+    if (control->m_clearHovered) return COMPASS_TIP_CLEAR;
+    const uint32_t b = control->m_hoverButton;
+    if (b >= COMPASS_FLAG_BUTTONS) return COMPASS_TIP_NONE;
+    if (hoveredPlaced) return COMPASS_TIP_PLACED;
+    if (b == 0) return leader ? COMPASS_TIP_PARTY_LEADER : COMPASS_TIP_PARTY_MEMBER;
+    return (CompassTipState)(COMPASS_TIP_HERO_1 + b - 1);
+}
+
+uint32_t CompassAIControlGetTipShown(const CompassAIControl* control) { return control->m_tipState; }
+void CompassAIControlSetTipShown(CompassAIControl* control, uint32_t state) { control->m_tipState = state; }
 
 bool CompassAIControlIsAvailable(uint32_t command) {
     ASSERT_TEXT(command < AI_COMMAND_FLAGS, "commandFlag < AI_COMMAND_FLAGS");

@@ -106,6 +106,9 @@ uint32_t ReadHeroRowOfAgent(uint32_t agent);
 uint32_t ReadHeroCount();
 // The own party's leader with henchmen or heroes in it.
 bool ReadLeadsFollowers();
+bool ReadIsPartyLeader();
+// The coded name of the n-th hero row's agent; null when there is no such row.
+const char16_t* ReadHeroName(uint32_t row);
 Vec2 ReadPartyFlag();  // +infinity x and y when none
 bool ReadFocusPosition(Vec2* out);
 bool ReadAgentPosition(uint32_t agent, Vec2* out);  // false when the agent is gone
@@ -124,5 +127,7 @@ void ClearWorldFlag(uint32_t command);
 uintptr_t PlayPingSound(uint32_t frameId);
 void StopSound(uintptr_t sound);
 void PlayFlagSound();
+// The interface sound of a quest goal appearing.
+void PlayGoalSound();
 
 }  // namespace ICompass

@@ -9,6 +9,8 @@
 #include "Base/Rtl/Math.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FrameTypes.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
@@ -121,4 +123,27 @@ void CompassQuestEffectProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         default: break;
     }
     FrameDefProc(hdr, p1, p2);
+}
+
+uint32_t CompassQuestEffectStart(uint32_t compassFrameId) {
+    CompassQuestEffectStop(compassFrameId);
+    const uintptr_t size = (uintptr_t)COMPASS_QUEST_EFFECT_SIZE;
+    const uint32_t effect =
+        FrameCreate(compassFrameId, 0, COMPASS_QUEST_EFFECT_CHILD, CompassQuestEffectProc, (void*)size, u"QuestGoal");
+    FrameSetDepthLayer(effect, 1);
+    const MathVec2 at = {0.0f, 0.0f}, extent = {COMPASS_QUEST_EFFECT_SIZE, COMPASS_QUEST_EFFECT_SIZE};
+    FrameSetRect(effect, &at, &extent);
+    return effect;
+}
+
+void CompassQuestEffectMove(uint32_t compassFrameId, float x, float y) {
+    const uint32_t effect = FrameGetChild(compassFrameId, COMPASS_QUEST_EFFECT_CHILD);
+    if (!effect) return;
+    const float half = COMPASS_QUEST_EFFECT_SIZE * 0.5f;
+    const MathVec2 at = {x - half, y - half}, extent = {COMPASS_QUEST_EFFECT_SIZE, COMPASS_QUEST_EFFECT_SIZE};
+    FrameSetRect(effect, &at, &extent);
+}
+
+void CompassQuestEffectStop(uint32_t compassFrameId) {
+    if (const uint32_t effect = FrameGetChild(compassFrameId, COMPASS_QUEST_EFFECT_CHILD)) FrameDestroy(effect);
 }

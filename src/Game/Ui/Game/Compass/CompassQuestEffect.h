@@ -19,3 +19,12 @@ struct CompassQuestEffectState {
 };
 constexpr uint32_t COMPASS_QUEST_EFFECT_MSG_GET_STATE = 85;  // -, CompassQuestEffectState*
 constexpr float COMPASS_QUEST_EFFECT_SECONDS = 1.0f;
+
+// The compass's goal glow: child code 0 of the compass, 65 x 65 units above its content
+// (depth layer 1). Start replaces a glow still running; Move centres it on a point of the
+// compass (frame units); Stop removes it. Move and Stop do nothing without one.
+constexpr uint32_t COMPASS_QUEST_EFFECT_CHILD = 0;
+constexpr float COMPASS_QUEST_EFFECT_SIZE = 65.0f;
+uint32_t CompassQuestEffectStart(uint32_t compassFrameId);
+void CompassQuestEffectMove(uint32_t compassFrameId, float x, float y);
+void CompassQuestEffectStop(uint32_t compassFrameId);

@@ -32,7 +32,7 @@
 namespace {
 
 constexpr uint32_t PREF_FLAG_COMPASS_LOCK = 92;
-constexpr uint32_t FILE_PING_SOUND = 63533, FILE_FLAG_SOUND = 50466;
+constexpr uint32_t FILE_PING_SOUND = 63533, FILE_FLAG_SOUND = 50466, FILE_GOAL_SOUND = 122702;
 // As the interface's own sounds play: high priority, no handle, the interface's volume.
 constexpr uint32_t FLAG_SOUND_FLAGS = SND_FLAG_HIGH_PRIORITY | SND_FLAG_NO_HANDLE | 2;
 
@@ -84,6 +84,13 @@ bool ReadLeadsFollowers() {
     return PartyCliGetHenchmanCount(party) + PartyCliGetHeroCount(party) > 0;
 }
 
+bool ReadIsPartyLeader() { return PartyCliIsLeader(); }
+
+const char16_t* ReadHeroName(uint32_t row) {
+    const uint32_t agent = ReadHeroAgent(row);
+    return agent ? CharCliAgentGetName(agent) : nullptr;
+}
+
 Vec2 ReadPartyFlag() {
     AgentPoint origin{};
     CharCliGetMapOrigin(&origin);
@@ -112,10 +119,15 @@ bool ReadActiveQuest(uint32_t* quest, float* x, float* y) {
     *y = marker.y;
     return true;
 }
-uint32_t ReadFocusAgent() { return AvGetFocusAgent(); }
+// A player's agent views name no focus agent (only an observer's follow one): the compass
+// then centres on, and draws the arrow of, the character under the player's control.
+uint32_t ReadFocusAgent() {
+    if (const uint32_t agent = AvGetFocusAgent()) return agent;
+    return AvGetFocusMarker() ? 0 : CharCliAgentGetControlled();
+}
 
 bool ReadFocusPosition(Vec2* out) {
-    uint32_t agent = AvGetFocusAgent();
+    const uint32_t agent = ReadFocusAgent();
     return agent && ReadAgentPosition(agent, out);
 }
 
@@ -171,6 +183,12 @@ void StopSound(uintptr_t sound) {
 void PlayFlagSound() {
     char16_t path[3];
     MakeArchiveFilePath(FILE_FLAG_SOUND, path);
+    SndPlay(path, FLAG_SOUND_FLAGS);
+}
+
+void PlayGoalSound() {
+    char16_t path[3];
+    MakeArchiveFilePath(FILE_GOAL_SOUND, path);
     SndPlay(path, FLAG_SOUND_FLAGS);
 }
 

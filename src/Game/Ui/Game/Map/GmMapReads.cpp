@@ -73,15 +73,25 @@ void WriteMapZoom(float zoom) { GmContextGet()->scale = zoom; }
 bool ReadFocusWorld(MathVec2* out) {
     const uint32_t agent = AvGetFocusAgent();
     if (agent && AvValidate(agent)) {
-        float p[2];
+        float p[3];  // x, y and the height: the views give all three
         AvGetPosition(agent, p);
         *out = {p[0], p[1]};
         return true;
     }
     CharCliMarker marker;
     const uint32_t markerId = AvGetFocusMarker();
-    if (!markerId || !CharCliMarkerGet(markerId, &marker)) return false;
-    *out = {marker.x, marker.y};
+    if (markerId) {
+        if (!CharCliMarkerGet(markerId, &marker)) return false;
+        *out = {marker.x, marker.y};
+        return true;
+    }
+    // A player's agent views name no focus agent (only an observer's follow one): the map
+    // follows the character under the player's control.
+    const uint32_t controlled = CharCliAgentGetControlled();
+    if (!controlled || !AvValidate(controlled)) return false;
+    float p[3];
+    AvGetPosition(controlled, p);
+    *out = {p[0], p[1]};
     return true;
 }
 void ReadFrameRect(uint32_t frame, MathRect* out) { FrameGetRect(out, frame); }

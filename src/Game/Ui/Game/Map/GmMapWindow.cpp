@@ -264,7 +264,17 @@ MathVec2 GmMapTipOffset(const CGmMapCamera* camera, const MathVec2& n) {
     return {x + 32.0f, y - 32.0f};
 }
 
-void GmMapWindowProc(const FrameMsgHdr* hdr, void* p1, void*) {
+// Where the arrow stands: an observer's at the camera's view, a player's on the character it follows.
+static MathVec2 ArrowWorld(GmMapWindow* w) {
+    if (Observing()) {
+        MathVec2 world{}, facing{};
+        IGmMapWindow::CameraView(&world, &facing);
+        return world;
+    }
+    return GmMapCameraMapToWorld(w->camera, GmMapCameraGetFocus(w->camera));
+}
+
+void GmMapWindowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     // Both forms draw their layers as the frame's 3-D scene and take the pointer normalised;
     // the inset's creation style does not say so, the floating dialog's does.
     if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
@@ -319,6 +329,9 @@ void GmMapWindowProc(const FrameMsgHdr* hdr, void* p1, void*) {
         }
         case GM_MAP_WINDOW_MSG_ANCHOR:
             if (p1) w->anchor = *(const MathVec2*)p1;
+            return;
+        case GM_MAP_WINDOW_MSG_GET_ARROW:
+            if (p2) *(MathVec2*)p2 = ArrowWorld(w);
             return;
         case FRAME_MSG_CONTENT_BUILD: {
             // The inset points at its place on the world map; the floating map has no wedge.

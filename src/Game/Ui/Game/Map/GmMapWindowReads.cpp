@@ -102,7 +102,7 @@ bool ActiveQuest(uint32_t* id, MathVec2* marker) {
 bool PlayerWorld(MathVec2* out) {
     const uint32_t agent = CharCliAgentGetControlled();
     if (!agent || !AvValidate(agent)) return false;
-    float p[2];
+    float p[3];  // x, y and the height: the views give all three
     AvGetPosition(agent, p);
     *out = {p[0], p[1]};
     return true;

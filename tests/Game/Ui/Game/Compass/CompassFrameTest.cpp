@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Engine/Frame/FrameContent.h"
@@ -10,6 +12,8 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTip.h"
+#include "Engine/Frame/FrameTree.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Ui/Game/GmHudKit.h"
@@ -24,6 +28,7 @@ using namespace GmHudKit;
 namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr uint32_t UI_MSG_QUEST_ADDED = 0x1000014E;  // {quest, marker x, marker y}
 
 struct CompassFrame {
     Hud hud;
@@ -194,7 +199,8 @@ TEST_F(CompassFrameTest, PingsFlagsAndDrawingsAreDrawnInTheirLayers) {
     EXPECT_EQ(count(4), ground + 1);  // the ribbon
 }
 
-// The compass's own pieces each land in their content layer: the rose (5); the buttons'
+// The compass's own pieces each land in their content layer: the rose and the four flag
+// buttons (5); the buttons'
 // backdrop, the terrain, the dots and the locked compass's arrow (4); the target's highlight
 // and the quest goal (8); the markers' icon sheet (9). Without buttons, agents, goal or
 // markers only the terrain and the rose are left.
@@ -203,7 +209,7 @@ TEST_F(CompassFrameTest, ItsOwnPiecesAreDrawnInTheirLayers) {
         bool full;
         uint32_t layer4, layer5, layer8, layer9;
     };
-    for (Case c : {Case{true, 4, 1, 2, 1}, Case{false, 1, 1, 0, 0}}) {
+    for (Case c : {Case{true, 4, 5, 2, 1}, Case{false, 1, 1, 0, 0}}) {
         SCOPED_TRACE(c.full);
         FakeCompassReadsReset();
         auto& k = g_fakeCompassReads;
@@ -238,6 +244,68 @@ TEST_F(CompassFrameTest, ItsOwnPiecesAreDrawnInTheirLayers) {
         EXPECT_EQ(count(8), c.layer8);
         EXPECT_EQ(count(9), c.layer9);
     }
+}
+
+// The four command buttons are images of content layer 5 beside the rose, the clear-flags
+// button one of layer 2; hovering a button gives the compass its tooltip, leaving takes it.
+TEST_F(CompassFrameTest, FlagButtonsAreDrawnAndTheirTooltipFollowsTheHover) {
+    CompassFrame compass(200, 220);
+    const MathVec2 at = {0, 0}, size = {200, 220};
+    FrameSetRect(compass.frame, &at, &size);
+    FrameLayoutRun();
+    compass.Frame();
+    FrameContentUpdate(0.016f);
+    Frame* frame = IFrame::FrameFromId(compass.frame);
+    auto count = [&](uint32_t layer) -> uint32_t {
+        return IFrame::FrameContentLayerCount(frame) > layer ? IFrame::FrameContentLayer(frame, layer).Count() : 0;
+    };
+    EXPECT_EQ(count(5), 1u + 4u);  // the rose and the buttons
+    EXPECT_EQ(count(2), 1u);
+    EXPECT_FALSE(FrameIsTipActive(compass.frame));
+    // Hero 1's button: on the ring below the centre of the buttons' 200-unit square.
+    const float r = 0.42f * 200, c = -0.1f;
+    FrameMouseMsg move{};
+    move.x = 100 + r * c;
+    move.y = 100 - r * std::sqrt(1 - c * c);
+    compass.Send(FRAME_MSG_MOUSE_MOVE, &move);
+    FrameContentUpdate(0.016f);
+    EXPECT_TRUE(FrameIsTipActive(compass.frame));
+    compass.Send(FRAME_MSG_MOUSE_FOCUS, nullptr);
+    FrameContentUpdate(0.016f);
+    EXPECT_FALSE(FrameIsTipActive(compass.frame));
+}
+
+// A quest goal that appears glows once over where the compass shows it, with its sound; a
+// goal at +infinity takes the glow away, and a glow left alone is gone after its second.
+TEST_F(CompassFrameTest, AQuestGoalGlowsWhereItIsShownAndAGoalClearedTakesTheGlow) {
+    g_fakeCompassReads.focusAgent = 1;
+    g_fakeCompassReads.agents[1] = {0, 0};
+    CompassFrame compass(200, 220);
+    const MathVec2 origin = {0, 0}, frameSize = {200, 220};
+    FrameSetRect(compass.frame, &origin, &frameSize);
+    auto notify = [&](float x, float y) {
+        uint32_t words[3] = {7, 0, 0};
+        std::memcpy(&words[1], &x, 4);
+        std::memcpy(&words[2], &y, 4);
+        compass.Send(UI_MSG_QUEST_ADDED, words);
+    };
+    notify(0, 2250);  // half the range straight north, on a locked or unturned compass
+    const uint32_t glow = FrameGetChild(compass.frame, 0);
+    ASSERT_NE(glow, 0u);
+    EXPECT_EQ(g_fakeCompassReads.goalSounds, 1u);
+    FrameLayoutRun();
+    MathVec2 offset{}, size{};
+    FrameGetPlacement(glow, &offset, &size, nullptr, nullptr);
+    EXPECT_NEAR(offset.x + size.x / 2, 100, 0.01f);
+    EXPECT_NEAR(offset.y + size.y / 2, 20 + (0.5f + 0.203125f) * 200, 0.01f);
+    EXPECT_EQ(size.x, 65.0f);
+    notify(INF, INF);
+    EXPECT_EQ(FrameGetChild(compass.frame, 0), 0u);
+
+    notify(0, 2250);
+    ASSERT_NE(FrameGetChild(compass.frame, 0), 0u);
+    for (int i = 0; i < 70; ++i) compass.Frame();  // 16 ms each
+    EXPECT_EQ(FrameGetChild(compass.frame, 0), 0u);
 }
 
 TEST_F(CompassFrameTest, OutpostHasNoFlagButtonsSoFlagKeysAreIgnored) {

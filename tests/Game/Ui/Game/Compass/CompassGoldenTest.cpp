@@ -95,6 +95,10 @@ TEST(CompassGolden, GroundDotsMarkerPingAndFlag) {
             }
             const FakeCompassReadKnobs& k = g_fakeCompassReads;
             AvPosition flag{k.agents.at(1).first + 1200, k.agents.at(1).second - 1800, 0, 0};
+            // The character client keeps the flag before it tells: the party's button shows
+            // it placed and the clear-flags button comes alive.
+            g_fakeCompassReads.partyFlagX = flag.x;
+            g_fakeCompassReads.partyFlagY = flag.y;
             FrameSendMsg(compass, UI_MSG_PARTY_FLAG, &flag, nullptr);
             // A ping twelve map cells right of and eight above the player's cell, in red; its
             // wave is taken a fifth of a second after it arrived, while still small.

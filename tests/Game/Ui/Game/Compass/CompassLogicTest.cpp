@@ -220,6 +220,50 @@ TEST_F(CompassLogic, AvailabilityFollowsHeroesPartyAndMap) {
     EXPECT_FALSE(CompassAIControlIsAvailable(0));
 }
 
+// Each button's image follows its state, the hover taking the placed and pending forms to
+// their hovered one; the clear button greys out without flags. The tooltip follows the hover.
+TEST_F(CompassLogic, ButtonImagesAndTooltipsFollowTheHover) {
+    g_fakeCompassReads.heroes = {{101}, {102}, {103}};
+    CompassAIControl* control = CompassAIControlCreate(256, 256);
+    const float r = 0.42f * 256;
+    auto hover = [&](float c, bool anyPlaced) {
+        CompassAIControlHover(control, 128 + r * c, 128 - r * std::sqrt(1 - c * c), anyPlaced);
+    };
+    hover(0.2f, false);  // button 2
+    ASSERT_EQ(CompassAIControlGetHover(control), 2u);
+    struct Case {
+        uint32_t button, pending;
+        bool placed, available;
+        uint32_t image;
+    };
+    const Case cases[] = {
+        {1, 8, false, true, 1},  {2, 8, false, true, 6},  {1, 8, true, true, 9},   {2, 8, true, true, 14},
+        {1, 1, false, true, 17}, {2, 2, false, true, 14}, {1, 1, true, true, 17},  {3, 8, false, false, 23},
+        {2, 2, true, false, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button * 100 + c.image);
+        EXPECT_EQ(CompassAIControlButtonImage(control, c.button, c.pending, c.placed, c.available), c.image);
+    }
+    EXPECT_EQ(CompassAIControlClearImage(control, false), 26u);
+    EXPECT_EQ(CompassAIControlClearImage(control, true), 24u);
+
+    EXPECT_EQ(CompassAIControlTipState(control, false, false), COMPASS_TIP_HERO_1 + 1);
+    EXPECT_EQ(CompassAIControlTipState(control, true, false), COMPASS_TIP_PLACED);
+    hover(-0.4f, false);  // the party flag
+    EXPECT_EQ(CompassAIControlTipState(control, false, false), COMPASS_TIP_PARTY_MEMBER);
+    EXPECT_EQ(CompassAIControlTipState(control, false, true), COMPASS_TIP_PARTY_LEADER);
+    // Without flags the clear button takes no hover; with one it does, and shows hovered.
+    hover(0.75f, false);
+    EXPECT_EQ(CompassAIControlGetHover(control), 0u);
+    hover(0.75f, true);
+    EXPECT_EQ(CompassAIControlClearImage(control, true), 25u);
+    EXPECT_EQ(CompassAIControlTipState(control, false, false), COMPASS_TIP_CLEAR);
+    CompassAIControlLeave(control);
+    EXPECT_EQ(CompassAIControlTipState(control, false, true), COMPASS_TIP_NONE);
+    CompassAIControlFree(control);
+}
+
 // --- Canvas: drawing and sending --------------------------------------------------------------
 
 TEST_F(CompassLogic, LocalDrawingTakesKnotsEvery25MsAndSendsEvery250Ms) {
