@@ -6,10 +6,10 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
-#include "Engine/Frame/FrameCoord.h"
 
 namespace {
 
