@@ -43,6 +43,7 @@
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmAgentDoll.h"
+#include "Game/Ui/Game/GmAgentStatus.h"
 #include "Game/Ui/Game/GmApi.h"
 #include "Game/Ui/Game/GmCtlColorPick.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
@@ -60,6 +61,7 @@
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
 #include "Game/Ui/Game/PvpItem/PvpItemCreate.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
@@ -358,6 +360,8 @@ void MainCliGameStart() {
         GmViewDialogSetProc(GM_VIEW_DLG_TEMPLATES_FIRST + index, templates[index]);
     GmViewDialogSetProc(GM_VIEW_DLG_MAP_WINDOW, GmMapWindowProc);
     GmViewSetWorldMapProc(GmMapWorldProc);
+    // The party window's entries name their agents with the view's agent status control.
+    PtAgentNameSetBaseProc(GmAgentStatusProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

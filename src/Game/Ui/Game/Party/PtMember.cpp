@@ -1,8 +1,9 @@
 // The roster's entries. A player entry holds its player's heroes (at most seven, in slot
 // order) and the assist button of its called target; hero, henchman and team agent entries
-// report their member. The name controls, buttons and the hero picker are not drawn yet: the
-// entries keep the state they would show, the assist button's as its shown state and its user
-// data (bit 0: the latest caller), a hero entry's slot as its user data.
+// report their member. A player entry's name control is the agent name control; its buttons
+// and the hero picker are not drawn yet: the entries keep the state they would show, the
+// assist button's as its shown state and its user data (bit 0: the latest caller), a hero
+// entry's slot as its user data.
 #include "Game/Ui/Game/Party/PtMember.h"
 
 #include "Base/Rtl/Err.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+constexpr uint32_t PT_PLAYER_CHILD_NAME = 0;
 constexpr uint32_t PT_PLAYER_CHILD_ASSIST = 2;
 constexpr uint32_t PT_PLAYER_HERO_CODE_BASE = 4;  // a hero entry's child code is its agent id + 4
 constexpr uint32_t PT_PLAYER_HEROES = 7;
@@ -75,6 +77,8 @@ void CPtPlayer::ShowAssist(bool shown, bool latest) {
 }
 
 void CPtPlayer::Build() {
+    FrameCreate(m_frame, PtGetAgentNameStyle(m_frame) | PT_ENTRY_CHILD_STYLE, PT_PLAYER_CHILD_NAME, PtAgentNameProc,
+                nullptr, nullptr);
     FrameCreate(m_frame, 0x20, PT_PLAYER_CHILD_ASSIST, FrameDefProc, nullptr, nullptr);
     FrameShow(Assist(), false);
     if (m_target) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Engine/Frame/FrameTypes.h"
+
 // --- Member types and the selection ------------------------------------------------------------
 
 constexpr uint32_t MEMBER_TYPE_HENCHMAN = 2;    // id: the henchman's agent id
@@ -70,6 +72,13 @@ bool PtIsRosterNotification(uint32_t code);
 void PtSubscribeRosterNotifications(uint32_t frame);
 // The style of an entry's agent name control from the entry frame's own style.
 uint32_t PtGetAgentNameStyle(uint32_t frame);
+// Every entry's agent name control is the game view's agent status control, whose module sits
+// above this one: start-up hands that control's procedure in. Until then (and in tests that
+// leave it out) the name control is a bare frame.
+void PtAgentNameSetBaseProc(FrameProc proc);
+// Measures as its base, then adds 4 to the height where one screen pixel is larger than one
+// frame unit, and always snaps the height up to the pixel grid.
+void PtAgentNameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // A party window's re-sizing: its default size becomes the minimum (rounded), and a frame
 // that has a width already takes the larger of its desired size for that width and the
 // minimum.

@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr uint32_t PT_ROSTER_CODES[] = {0x1000011B, 0x1000011C, 0x1000011D, 0x1000011E,
                                         0x1000011F, 0x10000123, 0x10000128, 0x10000132};
 constexpr uint32_t PT_FRAME_STYLE_COMPACT = 0x1000;
+constexpr float PT_AGENT_NAME_COARSE_EXTRA = 4.0f;
+
+FrameProc s_agentNameBase = nullptr;
 
 }  // namespace
 
@@ -28,6 +32,25 @@ uint32_t PtGetAgentNameStyle(uint32_t frame) {
     if (FrameTestStyles(frame, 0x2000)) style += 0x100000;
     if (FrameTestStyles(frame, 0x4000)) style += 0x200000;
     return style;
+}
+
+void PtAgentNameSetBaseProc(FrameProc proc) { s_agentNameBase = proc; }
+
+void PtAgentNameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = s_agentNameBase; return;
+        case FRAME_MSG_MEASURE: {
+            FrameDefProc(hdr, p1, p2);
+            MathVec2* size = ((const FrameMeasureMsg*)p1)->result;
+            // A screen coarser than the frame units rounds the control's parts to whole pixels;
+            // the extra height leaves room for that rounding.
+            if (FrameGetPixelUnit() > 1.0f) size->y += PT_AGENT_NAME_COARSE_EXTRA;
+            size->y = FrameSnapValue(size->y);
+            return;
+        }
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
 }
 
 void PtResizeWindow(uint32_t frame, float minWidth, float minHeight) {
