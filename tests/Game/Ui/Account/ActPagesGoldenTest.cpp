@@ -1,0 +1,99 @@
+// The account pages and the password asked again, drawn by the real OpenGL ES 3 device
+// headless, their art and forms from the test archive, against checked-in images (goldens/
+// holds them and how they were made): the account creation wizard's start page, the account
+// edit page's menu of an ordinary account, and the re-authentication dialog with a password
+// typed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrTextureTestHooks.h"
+#include "Game/Ui/Account/ActAccount.h"
+#include "Game/Ui/Account/ActAccountPages.h"
+#include "Game/Ui/Account/ActLogin.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/UiScreens.h"
+#include "support/FrameDriverHarness.h"
+#include "support/GoldenImage.h"
+#include "support/InChild.h"
+#include "support/TestArchive.h"
+#include "support/UiGoldenScreen.h"
+#include "support/fakes/FakeUiNeighbours.h"
+
+namespace {
+
+// The screen the forms are made for, box-scaled 2 x 2 into the picture.
+constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, SCALE = 2;
+
+void Type(uint32_t field, const char16_t* text) {
+    for (; *text; ++text) {
+        FrameCharMsg msg = {*text, 0, 0};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(field), FRAME_MSG_CHAR, &msg, nullptr);
+    }
+}
+void Click(uint32_t button) { FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr); }
+
+// The screen `open` makes on the slate backdrop (given the screen's frame), drawn for 30
+// frames of 16 ms with the art read to its end, and compared with the golden file.
+void ExpectScreen(const char* file, const std::function<void(uint32_t screen)>& open) {
+    std::vector<uint32_t> image;
+    {
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+        UiGolden::LoadTextsAndForms();
+        g_fakeUi.accountKind = g_fakeUi.loginType = 0;
+        const uint32_t parent = UiGolden::CreateScreen(h);
+        open(parent);
+        for (int i = 0; i < 30; ++i) {
+            h.Run(16);
+            if (i % 10 == 0) GrTextureTestFinishFiles();
+        }
+        image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
+        FrameDestroy(parent);
+    }
+    Golden::ExpectMatches(image, SCREEN_W / SCALE, SCREEN_H / SCALE, std::string(TV_GOLDEN_DIR) + "/" + file, {3, 1, 64});
+}
+
+}  // namespace
+
+// The golden images and how they were made: tests/Game/Ui/goldens/README.md.
+
+// The wizard as the UI root opens it: its start page with the create button, cancel and a
+// disabled next over the bottom bar.
+TEST(ActPagesGolden, AccountCreationStartPage) {
+    EXPECT_IN_CHILD(ExpectScreen("ActCreateStart.png", [](uint32_t screen) {
+        const uint32_t page = FrameCreate(screen, FRAME_STYLE_FILL, 0, AcctCreateProc, nullptr, nullptr);
+        EXPECT_FALSE(FrameIsEnabled(FrameGetChild(page, ACT_CREATE_BTN_NEXT)));
+    }));
+}
+
+// The edit page of an ordinary account: the menu with the password choice made, so next is
+// enabled.
+TEST(ActPagesGolden, AccountEditMenuWithThePasswordChosen) {
+    EXPECT_IN_CHILD(ExpectScreen("ActEditMenu.png", [](uint32_t screen) {
+        const uint32_t page = FrameCreate(screen, FRAME_STYLE_FILL, 0, AcctEditProc, nullptr, nullptr);
+        Click(FrameGetChild(page, ACT_EDIT_BTN_PASSWORD));
+        EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, ACT_EDIT_BTN_NEXT)));
+    }));
+}
+
+// The password asked again as the root's confirmation box opens it (the game dialog's class
+// over it), a password typed, so the login button is enabled.
+TEST(ActPagesGolden, ReauthenticationWithThePasswordTyped) {
+    EXPECT_IN_CHILD(ExpectScreen("ActReauth.png", [](uint32_t screen) {
+        const uint32_t dialog = FrameCreate(screen, 48, 0, AcctAuthDialogProc, nullptr, nullptr);
+        FramePushClass(dialog, UiCtlDlgProc, 0);
+        const MathVec2 off = {352.0f, 274.0f}, size = {320.0f, 220.0f};
+        FrameSetRect(dialog, &off, &size);
+        Type(FrameGetChild(FrameGetChild(FrameGetChild(dialog, ACT_AUTH_HOST), 0), ACT_CTL_LOGIN_EDIT_PASSWORD),
+             u"secret");
+        EXPECT_TRUE(FrameIsEnabled(FrameGetChild(dialog, ACT_AUTH_BTN_LOGIN)));
+    }));
+}
