@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
@@ -42,7 +43,9 @@ void Click(uint32_t button) { FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, n
 
 // The screen `open` makes on the slate backdrop (given the screen's frame), drawn for 30
 // frames of 16 ms with the art read to its end, and compared with the golden file.
-void ExpectScreen(const char* file, const std::function<void(uint32_t screen)>& open) {
+// `laidOut` (when given) looks at the screen once it is drawn, before the picture is read.
+void ExpectScreen(const char* file, const std::function<void(uint32_t screen)>& open,
+                  const std::function<void(uint32_t screen)>& laidOut = nullptr) {
     std::vector<uint32_t> image;
     {
         CTestArchive archive{TV_CONTENT_ARCHIVE};
@@ -55,6 +58,7 @@ void ExpectScreen(const char* file, const std::function<void(uint32_t screen)>& 
             h.Run(16);
             if (i % 10 == 0) GrTextureTestFinishFiles();
         }
+        if (laidOut) laidOut(parent);
         image = Golden::BoxScale(Golden::ReadBack(h.Device(), SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H, SCALE);
         FrameDestroy(parent);
     }
@@ -95,5 +99,39 @@ TEST(ActPagesGolden, ReauthenticationWithThePasswordTyped) {
         Type(FrameGetChild(FrameGetChild(FrameGetChild(dialog, ACT_AUTH_HOST), 0), ACT_CTL_LOGIN_EDIT_PASSWORD),
              u"secret");
         EXPECT_TRUE(FrameIsEnabled(FrameGetChild(dialog, ACT_AUTH_BTN_LOGIN)));
+    }));
+}
+
+// The security card's challenge as a dialog (the game dialog's class over it) for the card
+// cells 0, 8 and 72: the grid with its headings and the three cells marked, the keypad, the
+// code field holding what the keypad typed, submit enabled.
+TEST(ActPagesGolden, MatrixCardChallengeWithACodeTyped) {
+    EXPECT_IN_CHILD(ExpectScreen("ActMatrixCard.png", [](uint32_t screen) {
+        const ActMatrixChallenge challenge = {{0, 8, 72}};
+        const uint32_t dialog = FrameCreate(screen, 0, 0, ActMatrixCardProc, (void*)&challenge, nullptr);
+        FramePushClass(dialog, UiCtlDlgProc, 0);
+        // At the size it asks for, in the middle of the screen, as a dialog host gives it.
+        MathVec2 size;
+        FrameGetNaturalSize(&size, dialog);
+        EXPECT_GT(size.x, 256.0f);
+        const MathVec2 off = {(SCREEN_W - size.x) / 2, (SCREEN_H - size.y) / 2};
+        FrameSetRect(dialog, &off, &size);
+        const uint32_t keypad = FrameGetChild(dialog, ACT_MATRIX_KEYPAD);
+        for (uint32_t digit : {4u, 2u, 7u}) Click(FrameGetChild(keypad, digit));
+        EXPECT_TRUE(FrameIsEnabled(FrameGetChild(dialog, ACT_MATRIX_BTN_SUBMIT)));
+    }, [](uint32_t screen) {
+        // The card keeps its 256 x 256 place; the keypad, the code field and the buttons
+        // stand right of it, not over its last columns.
+        const uint32_t dialog = FrameGetChild(screen, 0);
+        const auto outer = [](uint32_t frame) { return IFrame::FrameFromId(frame)->rect.m_outer; };
+        const uint32_t gridFrame = FrameGetChild(dialog, ACT_MATRIX_GRID);
+        const MathRect grid = outer(gridFrame);
+        EXPECT_FLOAT_EQ(grid.x1 - grid.x0, 256.0f);
+        EXPECT_FLOAT_EQ(grid.y1 - grid.y0, 256.0f);
+        EXPECT_LE(outer(CtlFrameListGetItemFrameId(gridFrame, 99)).x1, grid.x1);
+        for (uint32_t code : {ACT_MATRIX_KEYPAD, ACT_MATRIX_EDIT, ACT_MATRIX_BTN_CANCEL, ACT_MATRIX_BTN_SUBMIT}) {
+            SCOPED_TRACE(code);
+            EXPECT_LE(grid.x1, outer(FrameGetChild(dialog, code)).x0);
+        }
     }));
 }
