@@ -78,6 +78,31 @@ TEST(ActPagesGolden, AccountCreationStartPage) {
     }));
 }
 
+// The wizard's address page after the create choice and next: each field under its label
+// with its check mark and error line, the address typed and the password's stars; the
+// fields stand apart, not piled in a corner of the page.
+TEST(ActPagesGolden, AccountCreationAddressPage) {
+    EXPECT_IN_CHILD(ExpectScreen("ActCreateEmail.png", [](uint32_t screen) {
+        const uint32_t page = FrameCreate(screen, FRAME_STYLE_FILL, 0, AcctCreateProc, nullptr, nullptr);
+        Click(FrameGetChild(FrameGetChild(page, ACT_CREATE_LOGIN), ACT_CREATE_LOGIN_BTN_CREATE));
+        Click(FrameGetChild(page, ACT_CREATE_BTN_NEXT));
+        const uint32_t email = FrameGetChild(page, ACT_CREATE_EMAIL);
+        ASSERT_TRUE(email);
+        Type(FrameGetChild(email, ACT_CR_EMAIL_EDIT_EMAIL), u"new@example.com");
+        Type(FrameGetChild(email, ACT_CR_EMAIL_EDIT_PASSWORD), u"sesame-42");
+    }, [](uint32_t screen) {
+        const uint32_t email = FrameGetChild(FrameGetChild(screen, 0), ACT_CREATE_EMAIL);
+        float last = 1e9f;
+        for (uint32_t code : {ACT_CR_EMAIL_EDIT_EMAIL, ACT_CR_EMAIL_EDIT_EMAIL_VERIFY, ACT_CR_EMAIL_EDIT_PASSWORD,
+                              ACT_CR_EMAIL_EDIT_PASSWORD_VERIFY}) {
+            SCOPED_TRACE(code);
+            const MathRect field = IFrame::FrameFromId(FrameGetChild(email, code))->rect.m_outer;
+            EXPECT_LE(field.y1, last);  // each below the one before (frame y grows upward)
+            last = field.y0;
+        }
+    }));
+}
+
 // The edit page of an ordinary account: the menu with the password choice made, so next is
 // enabled.
 TEST(ActPagesGolden, AccountEditMenuWithThePasswordChosen) {
