@@ -1,8 +1,9 @@
 // The account pages and the password asked again, drawn by the real OpenGL ES 3 device
 // headless, their art and forms from the test archive, against checked-in images (goldens/
-// holds them and how they were made): the account creation wizard's start page, the account
-// edit page's menu of an ordinary account, and the re-authentication dialog with a password
-// typed.
+// holds them and how they were made): the account creation wizard's start and address pages,
+// the account edit page's menu of an ordinary account, the re-authentication dialog with a
+// password typed and the security card's challenge. Where a picture first showed children
+// piled over each other, the test also checks their places.
 #include <gtest/gtest.h>
 
 #include <functional>
