@@ -127,6 +127,9 @@ void CActCrEmail::OnCreate(void*, uint32_t) {
     MakeText(f, ACT_CR_EMAIL_ERROR_FIRST + 2, u"ErrorPassword",
              TextCodeFormat(297, TEXT_PARAM_NUM1, PASSWORD_MIN, TEXT_PARAM_END), ERROR_TEXT_STYLE);
     MakeText(f, ACT_CR_EMAIL_ERROR_FIRST + 3, u"ErrorPasswordVerify", TextCode(53), ERROR_TEXT_STYLE);
+    // Nothing else places the page's children: without a form of its own they all lie in
+    // one corner of the page, the fields over each other.
+    FrameApplyForm(f, u"ActCreate-Email");
 }
 
 void CActCrEmail::OnDestroy() {

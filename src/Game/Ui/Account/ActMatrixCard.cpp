@@ -41,7 +41,7 @@ constexpr uint32_t KEYS = 10;
 constexpr uint32_t TEXT_INSTRUCTIONS = 58760, TEXT_LABEL = 58761, TEXT_CANCEL = 24, TEXT_SUBMIT = 31;
 constexpr uint32_t TEXT_DIGIT = 8, TEXT_CLEAR = 61655;
 constexpr uint32_t TEXT_STYLE = 0x100, INSTRUCTIONS_TEXT_STYLE = 7, BUTTON_STYLE = 0x40100;
-constexpr uint32_t EDIT_STYLE = 0x1000100, CHILD_STYLE = 0x300, GRID_LIST_STYLE = 128;
+constexpr uint32_t EDIT_STYLE = 0x1000100, CHILD_STYLE = 0x300;
 constexpr uint32_t CELL_TEXT_STYLE = 0x24080, KEY_STYLE = 0x40000;
 constexpr float KEY_SIDE = 32.0f, BUTTON_WIDTH = 120.0f;
 constexpr uint32_t GRID_SIZE_PARAM = 256;
@@ -307,7 +307,8 @@ void ActMatrixCardGridProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CLASS_CREATE: {
             FrameClassCreateMsg* m = (FrameClassCreateMsg*)p1;
             *m->baseProc = CtlFrameListProc;
-            *m->style |= GRID_LIST_STYLE;
+            // No fill style: filling the dialog's client would override the grid's 256 x 256
+            // place in the dialog's layout and put the card under the keypad and buttons.
             return;
         }
         case FRAME_MSG_CREATE:
