@@ -17,6 +17,11 @@ void ModelGetCylinder(HModel handle, uint32_t index, float* radius, float* top, 
     *bottom = c.bottom;
 }
 
+bool ModelGetBoundPoint(HModel handle, uint32_t, MathVec3*, float*) {
+    ModelFromHandle(HandleOf(handle));  // a stale handle is still the caller's fault
+    return false;
+}
+
 void ModelGetFileName(HModel handle, uint32_t capacity, char16_t* fileName) {
     const CModel* model = ModelFromHandle(HandleOf(handle));
     ASSERT_TEXT(fileName, "filename");

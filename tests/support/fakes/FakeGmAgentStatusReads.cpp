@@ -24,3 +24,6 @@ bool GmAgentStatusReadPartyIndex(uint32_t player, uint32_t* index) {
     *index = found->second;
     return true;
 }
+bool GmAgentStatusReadInOutpost() { return g_fakeGmAgentStatus.inOutpost; }
+bool GmAgentStatusReadObserving() { return g_fakeGmAgentStatus.observing; }
+uint32_t GmAgentStatusReadControlled() { return g_fakeGmAgentStatus.controlled; }

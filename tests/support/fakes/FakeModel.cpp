@@ -136,6 +136,12 @@ void ModelGetCylinder(HModel model, uint32_t, float* radius, float* top, float* 
     *bottom = 0.0f;
 }
 
+// Like the files the model engine reads, the fake's give no bounding points.
+bool ModelGetBoundPoint(HModel model, uint32_t, MathVec3*, float*) {
+    FakeModelGet(model);
+    return false;
+}
+
 void ModelSetScale(HModel model, float scale) {
     FakeModelGet(model);
     char text[32];

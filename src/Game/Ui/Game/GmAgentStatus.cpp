@@ -16,7 +16,6 @@
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
-#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtlProgress.h"
 #include "Game/Ui/Game/Controls/GmPosseLabel.h"
 #include "Game/Ui/Game/GmAgentStatusDot.h"
@@ -145,7 +144,7 @@ void ResetBars(const CStatus* s) {
 }
 
 void ApplySelection(CStatus* s, uint32_t manual) {
-    const bool outpost = MissionCliGetMap() == MISSION_MAP_OUTPOST;
+    const bool outpost = GmAgentStatusReadInOutpost();
     if (s->agent && manual == s->agent) {
         const bool newly = !(s->state & STATE_SELECTED);
         s->state |= STATE_SELECTED;
@@ -184,8 +183,8 @@ void SetAgent(CStatus* s, uint32_t agent) {
 bool InOwnPartyOutpost(uint32_t player) {
     uint32_t index = 0;
     return GmAgentStatusReadPartyIndex(player, &index) &&
-           CharCliPlayerGetAgentId(player) != CharCliAgentGetControlled() &&
-           MissionCliGetMap() == MISSION_MAP_OUTPOST && !MissionCliIsObserver();
+           CharCliPlayerGetAgentId(player) != GmAgentStatusReadControlled() &&
+           GmAgentStatusReadInOutpost() && !GmAgentStatusReadObserving();
 }
 
 void RefreshPartyIcon(const CStatus* s) {
@@ -228,7 +227,7 @@ void Enable(CStatus* s, bool enabled) {
     if (old == s->state) return;
     FrameShowOptional(Child(s, GM_AGENT_STATUS_CHILD_DOTS), enabled);
     if (const uint32_t name = Child(s, GM_AGENT_STATUS_CHILD_NAME)) SendStatic(name, GM_POSSE_LABEL_MSG_SHOW, enabled);
-    if (enabled || MissionCliGetMap() == MISSION_MAP_OUTPOST) FrameSetMouseFlags(s->frameId, MOUSE_ENABLED, 0);
+    if (enabled || GmAgentStatusReadInOutpost()) FrameSetMouseFlags(s->frameId, MOUSE_ENABLED, 0);
     else FrameSetMouseFlags(s->frameId, 0, 0xFFFFFFFFu);
     RefreshBars(s);
     RefreshLook(s);
@@ -253,7 +252,7 @@ void OnClick(const CStatus* s, const FrameMouseMsg* m) {
     }
     uint32_t note[2] = {flags, s->player ? s->player : s->agent};
     FrameBroadcastMsg(s->player ? UI_MSG_GAME_SELECT_PLAYER : UI_MSG_GAME_SELECT, note, nullptr);
-    if (MissionCliGetMap() == MISSION_MAP_OUTPOST) FrameNotifyParent(s->frameId, NOTIFY_SELECTED, (void*)1, nullptr);
+    if (GmAgentStatusReadInOutpost()) FrameNotifyParent(s->frameId, NOTIFY_SELECTED, (void*)1, nullptr);
 }
 
 uint32_t BarStyle(const CStatus* s) {

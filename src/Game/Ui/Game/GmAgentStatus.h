@@ -64,6 +64,10 @@ GmAgentStatusStat GmAgentStatusReadStat(uint32_t agent, bool health);
 uint32_t GmAgentStatusReadTeamColor(uint32_t agent);
 uint32_t GmAgentStatusReadNameColor(uint32_t agent);
 bool GmAgentStatusReadPartyIndex(uint32_t player, uint32_t* index);
+// Whether the map is an outpost, whether the player only observes, and the controlled agent.
+bool GmAgentStatusReadInOutpost();
+bool GmAgentStatusReadObserving();
+uint32_t GmAgentStatusReadControlled();
 // What a stat bar is given.
 struct GmAgentStatusFill {
     uint32_t value;    // of 2048

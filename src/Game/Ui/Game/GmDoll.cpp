@@ -27,6 +27,7 @@ constexpr uint32_t MOUSE_FLAGS_ZOOM_ROTATE = 119, MOUSE_FLAGS_ZOOM = 115;
 constexpr uint32_t DEFAULT_APPEARANCE_SLOT_PROFESSION = 3;
 constexpr uint32_t NOTIFY_BUTTON_DOWN = 7, NOTIFY_BUTTON_UP = 8;
 constexpr float FULL_OPACITY = 255.0f;
+constexpr uint32_t DOLL_COMPOSITE_KIND = 6, DOLL_COMPOSITE_KIND_ALT = 7;  // the composite's creation flags
 
 // Doll objects by frame id: a frame that pushed the doll onto its own class stack finds its
 // doll as one created with the procedure does.
@@ -92,8 +93,12 @@ void CreateOwnComposite(GmDollObject* d) {
                 "!m_compositeBasic && !m_compositePlayer && !m_model");
     const uint32_t appearance = d->appearance ? d->appearance : DefaultAppearance();
     const float origin[3] = {0.0f, 0.0f, 0.0f};
-    d->compositePlayer =
-        CpsCreatePlayer((d->style & DOLL_STYLE_COMPOSITE_FLAG) ? 1u : 0u, 0, appearance, origin, &d->model, nullptr);
+    // The composite's creation flags: a doll's figure is the alternate model with its links
+    // attached once ready (6), and with the second kind also on the alternate skeletons (7);
+    // the style's flag picks the half resolution.
+    const uint32_t kind = (d->style & DOLL_STYLE_COMPOSITE_KIND) ? DOLL_COMPOSITE_KIND_ALT : DOLL_COMPOSITE_KIND;
+    d->compositePlayer = CpsCreatePlayer(kind, (d->style & DOLL_STYLE_COMPOSITE_FLAG) ? 1u : 0u, appearance, origin,
+                                         &d->model, nullptr);
     if (!d->compositePlayer) {
         // An appearance the composites cannot build shows nothing rather than half a figure.
         LogMsgA(LOG_ERROR, "Doll: no figure for appearance 0x%08X", appearance);

@@ -20,6 +20,7 @@ constexpr float BODY_CENTRE = 40.12f, BODY_CENTRE_NORMALIZED = 34.0f;
 constexpr float FAR_PLANE = 250.0f;
 constexpr float LIGHT_BOOST = 1.5f;
 constexpr uint32_t CLEAR_DEPTH = 2;
+constexpr uint32_t BOUND_KIND_FRAMING = 2;  // the bounds a doll frames its figure by
 
 struct LightRow {
     uint32_t color;
@@ -99,19 +100,35 @@ bool GmDollFrame(GmDollObject* d, uint32_t kind, GmDollFraming* out) {
     out->fov = row.fov;
     out->yaw = row.yaw;
     out->yawCurrent = out->yawTarget = d->yaw.value;
-    // The model gives no bounds of its own: the attach points place the camera.
-    Array<MathVec3> positions, directions;
-    ModelGetActionPoints(d->model, row.key, &positions, &directions);
-    const MathVec3 point = positions.Count() ? positions[0] : MathVec3{0.0f, 0.0f, 0.0f};
-    const MathVec3 dir = directions.Count() ? directions[0] : MathVec3{0.0f, 1.0f, 0.0f};
-    out->position[0] = point.x;
-    out->position[1] = point.y;
-    out->position[2] = point.z - row.zOffset;
-    if (row.yaw) out->yawTarget = GmDollFramingYaw(d->yaw.value, dir.x, dir.y, &out->yawCurrent);
+    // The model's own bounds place the camera when it has them; else the attach points do.
+    MathVec3 centre = {0.0f, 0.0f, 0.0f};
+    float boundRadius = 0.0f;
+    const bool bounds = ModelGetBoundPoint(d->model, BOUND_KIND_FRAMING, &centre, &boundRadius);
+    MathVec3 point = {0.0f, 0.0f, 0.0f};
+    if (bounds) {
+        out->position[0] = centre.x;
+        out->position[1] = centre.y;
+        out->position[2] = centre.z;
+    }
+    if (!bounds || row.yaw) {
+        Array<MathVec3> positions, directions;
+        ModelGetActionPoints(d->model, row.key, &positions, &directions);
+        point = positions.Count() ? positions[0] : MathVec3{0.0f, 0.0f, 0.0f};
+        const MathVec3 dir = directions.Count() ? directions[0] : MathVec3{0.0f, 1.0f, 0.0f};
+        if (!bounds) {
+            out->position[0] = point.x;
+            out->position[1] = point.y;
+            out->position[2] = point.z - row.zOffset;
+        }
+        if (row.yaw) out->yawTarget = GmDollFramingYaw(d->yaw.value, dir.x, dir.y, &out->yawCurrent);
+    }
     if (row.fov == GM_DOLL_FOV_AUTOMATIC) {
-        float radius = 0.0f, top = 0.0f, bottom = 0.0f;
-        ModelGetCylinder(d->model, d->narrow ? 1 : 0, &radius, &top, &bottom);
-        const float r = 0.7f * std::fabs(-ModelGetScale(d->model) * top - point.z);
+        float r = ModelGetScale(d->model) * boundRadius;
+        if (!bounds) {
+            float radius = 0.0f, top = 0.0f, bottom = 0.0f;
+            ModelGetCylinder(d->model, d->narrow ? 1 : 0, &radius, &top, &bottom);
+            r = 0.7f * std::fabs(-ModelGetScale(d->model) * top - point.z);
+        }
         out->fov = GmDollFramingAutoFov(r);
     }
     d->heightOffset = row.height;

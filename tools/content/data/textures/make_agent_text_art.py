@@ -3,7 +3,8 @@
 # number_gain.png, number_kind2.png, number_loss_enemy.png, number_loss_other.png and
 # number_other.png (128 x 128 digit sheets: 4 x 4 cells of 32, the digits 0-9, then the minus
 # and the plus sign, in light ink with a dark rim, one colour a sheet); bubble.png (64 x 64:
-# a light rounded box over a pointer row 10 texels high, cut as a 6 x 4 grid); status_dots.png
+# a dark rounded box with a light rim over a pointer row 10 texels high, cut as a 6 x 4 grid,
+# so that the bubble's white text reads on it); status_dots.png
 # (32 x 32: four 16 x 16 dots); combo_marks.png (32 x 32: one, two and three bars);
 # status_marker.png (32 x 32: a round badge with a bar).
 import struct, zlib
@@ -52,9 +53,9 @@ def bubble(x, y):
         cy = min(max(y, 4), 49) - y
         if cx * cx + cy * cy > 16: return CLEAR
         edge = x < 1 or x > 62 or y < 1 or y > 52 or cx * cx + cy * cy > 9
-        return (60, 60, 60, 255) if edge else (245, 245, 235, 230)
+        return (220, 220, 205, 255) if edge else (28, 32, 44, 220)
     half = (64 - y) * 0.4
-    return (245, 245, 235, 230) if abs(x + 0.5 - 32) <= half else CLEAR
+    return (28, 32, 44, 220) if abs(x + 0.5 - 32) <= half else CLEAR
 png('bubble.png', 64, 64, bubble)
 DOT_COLOURS = [(230, 60, 60), (60, 200, 80), (70, 120, 240), (240, 200, 50)]
 def dots(x, y):

@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Gr/GrModel.h"
 #include "Game/Ui/Game/AgentText/AtFloat.h"
 #include "Game/Ui/Game/AgentText/AtInternal.h"
@@ -53,6 +54,7 @@ public:
 class AtModelNumber : public AtModelFloat {
 public:
     explicit AtModelNumber(uint32_t frameId) : AtModelFloat(frameId) {}
+    ~AtModelNumber() override;  // gives its skill icon's place in the shared list back
     void Init(const void* record) override;
 
     uint32_t m_skill = 0;
@@ -83,6 +85,8 @@ void RisingShutdown();
 uint32_t RisingCount();
 // The digit material of a sheet file; null outside the module's life.
 HGrMaterial DigitMaterial(uint32_t sheetFile);
+// The list the skill icons beside numbers are cut into, made with the digit materials.
+HFrameImageList SkillIcons();
 // The frame procedure shared by the rising kinds past their creation.
 void RisingProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 

@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/GrTransform.h"
 #include "Game/Chat/ChatFilter.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/AgentText/AtInternal.h"
@@ -113,11 +114,13 @@ void OnMeasure(const FrameMsgHdr* hdr, const FrameMeasureMsg* msg) {
 }
 
 HGrModel BuildBubble(const AtMonolog* b, const FrameContentBuildMsg* msg, float opacity) {
-    const float x0 = 0.0f, y0 = 0.0f, x1 = msg->clientW, y1 = msg->clientH;
+    // The art covers the whole frame, the insets included: the bottom one is the pointer row.
+    // Content is placed from the client corner, which the insets move in.
+    const float x0 = msg->outer.x0, y0 = msg->outer.y0, x1 = msg->outer.x1, y1 = msg->outer.y1;
     float m = b->m_screenPos.x - b->m_pos.x;
     const float width = b->m_rect.x1 - b->m_rect.x0;
     m = (m < 0.0f ? 0.0f : m > width ? width : m) - CORNER;
-    const float high = msg->clientW - 12.0f;
+    const float high = x1 - x0 - 12.0f;
     m = m > high ? high : m;
     m = m < CORNER ? CORNER : m;
     const float p = x0 + m;
@@ -134,8 +137,9 @@ HGrModel BuildBubble(const AtMonolog* b, const FrameContentBuildMsg* msg, float 
     uint32_t n = 0;
     for (uint32_t r = 0; r < 3; ++r)
         for (uint32_t c = 0; c < 5; ++c) {
+            // Wound as the frame system's own quads are: the device culls the other way round.
             const uint16_t a = (uint16_t)(r * 6 + c), d = (uint16_t)(a + 6);
-            const uint16_t quad[6] = {a, d, (uint16_t)(a + 1), (uint16_t)(a + 1), d, (uint16_t)(d + 1)};
+            const uint16_t quad[6] = {a, (uint16_t)(a + 1), d, d, (uint16_t)(a + 1), (uint16_t)(d + 1)};
             for (uint16_t i : quad) indices[n++] = i;
         }
     HGrGeoset geoset = GrGeosetCreate(24, GR_FVF_POSITION | GR_FVF_TEXCOORD0, vertices, 90, indices,
@@ -148,6 +152,11 @@ HGrModel BuildBubble(const AtMonolog* b, const FrameContentBuildMsg* msg, float 
     HandleClose(HandleOf(texture));
     const uint32_t colour = (uint32_t)std::floor(opacity * 255.0f) << 24 | 0x00FFFFFFu;
     HGrModel model = GrModelCreate(1, &geoset, &material, nullptr, &colour);
+    // A model without a world transform is never drawn.
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
     HandleClose(HandleOf(geoset));
     HandleClose(HandleOf(material));
     return model;
@@ -160,7 +169,7 @@ void OnBuild(const FrameMsgHdr* hdr, const FrameContentBuildMsg* msg) {
     FrameContentSetModels(hdr->frameId, 1, &model, 0);
     HandleClose(HandleOf(model));
     if (b->m_displayLength > 1) {
-        const MathRect rect = {INSETS.x0, INSETS.y0, msg->clientW - INSETS.x1, msg->clientH - INSETS.y1};
+        const MathRect rect = msg->client;  // inside the insets
         FrameContentAddText(hdr->frameId, b->m_display.Ptr(), -1, &rect, 0, 0, 0, TEXT_COLOUR, nullptr, nullptr,
                             FRAME_LAYER_TEXT);
     }

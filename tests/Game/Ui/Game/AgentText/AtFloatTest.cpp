@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameText.h"
@@ -12,11 +13,13 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Game/Ui/Game/AgentText/AtBase.h"
+#include "Game/Ui/Game/AgentText/AtFloatInternal.h"
 #include "Game/Ui/Game/AgentText/AtNumber.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessWaitingTexts.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
+#include "support/fakes/FakeUiIcon.h"
 #include "support/fakes/FakeUiPrefs.h"
 
 // Rising number models on the real frame system, identity camera transforms (an agent's body
@@ -102,6 +105,25 @@ TEST(AtFloat, NumberModelTakesItsSizeFromGlyphsAndFactor) {
     r.Tick(0.1f);
     EXPECT_TRUE(FrameIsShown(number));
     EXPECT_NEAR(Size(r.Number(1, 1, 123456)).x, 96.0f * factor, 1e-3f);
+}
+
+// A number with its skill's icon beside it is 42 units wider (a 32-unit icon 10 past the
+// glyphs), and gives the icon's cell in the shared list back when it is destroyed, so the
+// list does not grow by a cell per number.
+TEST(AtFloat, SkillIconBesideANumberWidensItAndIsGivenBack) {
+    Rising r;
+    Rising::s_view = r.view;
+    r.AgentAt(1, 0.0f, 0.0f);
+    const float factor = AtFloatSizeFactor(1.0f, 0, true, 88.0f);
+    AtModelNumberRecord record = {1, 0, 0, 0, 0, 0, 1, 1, 0, (uintptr_t)(uint32_t)-7};
+    const uint32_t number = FrameCreate(r.view, 0, 0x1000000, AtModelNumberProc, &record, nullptr);
+    EXPECT_NEAR(Size(number).x, (32.0f + 42.0f) * factor, 1e-3f);
+    EXPECT_EQ(g_fakeUiIconSkills[0], 1u);  // skill 1's icon put into the first cell
+    FrameDestroy(number);
+    HFrameImageList icons = IAt::SkillIcons();
+    const uint32_t cell = FrameImageListAllocImage(icons);
+    EXPECT_EQ(cell, 0u);  // the number's own, free again
+    FrameImageListFreeImage(icons, cell);
 }
 
 // Three equal numbers for one agent in one frame: the first stays centred, the others go to
