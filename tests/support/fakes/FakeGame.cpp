@@ -11,6 +11,7 @@
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
 #include "Game/Ui/Game/GmAgentDoll.h"
+#include "Game/Ui/Game/GmAgentStatus.h"
 #include "Game/Ui/Game/GmApi.h"
 #include "Game/Ui/Game/GmCtlColorPick.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
@@ -28,6 +29,7 @@
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesManage.h"
@@ -143,6 +145,9 @@ void InvSalvageProc(const FrameMsgHdr*, void*, void*) {}
 void GmMapWindowProc(const FrameMsgHdr*, void*, void*) {}
 void GmMapWorldProc(const FrameMsgHdr*, void*, void*) {}
 void GmViewSetWorldMapProc(FrameProc) {}
+// The party entries' name control and the status control it is built on.
+void GmAgentStatusProc(const FrameMsgHdr*, void*, void*) {}
+void PtAgentNameSetBaseProc(FrameProc) {}
 void TemplatesCodeProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesLoadProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesManageProc(const FrameMsgHdr*, void*, void*) {}
