@@ -172,6 +172,9 @@ int32_t CharCliAttribGetPointsAvailable(uint32_t) { return g_fakeGmView.unspentP
 uint32_t CharCliAttribGetPointsTotal(uint32_t) { return g_fakeGmView.totalPoints; }
 void AvSelectSetAuto(uint32_t agent) { CallLogAdd("AutoTarget(" + std::to_string(agent) + ")"); }
 void AvSetLabelFilterA(uint32_t mask) { g_fakeGmView.nameMask = mask; }
+uint32_t AvSelectSetFilter(uint32_t set, uint32_t clear) {
+    return g_fakeGmView.selectMask = set | (g_fakeGmView.selectMask & ~clear);
+}
 
 // The answers of the NPC dialogue: an agent's and a gadget's; every gadget has one name.
 const char16_t* GadgetCliGetName(uint32_t) { return u"Chest"; }

@@ -16,10 +16,10 @@
 // slot 6 holds the knobs' count of waiting items; every player's party is the knobs' group
 // record; the quest of every id has the knobs' name; every agent has the knobs' unspent and
 // total attribute points; the automatic target is logged ("AutoTarget(agent)"), the name
-// mask and the agent views' display switches kept in the knobs; the NPC dialogue's answers
-// are logged ("DialogChoice(id)", "GadgetChoice(id)") and every gadget is named "Chest";
-// agents have the knobs' view type, level and professions, every player the knobs' name, and
-// item agents no item.
+// mask, the agent views' display switches and their select mask kept in the knobs; the NPC
+// dialogue's answers are logged ("DialogChoice(id)", "GadgetChoice(id)") and every gadget is
+// named "Chest"; agents have the knobs' view type, level and professions, every player the
+// knobs' name, and item agents no item.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,7 @@ struct FakeGmViewKnobs {
     const char16_t* playerName = u"";       // CharCliPlayerGetName
     uint32_t focusAgent = 0;                      // AvGetFocusAgent
     uint32_t displaySwitches = 0;                 // AvSetDisplaySwitch: bit n, switch n on
+    uint32_t selectMask = 0xffffffff;             // AvSelectSetFilter: set | (mask & ~clear)
     bool scoreNamed = false;                      // CharCliScoreEnum finds series 0
 };
 

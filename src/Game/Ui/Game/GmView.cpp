@@ -8,6 +8,7 @@
 #include "Base/Rtl/Time.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Sound/SndPlay.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -59,7 +60,7 @@ constexpr uint32_t UI_MSG_GAME_VIEW_GONE = 0x1000009d;
 
 // The frame's global messages the view takes (the per-frame work and its inputs).
 constexpr uint32_t GM_VIEW_FRAME_MSGS[] = {FRAME_MSG_AFTER_TICK, FRAME_MSG_TICK, FRAME_MSG_CURSOR_SHOWN,
-                                           FRAME_MSG_KEY_REMAP};
+                                           FRAME_MSG_KEY_REMAP, FRAME_MSG_GAMEPAD_STATE};
 
 const ConstMissionClientData* MissionData(uint32_t mission) {
     return mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
@@ -90,7 +91,7 @@ void InitState(const IGmView::Situation& s) {
     GmCamSetSwitch(GM_CAM_SWITCH_OBSERVER, s.observer && PrGetFlag(PREF_FLAG_OBSERVER_CAMERA));
     GmCamSetSwitch(GM_CAM_SWITCH_OUTPOST, s.outpost);
     GmCamSetInvertY(PrGetFlag(PREF_FLAG_INVERT_Y) != 0);
-    IGmView::ApplyDisplaySwitches(s.gamepad);
+    IGmView::ApplyDisplaySwitches(FrameIsGamepadActive() != 0);
     IGmView::ApplyNameMask();
     // The skill lists open the groups of attributes the character and its heroes have gained
     // while no view was up to see the notices.
@@ -160,6 +161,7 @@ void Destroy() {
         SndPlay(path, GM_VIEW_LEAVE_SOUND_FLAGS);
     }
     IGmView::Forget();
+    IGmView::ProximityForget();
     IGmView::InputDestroy();
     ChatEditGameViewClosed();
     // The log empties with the view but stays, so that the next view's delivery opens on it.
@@ -222,6 +224,10 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (p1) s_state.flags |= GM_VIEW_FLAG_HOVER_PENDING;
             break;
         case FRAME_MSG_KEY_REMAP: GmViewDialogsRetitle(view); break;
+        case FRAME_MSG_GAMEPAD_STATE:
+            if (p1) IGmView::ApplyDisplaySwitches(((const FrameGamepadStateMsg*)p1)->active != 0);
+            GmViewUpdateProximity(view, true);
+            break;
         case FRAME_MSG_KEY_DOWN: GmViewKeyCommand(view, (const FrameKeyMsg*)p1); return;
         case FRAME_MSG_KEY_UP: GmViewKeyRelease(view, (const FrameKeyMsg*)p1); return;
         default:

@@ -88,6 +88,12 @@ uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t playerId);
 struct AtMonologParam;
 uint32_t GmViewCreateMonolog(uint32_t view, const AtMonologParam* monolog);
 
+// The gamepad's proximity list (child 102): made when a player's view with the "Gamepad"
+// feature has a gamepad driving it outside a cinematic, and then the agent views' select mask
+// leaves the kinds of agent it offers to it (the form "GmView" applied when applyForm); gone
+// otherwise, the mask given back and the queued interactions removed from the last.
+void GmViewUpdateProximity(uint32_t view, bool applyForm);
+
 // --- Party windows -----------------------------------------------------------------------
 
 // The party window (child GM_VIEW_CONTROL_PARTY_MAIN, "Party"): hiding destroys it; showing

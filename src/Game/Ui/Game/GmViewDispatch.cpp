@@ -243,6 +243,7 @@ void CinematicStart(uint32_t view) {
     GmCamSetStickRate(0.0f, 0.0f);
     GmViewShowAllControls(view, GM_VIEW_SHOW_HUD, false);
     GmLabelClear();
+    GmViewUpdateProximity(view, false);
 }
 
 void CinematicEnd(uint32_t view) {
@@ -257,6 +258,7 @@ void CinematicEnd(uint32_t view) {
         s.flags &= ~GM_VIEW_FLAG_HIDDEN_START;
         if (!(s.flags & GM_VIEW_FLAG_LABEL_DEFERRED)) GmLabelShowMap(view);
     }
+    GmViewUpdateProximity(view, true);
 }
 
 }  // namespace

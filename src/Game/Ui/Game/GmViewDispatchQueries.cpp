@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FramePad.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
@@ -70,7 +71,7 @@ void FlagChanged(const PrNotify* change) {
         return;
     }
     for (const DisplayPref& display : DISPLAY_PREFS)
-        if (display.pref == change->pref) IGmView::ApplyDisplaySwitches(s.situation.gamepad);
+        if (display.pref == change->pref) IGmView::ApplyDisplaySwitches(FrameIsGamepadActive() != 0);
     if (change->pref == PREF_FLAG_DOUBLE_TAP) GmWalkSetDoubleTap(change->value != 0);
     if (change->pref == PREF_FLAG_ALL_NAMES) IGmView::ApplyNameMask();
 }

@@ -28,7 +28,6 @@
 #include "Game/Ui/Game/GmMissionStatus.h"
 #include "Game/Ui/Game/GmMobileActionCluster.h"
 #include "Game/Ui/Game/GmPerf.h"
-#include "Game/Ui/Game/GmProximityInteraction.h"
 #include "Game/Ui/Game/GmSkBar.h"
 #include "Game/Ui/Game/GmSkMonitor.h"
 #include "Game/Ui/Game/GmSkWarmup.h"
@@ -118,7 +117,6 @@ constexpr HudRow HUD_ROWS[] = {
     {106, WHO_PLAYER,         u"Hint",                  true,  UiFrameQueueProc,               0,       0,         NO_DEPTH, 741},
     {85,  WHO_PLAYER,         u"LevelProgress",         false, GmLevelProgressProc,            0,       0x1000,    NO_DEPTH, 739},
     {90,  WHO_PLAYER,         u"MissionProgress",       false, GmMissionProgressProc,          0,       0,         NO_DEPTH, 742},
-    {102, WHO_PLAYER,         u"ProximityInteractions", false, GmProximityListProc,            0,       0,         NO_DEPTH, 79569},
     {112, WHO_PLAYER_DESKTOP, u"SkillBar",              true,  GmSkBarProc,                    0xC000,  0xC000,    NO_DEPTH, 745},
     {115, WHO_PLAYER,         u"SkillWarmup",           true,  GmSkWarmupCallback,             0,       0,         1,        747},
     {114, WHO_PLAYER,         u"SkillUpkeep",           false, GmEffectProc,                   0x3000,  0x3000,    NO_DEPTH, 748},
@@ -244,6 +242,7 @@ void CreateHud(uint32_t view, const Situation& s, bool hiddenStart) {
         if (row.title != NO_TITLE) FrameSetTitle(frame, TextCode(row.title));
         Tell(view, row.code, frame, s);
     }
+    GmViewUpdateProximity(view, false);
     PartyWindowsBuild(view);
     GmViewDialogsReopen(view);
     // Items waiting for the player in an outpost show in their own dialog (once the server has

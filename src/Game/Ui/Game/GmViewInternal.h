@@ -147,6 +147,8 @@ void CreateHud(uint32_t view, const Situation& situation, bool hiddenStart);
 // 126 to 142).
 constexpr uint32_t GM_VIEW_CHILD_START_BUTTON_FIRST = 126;
 void CreateStartMenuButtons(uint32_t view);
+// GmViewProximity.cpp: the view goes; the select mask is given back if the list took it.
+void ProximityForget();
 // GmViewLayout.cpp
 void Layout(uint32_t view, float width, float height);
 // GmViewFrame.cpp
