@@ -79,13 +79,15 @@ void Gather(float elapsed, const IGmView::State& state) {
     GrDeviceBeginSubFrame(nullptr, nullptr, true, nullptr);
     GrDeviceEndSubFrame(nullptr);
     ModelViewSet(eye.x, eye.y, eye.z, dir.x, dir.y, dir.z);
-    uint32_t clear = 0;
-    s_clearColor = 0;
-    MapGatherModels(elapsed, &s_models, nullptr, &clear, &s_clearColor);
+    // The agents first: their animation may release a shadow, which is one of the map's
+    // overlays, and the map's gathering must not hand on the model of an overlay gone since.
     Array<HModel> views;
     uint32_t first = 0, count = 0;
     Array<HGrModel> ground;
     AvCollectModels(elapsed, &views, &first, &count, &ground);
+    uint32_t clear = 0;
+    s_clearColor = 0;
+    MapGatherModels(elapsed, &s_models, nullptr, &clear, &s_clearColor);
     const uint32_t before = s_models.Count();
     for (uint32_t i = first; i < first + count; ++i) ModelUpdate(views[i], 0.0f, &s_models, 0);
     s_models.AddN(ground.Ptr(), ground.Count());
