@@ -124,12 +124,14 @@ void CActEdit::Apply() {
     FrameApplyForm(m_frameId, look.form ? look.form : u"ActEdit-Base");
 }
 
-// States 2 to 11 are the pages of accounts managed on the web site: "next" sends the player
-// there rather than to a page of ours.
+// States 4 to 10 are the pages of accounts managed on the web site: "next" sends the player
+// there rather than to a page of ours. The address entry, the password change and the
+// address change (2, 3 and 11) are our own pages, with their own forms and change button;
+// sending those to the site as well would leave them unreachable.
 void CActEdit::Next() {
     const uint32_t next = m_state.GetNextState();
     if (next == UI_INTERFACE_STATE_NONE) return;
-    if (next >= 2 && next <= 11) {
+    if (next >= ACT_EDIT_STATE_WEB_FIRST && next <= ACT_EDIT_STATE_WEB_LAST) {
         UiOpenUrl(URL_ACCOUNT_SITE);
         return;
     }

@@ -101,6 +101,8 @@ enum : uint32_t {
 enum : uint32_t {
     ACT_EDIT_STATE_EMAIL_ENTRY = 2,
     ACT_EDIT_STATE_PASSWORD = 3,
+    ACT_EDIT_STATE_WEB_FIRST = 4,  // 4 to 10: pages of accounts managed on the web site
+    ACT_EDIT_STATE_WEB_LAST = 10,
     ACT_EDIT_STATE_EMAIL = 11,
     ACT_EDIT_STATE_RESET = 13,
     ACT_EDIT_STATE_RESET_DONE = 14,

@@ -1,9 +1,10 @@
 // The account pages and the password asked again, drawn by the real OpenGL ES 3 device
 // headless, their art and forms from the test archive, against checked-in images (goldens/
 // holds them and how they were made): the account creation wizard's start and address pages,
-// the account edit page's menu of an ordinary account, the re-authentication dialog with a
-// password typed and the security card's challenge. Where a picture first showed children
-// piled over each other, the test also checks their places.
+// the account edit page's menu of an ordinary account, its password page and its password
+// reset, the re-authentication dialog with a password typed and the security card's
+// challenge. Where a picture first showed children piled over each other, the test also
+// checks their places.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -111,6 +112,33 @@ TEST(ActPagesGolden, AccountEditMenuWithThePasswordChosen) {
         const uint32_t page = FrameCreate(screen, FRAME_STYLE_FILL, 0, AcctEditProc, nullptr, nullptr);
         Click(FrameGetChild(page, ACT_EDIT_BTN_PASSWORD));
         EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, ACT_EDIT_BTN_NEXT)));
+    }));
+}
+
+// The password page reached from that menu: the old password and the new one typed and
+// confirmed (stars), so the change button is enabled.
+TEST(ActPagesGolden, AccountEditPasswordPageFilledIn) {
+    EXPECT_IN_CHILD(ExpectScreen("ActEditPassword.png", [](uint32_t screen) {
+        const uint32_t page = FrameCreate(screen, FRAME_STYLE_FILL, 0, AcctEditProc, nullptr, nullptr);
+        Click(FrameGetChild(page, ACT_EDIT_BTN_PASSWORD));
+        Click(FrameGetChild(page, ACT_EDIT_BTN_NEXT));
+        const uint32_t form = FrameGetChild(page, ACT_EDIT_FORM_PASSWORD);
+        ASSERT_TRUE(form);
+        for (uint32_t field = 0; field < 3; ++field) Type(FrameGetChild(form, field), field ? u"new-secret" : u"old-secret");
+        EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, ACT_EDIT_BTN_CHANGE)));
+    }));
+}
+
+// The password reset as the select screen opens it (style 0x2000): the account name typed, so
+// the reset button is enabled.
+TEST(ActPagesGolden, AccountEditPasswordResetWithANameTyped) {
+    EXPECT_IN_CHILD(ExpectScreen("ActEditReset.png", [](uint32_t screen) {
+        const uint32_t page =
+            FrameCreate(screen, FRAME_STYLE_FILL | ACT_EDIT_STYLE_RESET, 0, AcctEditProc, nullptr, nullptr);
+        const uint32_t form = FrameGetChild(page, ACT_EDIT_FORM_RESET);
+        ASSERT_TRUE(form);
+        Type(FrameGetChild(form, 0), u"me@example.com");
+        EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, ACT_EDIT_BTN_RESET)));
     }));
 }
 

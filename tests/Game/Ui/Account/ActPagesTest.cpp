@@ -190,20 +190,66 @@ TEST_F(ActEditPage, StartStateByKindAndLoginType) {
     }
 }
 
-// The menu's choices lead to the account site (next states 2 to 11), not to a page of ours.
-TEST_F(ActEditPage, MenuChoicesOpenTheAccountSite) {
-    const uint32_t page = FrameCreate(m_parent, 0, 0, AcctEditProc, nullptr, nullptr);
-    const uint32_t next = FrameGetChild(page, ACT_EDIT_BTN_NEXT);
-    EXPECT_FALSE(FrameIsEnabled(next));
-    for (uint32_t button : {ACT_EDIT_BTN_PASSWORD, ACT_EDIT_BTN_ADDRESS, ACT_EDIT_BTN_ACCOUNT_NAME}) {
-        SCOPED_TRACE(button);
+// The menu's choices by the menu the account opens in: the address entry, the password
+// change and the address change (next states 2, 3 and 11) are pages of ours, reached by
+// next; the web-managed choices (next states 4 to 10) open the account site and stay on the
+// menu.
+TEST_F(ActEditPage, MenuChoicesLeadToOurPagesOrTheAccountSite) {
+    struct ChoiceCase {
+        uint32_t loginType, button, next;  // next: the page reached, or 0 for the site
+    };
+    const ChoiceCase CASES[] = {
+        {0, ACT_EDIT_BTN_PASSWORD, ACT_EDIT_STATE_PASSWORD},       // ordinary menu (15)
+        {0, ACT_EDIT_BTN_ADDRESS, ACT_EDIT_STATE_EMAIL_ENTRY},
+        {0, ACT_EDIT_BTN_ACCOUNT_NAME, ACT_EDIT_STATE_EMAIL},
+        {8, ACT_EDIT_BTN_PASSWORD, ACT_EDIT_STATE_PASSWORD},       // portal menu (22)
+        {8, ACT_EDIT_BTN_ADDRESS, 0},                              // next state 10
+        {9, ACT_EDIT_BTN_PASSWORD, 0},                             // currency menu (18): 7
+        {9, ACT_EDIT_BTN_ADDRESS, 0},
+        {4, ACT_EDIT_BTN_PASSWORD, 0},                             // currency menu (19): 6
+    };
+    for (const ChoiceCase& c : CASES) {
+        SCOPED_TRACE(c.loginType * 100 + c.button);
+        g_fakeUi.loginType = c.loginType;
+        const uint32_t page = FrameCreate(m_parent, 0, 0, AcctEditProc, nullptr, nullptr);
+        const uint32_t menu = State(page), next = FrameGetChild(page, ACT_EDIT_BTN_NEXT);
+        EXPECT_FALSE(FrameIsEnabled(next));
         m_urls.clear();
-        Click(FrameGetChild(page, button));
+        Click(FrameGetChild(page, c.button));
         EXPECT_TRUE(FrameIsEnabled(next));
         Click(next);
-        EXPECT_EQ(m_urls, (std::vector<std::string>{Url(17)}));
-        EXPECT_EQ(State(page), (uint32_t)ACT_EDIT_STATE_MENU);
+        if (c.next) {
+            EXPECT_TRUE(m_urls.empty());
+            EXPECT_EQ(State(page), c.next);
+        } else {
+            EXPECT_EQ(m_urls, (std::vector<std::string>{Url(17)}));
+            EXPECT_EQ(State(page), menu);
+        }
+        FrameDestroy(page);
     }
+}
+
+// The password page reached from the menu: its form, and the change button enabled only once
+// the form is filled in and confirmed; the request carries what was typed.
+TEST_F(ActEditPage, PasswordPageSendsTheTypedChange) {
+    const uint32_t page = FrameCreate(m_parent, 0, 0, AcctEditProc, nullptr, nullptr);
+    Click(FrameGetChild(page, ACT_EDIT_BTN_PASSWORD));
+    Click(FrameGetChild(page, ACT_EDIT_BTN_NEXT));
+    const uint32_t form = FrameGetChild(page, ACT_EDIT_FORM_PASSWORD), change = FrameGetChild(page, ACT_EDIT_BTN_CHANGE);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(FrameIsVisible(change));
+    EXPECT_FALSE(FrameIsEnabled(change));
+    Type(FrameGetChild(form, 0), u"old-secret");
+    Type(FrameGetChild(form, 1), u"new-secret");
+    EXPECT_FALSE(FrameIsEnabled(change));
+    Type(FrameGetChild(form, 2), u"new-secret");
+    EXPECT_TRUE(FrameIsEnabled(change));
+    CallLogTake();
+    Click(change);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ChangePass"}));
+    EXPECT_EQ(g_fakeUi.accountPassword, u"old-secret");
+    EXPECT_EQ(g_fakeUi.accountNewPassword, u"new-secret");
+    EXPECT_TRUE(FrameGetChild(page, ACT_EDIT_WAIT_PASSWORD));
     FrameDestroy(page);
 }
 
