@@ -1,10 +1,10 @@
 // The account pages and the password asked again, drawn by the real OpenGL ES 3 device
 // headless, their art and forms from the test archive, against checked-in images (goldens/
 // holds them and how they were made): the account creation wizard's start and address pages,
-// the account edit page's menu of an ordinary account, its password page and its password
-// reset, the re-authentication dialog with a password typed and the security card's
-// challenge. Where a picture first showed children piled over each other, the test also
-// checks their places.
+// the account edit page's menu of an ordinary account, its password page, its address change
+// and its password reset, the re-authentication dialog with a password typed and the
+// security card's challenge. Where a picture first showed children piled over each other, the
+// test also checks their places.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -125,6 +125,22 @@ TEST(ActPagesGolden, AccountEditPasswordPageFilledIn) {
         const uint32_t form = FrameGetChild(page, ACT_EDIT_FORM_PASSWORD);
         ASSERT_TRUE(form);
         for (uint32_t field = 0; field < 3; ++field) Type(FrameGetChild(form, field), field ? u"new-secret" : u"old-secret");
+        EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, ACT_EDIT_BTN_CHANGE)));
+    }));
+}
+
+// The address change reached from the menu's account name choice: the new address typed twice
+// and the password, so the change button is enabled.
+TEST(ActPagesGolden, AccountEditAddressChangeFilledIn) {
+    EXPECT_IN_CHILD(ExpectScreen("ActEditEmail.png", [](uint32_t screen) {
+        const uint32_t page = FrameCreate(screen, FRAME_STYLE_FILL, 0, AcctEditProc, nullptr, nullptr);
+        Click(FrameGetChild(page, ACT_EDIT_BTN_ACCOUNT_NAME));
+        Click(FrameGetChild(page, ACT_EDIT_BTN_NEXT));
+        const uint32_t form = FrameGetChild(page, ACT_EDIT_FORM_EMAIL);
+        ASSERT_TRUE(form);
+        Type(FrameGetChild(form, 0), u"new@example.com");
+        Type(FrameGetChild(form, 1), u"new@example.com");
+        Type(FrameGetChild(form, 2), u"secret");
         EXPECT_TRUE(FrameIsEnabled(FrameGetChild(page, ACT_EDIT_BTN_CHANGE)));
     }));
 }

@@ -12,6 +12,8 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlImageList.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -163,6 +165,10 @@ TEST_F(ActCreatePage, CreationRequestAndItsAnswers) {
     PostWord(NET_RESULT_ACCOUNT_CREATE, 0);
     const uint32_t info = FrameGetChild(page, ACT_CREATE_INFO);
     ASSERT_TRUE(info);
+    Array<char16_t> coded;
+    CtlTextMlGetCodedText(FrameGetChild(FrameGetChild(info, 0), DLG_MSG_CODE_TEXT), &coded);
+    ASSERT_TRUE(coded.Count());
+    EXPECT_EQ(std::u16string(coded.Ptr()), std::u16string(TextCode(298)));  // "account created"
     EXPECT_TRUE(m_notices.empty());
     FrameNotifyParent(info, 7, nullptr, nullptr);
     EXPECT_EQ(m_notices, (std::vector<uint32_t>{ACT_PAGE_NOTIFY_CLOSED}));
