@@ -24,7 +24,8 @@
 // the creation wizard typed into as a player does, whose request the client refuses itself
 // (accounts are made on the account site), and the password change the account page asks
 // for, which goes to the server as a proof of the old password and the new one's digest,
-// typed into the edit page's password page as a player does.
+// typed into the edit page's password page as a player does, and the address change typed
+// into its address page.
 
 using namespace GcTest;
 
@@ -32,7 +33,7 @@ namespace {
 
 constexpr uint32_t T0 = 500000;
 constexpr uint16_t MSG_RESULT = 3;
-constexpr uint32_t MSG_CHANGE_PASS = 25;
+constexpr uint32_t MSG_CHANGE_PASS = 25, MSG_CHANGE_NAME = 5;
 
 void Type(uint32_t field, const char16_t* text) {
     for (; *text; ++text) {
@@ -141,6 +142,47 @@ TEST(UiAccountAuth, PasswordPageChangesThePasswordOnTheServer) {
             }
         }
         EXPECT_FALSE(Log().Contains("secret"));
+        FrameDestroy(page);
+    });
+}
+
+// The edit page's address change, reached from the menu's account name choice: the new
+// address goes to the server with digests of the password under the current and the new
+// name, never the password; the server's 0 shows the box naming both addresses.
+TEST(UiAccountAuth, AddressPageChangesTheAccountNameOnTheServer) {
+    EXPECT_IN_CHILD({
+        UiAuthSession session(T0);
+        FakeGcServer& auth = session.auth;
+        EventAddHandler(EVENT_APP, FrameOnAppEvent, 0);
+        const uint32_t page = FrameCreate(0, 0, 0, AcctEditProc, nullptr, nullptr);
+        Click(FrameGetChild(page, ACT_EDIT_BTN_ACCOUNT_NAME));
+        Click(FrameGetChild(page, ACT_EDIT_BTN_NEXT));
+        const uint32_t form = FrameGetChild(page, ACT_EDIT_FORM_EMAIL);
+        ASSERT_TRUE(form);
+        Type(FrameGetChild(form, 0), u"New@Example.com");
+        Type(FrameGetChild(form, 1), u"New@Example.com");
+        Type(FrameGetChild(form, 2), u"sesame-42");
+        Click(FrameGetChild(page, ACT_EDIT_BTN_CHANGE));
+        EXPECT_TRUE(FrameGetChild(page, ACT_EDIT_WAIT_EMAIL));
+        FakeGcMessage asked = NextRequest(&auth);
+        ASSERT_EQ(asked.id, MSG_CHANGE_NAME);
+        ASSERT_EQ(asked.bytes.size(), 2u);  // proof, new digest
+        ASSERT_EQ(asked.texts.size(), 1u);
+        EXPECT_EQ(asked.texts[0], u"New@Example.com");
+        uint8_t digest[20];
+        GmCredentialDigest(u"New@Example.com", u"sesame-42", digest);
+        EXPECT_EQ(asked.bytes[1], std::string((const char*)digest, sizeof(digest)));
+        const std::u16string typed = u"sesame";
+        EXPECT_EQ(asked.wire.find(std::string((const char*)typed.data(), typed.size() * 2)), std::string::npos);
+        ASSERT_TRUE(auth.Send(FakeGcWriter(MSG_RESULT).U32(asked.values[0]).U32(0)));
+        ASSERT_TRUE(FakeAppWaitFor(NET_RESULT_CHANGE_NAME));
+        GcTest::Frame();
+        EXPECT_FALSE(FrameGetChild(page, ACT_EDIT_WAIT_EMAIL));
+        // Both names as the client keeps them, lower-cased; no login happened, so the old is empty.
+        EXPECT_EQ(BoxText(page, ACT_EDIT_INFO),
+                  std::u16string(TextCodeFormat(314, TEXT_PARAM_STR1, u"", TEXT_PARAM_STR2, u"new@example.com",
+                                                TEXT_PARAM_END)));
+        EXPECT_FALSE(Log().Contains("sesame"));
         FrameDestroy(page);
     });
 }
