@@ -7,6 +7,7 @@
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameImageList.h"
+#include "Engine/Gr/GrStage.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/Const/ConstColor.h"
 #include "Game/Const/ConstGuild.h"
@@ -23,7 +24,11 @@ constexpr uint32_t PLACEHOLDER_COLOR = 0xFFB000B0;
 constexpr uint32_t PLACEHOLDER_MATERIAL_FLAGS = 0x20003E0;
 constexpr uint32_t FACTION_LAYER_OP = 7;
 constexpr uint32_t FACTION_BACKGROUND_LAYER = 18;
-constexpr uint32_t FACTION_EMBLEM_LAYER = 1033;
+// As the background's layer (the art's own colour, its alpha modulated by the frame's, so it
+// fades with the tag; no constant colour added, which washes the art white), and turned by
+// the model's texture matrix 0, the quarter turn of its draw record: without the transform
+// bit the record reaches the model but the art is drawn unturned.
+constexpr uint32_t FACTION_EMBLEM_LAYER = FACTION_BACKGROUND_LAYER | GR_TEXFLAG_TRANSFORM;
 // The emblem is greyed: it must be modifiable, and keeps its detail at every setting.
 constexpr uint32_t EMBLEM_TEXTURE_FLAGS = GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_NO_DETAIL_REDUCTION;
 constexpr uint32_t EMBLEM_UNPACK_KEY = 1;

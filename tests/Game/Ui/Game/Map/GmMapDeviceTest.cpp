@@ -4,6 +4,7 @@
 // they draw is compared with the pictures in goldens/ (goldens/README.md says what they show).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,8 +219,8 @@ TEST(GmMapDevice, WorldOneAtHalfDetailShowsSatelliteTrailAndMarker) {
 // later tokens above earlier ones: the place's own mark (128 x 128), the controlling side's
 // background in its team tint (64 x 64: the first side's turns the grey-blue art yellow-green,
 // the second's leaves it) and, for the place whose holding alliance is known, the alliance's
-// light grey emblem (24 x 24) on top. The other place's emblem token has no art and must draw
-// nothing.
+// light grey emblem (24 x 24), turned a quarter, on top. The other place's emblem token has no
+// art and must draw nothing.
 TEST(GmMapDevice, TwoLocationTagsWithStackedTokens) {
     EXPECT_IN_CHILD({
         constexpr uint32_t SHOT_W = 168, SHOT_H = 84;  // the two tags' 256 x 128 frame units
@@ -257,14 +258,25 @@ TEST(GmMapDevice, TwoLocationTagsWithStackedTokens) {
         }
         // The known holder's emblem lies light on top of the first stack; the second place's
         // emblem has no art and draws nothing (no white square over its stack).
+        // The emblem's art fades from left to right; turned a quarter, it fades from bottom to
+        // top, so its light part is a band wider than tall (unturned: a column taller than
+        // wide).
         size_t light[2] = {0, 0};
+        uint32_t left = SHOT_W, right = 0, top = SHOT_H, bottom = 0;
         for (uint32_t y = 0; y < SHOT_H; ++y)
             for (uint32_t x = 0; x < SHOT_W; ++x) {
                 const uint32_t argb = image[(size_t)y * SHOT_W + x];
-                light[x >= SHOT_W / 2] += ((argb >> 16) & 0xFF) > 0xE0 && ((argb >> 8) & 0xFF) > 0xE0 && (argb & 0xFF) > 0xE0;
+                const bool isLight = ((argb >> 16) & 0xFF) > 0xE0 && ((argb >> 8) & 0xFF) > 0xE0 && (argb & 0xFF) > 0xE0;
+                light[x >= SHOT_W / 2] += isLight;
+                if (isLight && x < SHOT_W / 2) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
             }
         EXPECT_GT(light[0], 40u);
         EXPECT_EQ(light[1], 0u);
+        ASSERT_LE(left, right);
+        EXPECT_GT(right - left, bottom - top) << "light part " << left << "," << top << " to " << right << "," << bottom;
         // The stacks stand apart: between them, at the tags' top, lies the backdrop; each
         // stack's middle row is drawn.
         EXPECT_EQ(image[SHOT_W / 2] & 0xFFFFFF, BACKDROP & 0xFFFFFF);
