@@ -18,7 +18,9 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/GmCtlSkList.h"
 #include "Game/Ui/Game/GmCtlSkListGroup.h"
+#include "Game/Ui/Game/GmDeckBuilder.h"
 #include "Game/Ui/Game/GmSkSlot.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Platform/Window/WindowSdlEvents.h"
@@ -70,6 +72,27 @@ MathVec2 PointerAt(uint32_t frame) {
     return {middle.x / screen.x, middle.y / screen.y};
 }
 
+// A frame's rectangle on the screen, in frame units.
+MathRect OnScreen(uint32_t frame) {
+    MathVec2 size{}, low{}, high{};
+    FrameGetPlacement(frame, nullptr, &size, nullptr, nullptr);
+    const MathVec2 origin = {0.0f, 0.0f};
+    FrameMapPoint(&low, frame, &origin, 0);
+    FrameMapPoint(&high, frame, &size, 0);
+    return {low.x, low.y, high.x, high.y};
+}
+
+bool Inside(const MathRect& inner, const MathRect& outer) {
+    constexpr float SLACK = 0.5f;  // placements are rounded to half units
+    return inner.x0 >= outer.x0 - SLACK && inner.y0 >= outer.y0 - SLACK && inner.x1 <= outer.x1 + SLACK &&
+           inner.y1 <= outer.y1 + SLACK && inner.x1 > inner.x0 && inner.y1 > inner.y0;
+}
+
+std::string Describe(const MathRect& r) {
+    return "(" + std::to_string(r.x0) + ", " + std::to_string(r.y0) + ")-(" + std::to_string(r.x1) + ", " +
+           std::to_string(r.y1) + ")";
+}
+
 // The bar's skill in its first slot, as the character client holds it.
 uint32_t FirstSlotSkill() {
     uint32_t skill = 0, copy = 0;
@@ -109,17 +132,31 @@ void RunDeckBuilder(bool dragToBar = false) {
         }));
         EXPECT_TRUE(session.WaitUntil([&] { return Find(Root(), GmCtlSkListEntryProc, skill) != 0; }))
             << "no entry for the skill";
+        // The window stands on the screen at a size that shows its list, and the entry lies in
+        // the list's visible area (its scrolling view), not somewhere its page was pushed to.
+        ASSERT_TRUE(session.WaitFrames(2));
+        ASSERT_TRUE(session.OnGame([&] {
+            MathVec2 screenSize{};
+            FrameGetScreenSize(&screenSize);
+            const MathRect screen = {0.0f, 0.0f, screenSize.x, screenSize.y};
+            const MathRect window = OnScreen(Find(Root(), GmDeckBuilderProc, ANY_CODE));
+            EXPECT_TRUE(Inside(window, screen)) << "the window at " << Describe(window);
+            const uint32_t list = Find(Root(), GmCtlSkListProc, ANY_CODE);
+            ASSERT_NE(list, 0u);
+            const MathRect visible = OnScreen(FrameGetChild(list, GM_CTL_SKILL_LIST_CHILD_VIEW));
+            EXPECT_TRUE(Inside(visible, window)) << "the list's view at " << Describe(visible);
+            const MathRect entry = OnScreen(Find(Root(), GmCtlSkListEntryProc, skill));
+            EXPECT_TRUE(Inside(entry, visible))
+                << "the entry at " << Describe(entry) << ", the view at " << Describe(visible);
+        }));
 
         if (dragToBar) {
-            // The press goes to the entry itself (the list's page stands wherever its view has
-            // scrolled it); the move and the release are the pointer's, so the frame system
-            // finds the slot under it and drops there.
+            // Press, move and release are the pointer's: the frame system finds the entry under
+            // the press in the list's view, and the slot under the release, and drops there.
             ASSERT_TRUE(session.OnGame([&] {
-                FrameMouseMsg press = {};
-                press.button = FRAME_BUTTON_LEFT;
-                press.over = 1;
-                IFrame::FrameSendRecord(IFrame::FrameFromId(Find(Root(), GmCtlSkListEntryProc, skill)),
-                                        FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+                const MathVec2 from = PointerAt(Find(Root(), GmCtlSkListEntryProc, skill));
+                FrMouseMove(&from);
+                FrMousePress(&from, FRAME_BUTTON_LEFT, false);
                 const MathVec2 to = PointerAt(Find(Root(), GmSkSlotProc, 0));
                 FrMouseMove(&to);
                 FrMouseRelease(&to, FRAME_BUTTON_LEFT);
