@@ -266,7 +266,8 @@ TEST(GmMapDevice, TwoLocationTagsWithStackedTokens) {
         for (uint32_t y = 0; y < SHOT_H; ++y)
             for (uint32_t x = 0; x < SHOT_W; ++x) {
                 const uint32_t argb = image[(size_t)y * SHOT_W + x];
-                const bool isLight = ((argb >> 16) & 0xFF) > 0xE0 && ((argb >> 8) & 0xFF) > 0xE0 && (argb & 0xFF) > 0xE0;
+                const bool isLight =
+                    ((argb >> 16) & 0xFF) > 0xE0 && ((argb >> 8) & 0xFF) > 0xE0 && (argb & 0xFF) > 0xE0;
                 light[x >= SHOT_W / 2] += isLight;
                 if (isLight && x < SHOT_W / 2) {
                     left = std::min(left, x), right = std::max(right, x);
@@ -276,7 +277,8 @@ TEST(GmMapDevice, TwoLocationTagsWithStackedTokens) {
         EXPECT_GT(light[0], 40u);
         EXPECT_EQ(light[1], 0u);
         ASSERT_LE(left, right);
-        EXPECT_GT(right - left, bottom - top) << "light part " << left << "," << top << " to " << right << "," << bottom;
+        EXPECT_GT(right - left, bottom - top)
+            << "light part " << left << "," << top << " to " << right << "," << bottom;
         // The stacks stand apart: between them, at the tags' top, lies the backdrop; each
         // stack's middle row is drawn.
         EXPECT_EQ(image[SHOT_W / 2] & 0xFFFFFF, BACKDROP & 0xFFFFFF);
