@@ -1,8 +1,9 @@
 // The doll control on the real OpenGL ES 3 device, headless: the test archive's player
 // composite (race 0, profession 1) as a doll of 128 x 128 in its full-body pose before its
-// sky, against a checked-in image (goldens/ holds it and how it was made); the same doll with
-// every part hidden, which draws nothing over the backdrop without a sky and the sky alone
-// with one; and the figure in front of the sky whichever way the depth is cleared.
+// sky, against a checked-in image (goldens/ holds it and how it was made), and the sky alone
+// with every part hidden; the same doll without a sky and every part hidden, which draws
+// nothing over the backdrop; and the figure in front of the sky whichever way the depth is
+// cleared.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -107,14 +108,24 @@ size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 
 }  // namespace
 
-// The golden image and how it was made: goldens/README.md.
-TEST(GmDollGolden, TheArchiveFigureInFullBody) {
+// The golden image and how it was made: goldens/README.md. The sky fills the doll's frame
+// even with the figure hidden, its clouds lighter than the sky between them; with a black
+// tint the clouds add nothing.
+TEST(GmDollGolden, TheArchiveFigureInFullBodyBeforeTheSky) {
     EXPECT_IN_CHILD({
-        const auto images = DollPictures({{STYLE_SKY, nullptr}, {STYLE_SKY, HideAllParts}});
+        const auto images =
+            DollPictures({{STYLE_SKY, nullptr}, {STYLE_SKY, HideAllParts}, {STYLE_SKY, HideAllPartsUntinted}});
         const std::vector<uint32_t>& image = images[0];
         const std::vector<uint32_t>& sky = images[1];
+        const std::vector<uint32_t>& clear = images[2];
         EXPECT_GT(Differing(image, sky), 200u);  // a figure stands in front of the sky
         Golden::ExpectMatches(image, SIDE, SIDE, std::string(TV_GOLDEN_DIR) + "/Doll.png", {3, 1, 64});
+        size_t backdrop = 0;
+        for (uint32_t argb : sky) backdrop += argb == BACKDROP;
+        EXPECT_EQ(backdrop, 0u) << "the sky leaves the backdrop showing";
+        size_t lighter = 0;
+        for (size_t i = 0; i < sky.size(); ++i) lighter += (sky[i] & 0xFF) > (clear[i] & 0xFF) + 8;
+        EXPECT_GT(lighter, sky.size() / 10) << "the clouds do not show";
     });
 }
 
@@ -125,22 +136,6 @@ TEST(GmDollGolden, AllPartsHiddenDrawsNothing) {
         size_t figure = 0;
         for (uint32_t argb : image) figure += argb != BACKDROP;
         EXPECT_EQ(figure, 0u);
-    });
-}
-
-// The sky fills the doll's frame even with the figure hidden, its clouds lighter than the sky
-// between them; without a tint the clouds add nothing.
-TEST(GmDollGolden, AllPartsHiddenStillDrawsTheSky) {
-    EXPECT_IN_CHILD({
-        const auto images = DollPictures({{STYLE_SKY, HideAllParts}, {STYLE_SKY, HideAllPartsUntinted}});
-        const std::vector<uint32_t>& sky = images[0];
-        const std::vector<uint32_t>& clear = images[1];
-        size_t backdrop = 0;
-        for (uint32_t argb : sky) backdrop += argb == BACKDROP;
-        EXPECT_EQ(backdrop, 0u);
-        size_t lighter = 0;
-        for (size_t i = 0; i < sky.size(); ++i) lighter += (sky[i] & 0xFF) > (clear[i] & 0xFF) + 8;
-        EXPECT_GT(lighter, sky.size() / 10) << "the clouds do not show";
     });
 }
 
