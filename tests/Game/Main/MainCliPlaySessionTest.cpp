@@ -71,12 +71,22 @@ constexpr uint32_t HUD_EFFECTS = 77;              // the view's effects monitor 
 constexpr uint32_t FIGHT_VALUE_CAUSE = 10;        // the skill the next damage comes from
 constexpr uint32_t AUTH_LOGIN = 56, AUTH_PLAY = 41;
 constexpr uint32_t WINDOW_W = 1024, WINDOW_H = 768;
-// The camera looks at the creature's middle from the south: the creature stands in the
-// middle of the window.
 constexpr float CREATURE_MIDDLE_Z = -160.0f;
-constexpr GameSessionCamera CREATURE_CAMERA = {{GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y - 700, -500},
-                                               {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, CREATURE_MIDDLE_Z},
-                                               {0, 0, -1}};
+// How far behind and above the player's character the camera stands (the vertical axis points
+// down).
+constexpr float CAMERA_BEHIND = 300.0f, CAMERA_ABOVE = -400.0f;
+
+// The camera behind the character and above it, looking at the creature's middle: the creature
+// stands in the middle of the window. As the game's own camera does, it keeps near the
+// character under control: the views pick nothing nearer the camera than that character.
+GameSessionCamera CreatureCameraBehind(const float player[3]) {
+    const float dx = player[0] - GAME_SCENE_CREATURE_X, dy = player[1] - GAME_SCENE_CREATURE_Y;
+    const float length = std::hypot(dx, dy);
+    const float ux = length > 0.0f ? dx / length : 0.0f, uy = length > 0.0f ? dy / length : -1.0f;
+    return {{player[0] + CAMERA_BEHIND * ux, player[1] + CAMERA_BEHIND * uy, player[2] + CAMERA_ABOVE},
+            {GAME_SCENE_CREATURE_X, GAME_SCENE_CREATURE_Y, CREATURE_MIDDLE_Z},
+            {0, 0, -1}};
+}
 
 // Skills the character can hold on its bar: first one it uses on itself with the plain use
 // request (the bar's key 1), then the next two rows of a kind a bar holds.
@@ -184,7 +194,9 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
     EXPECT_GE(Count(server, CHAR_MSG_MOVE_DIRECTION), 1u);
 
     // A click on the creature selects it, and its name tag stands over it.
-    session.SetCamera(CREATURE_CAMERA);
+    float player[3] = {};
+    ASSERT_TRUE(session.OnGame([&] { AvGetPosition(GAME_SCENE_PLAYER_AGENT, player); }));
+    session.SetCamera(CreatureCameraBehind(player));
     ASSERT_TRUE(session.WaitFrames(3));
     const int32_t x = WINDOW_W / 2, y = WINDOW_H / 2;
     Click(session, x, y);

@@ -155,7 +155,11 @@ void CharCliChar::OnControlChange(uint32_t bits) {
         context->controlledPlayerId = playerId;
     }
     if (bits & CHAR_CONTROL_QUESTS) FrameBroadcastMsg(UI_MSG_CHAR_CONTROL_QUESTS, nullptr, nullptr);
-    if (bits & CHAR_CONTROL_TAKE) FrameBroadcastMsg(UI_MSG_CHAR_CONTROLLED, &playerId, nullptr);
+    if (bits & CHAR_CONTROL_TAKE) {
+        FrameBroadcastMsg(UI_MSG_CHAR_CONTROLLED, &playerId, nullptr);
+        // The camera and what the views show as the player's own follow the character taken.
+        AvSetFocus(m_agent);
+    }
 }
 
 void CharCliChar::OnAgentValue(uint32_t code, uint32_t agent, uint32_t value) {

@@ -196,7 +196,10 @@ bool Control(GmDollObject* d, uint32_t msgId, void* p1) {
         return true;
     case DOLL_MSG_SET_BACKGROUND_COLOR:
         ASSERT_TEXT(FrameTestStyles(d->frame, DOLL_STYLE_BACKGROUND), "FrameTestStyles(m_frame, DOLL_STYLE_BACKGROUND)");
-        if (p1) told.tint = *(const GmDollTintMsg*)p1;
+        if (p1) {
+            told.tint = *(const GmDollTintMsg*)p1;
+            if (d->sky) GmDollSkySetColor(d->sky, told.tint.argb, told.tint.snap != 0);
+        }
         return true;
     case DOLL_MSG_SET_PART_MASK: {
         const uint32_t mask = (uint32_t)(uintptr_t)p1;
@@ -238,6 +241,7 @@ bool Control(GmDollObject* d, uint32_t msgId, void* p1) {
     }
     case DOLL_MSG_SET_OPACITY: {
         d->opacity = told.opacity = p1 ? *(const float*)p1 : 0.0f;
+        if (d->sky) d->sky->opacity = d->opacity;
         if (d->model && ModelIsReady(d->model)) ModelSetOpacity(d->model, (uint32_t)std::floor(d->opacity * FULL_OPACITY));
         return true;
     }
@@ -310,6 +314,7 @@ GmDollObject* Create(const FrameMsgHdr* hdr) {
         light = GrLightCreateInZone(d->lightZone, LIGHT_DIRECTIONAL, &black, 0.0f);
         GrLightDisable(light);  // on only while the doll draws
     }
+    if (d->style & DOLL_STYLE_BACKGROUND) d->sky = GmDollSkyCreate((d->style & DOLL_STYLE_CLEAR_DEPTH) != 0);
     d->told.opacity = 1.0f;
     SetMouseFlags(d);
     return d;
@@ -320,6 +325,7 @@ void Destroy(GmDollObject* d) {
     for (HGrLight light : d->lights)
         if (light) HandleClose(HandleOf(light));
     if (d->lightZone) HandleClose(HandleOf(d->lightZone));
+    GmDollSkyDestroy(d->sky);
     delete d;
 }
 

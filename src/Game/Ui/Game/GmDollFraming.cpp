@@ -13,6 +13,7 @@ constexpr float CAMERA_DISTANCE = 110.0f;
 constexpr float MIN_FOV = 0.17453294f;  // 10 degrees
 constexpr float NORMALIZED_HEIGHT = 72.0f;
 constexpr uint32_t WEAPON_SLOTS = 2;
+constexpr float SKY_SCROLL_SECONDS = 10.0f, SKY_ANGLE_WRAP = 4096.0f;
 
 // The model's attach-point keys; the field-of-view values are radians.
 constexpr GmDollFramingRow ROWS[GM_DOLL_POSE_KINDS] = {
@@ -67,4 +68,22 @@ void GmDollFramingSlotsShown(const uint32_t items[GM_DOLL_SLOTS], bool externalC
 
 bool GmDollFramingCompositeItemAllowed(uint32_t compositeItem) {
     return compositeItem < GM_DOLL_COMPOSITE_ITEM_LIMIT;
+}
+
+void GmDollFramingSkyChannels(uint32_t argb, float out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = (float)((argb >> (8 * i)) & 0xFF);
+}
+
+uint32_t GmDollFramingSkyColor(const float channels[3], float opacity) {
+    uint32_t word = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float c = std::min(std::max(channels[i], 0.0f), 255.0f);
+        word |= (uint32_t)c << (8 * i);
+    }
+    const float alpha = std::min(std::max(opacity, 0.0f), 1.0f) * 255.0f;
+    return word | (uint32_t)alpha << 24;
+}
+
+float GmDollFramingSkyAngle(float angle, float dt) {
+    return std::fmod(angle + dt / SKY_SCROLL_SECONDS, SKY_ANGLE_WRAP);
 }

@@ -1,7 +1,8 @@
 // The doll's framing rules as plain functions over numbers: which way the camera turns to a
 // pose, how wide the automatic field of view is, how tall a figure is drawn with the height
-// normalised, and which equipment a shown composite takes. The doll control applies them to
-// its model; they keep no state. Any thread.
+// normalised, which equipment a shown composite takes, and how the sky behind the figure is
+// tinted and scrolled. The doll control applies them to its model; they keep no state. Any
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +39,13 @@ constexpr uint32_t GM_DOLL_SLOTS = 9;
 constexpr uint32_t GM_DOLL_COMPOSITE_ITEM_LIMIT = 3803;
 void GmDollFramingSlotsShown(const uint32_t items[GM_DOLL_SLOTS], bool externalComposite, uint32_t out[GM_DOLL_SLOTS]);
 bool GmDollFramingCompositeItemAllowed(uint32_t compositeItem);
+
+// The sky's tint: a colour's four bytes in memory order (blue, green, red, alpha) as values
+// 0-255, the order its colour spring keeps them in.
+void GmDollFramingSkyChannels(uint32_t argb, float out[4]);
+// The sky model's colour word from the smoothed blue, green and red (each clamped at 0, as a
+// spring may overshoot below it, and truncated) with the opacity as its alpha; the smoothed
+// alpha is not used.
+uint32_t GmDollFramingSkyColor(const float channels[3], float opacity);
+// The clouds' scroll angle after dt seconds: a tenth of a unit a second, kept below 4096.
+float GmDollFramingSkyAngle(float angle, float dt);

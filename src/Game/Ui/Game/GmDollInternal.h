@@ -12,6 +12,7 @@
 #include "Game/Composite/Composite.h"
 #include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmDollFraming.h"
+#include "Game/Ui/Game/GmDollSky.h"
 
 struct GmDollObject {
     uint32_t frame = 0;
@@ -45,6 +46,7 @@ struct GmDollObject {
     bool pendingImmediate = false;
     bool narrow = false;
     float opacity = 1.0f;
+    GmDollSky* sky = nullptr;  // with DOLL_STYLE_BACKGROUND
     GmDollState told = {};  // what the windows said, for GmDollGetState
 };
 

@@ -1,6 +1,6 @@
 // The doll's camera and drawing: framing a pose against the model's attach points, the
-// smoothed orbit, the two lights turned with the camera, and the draw of the figure with the
-// doll's own transforms.
+// smoothed orbit, the two lights turned with the camera, and the draw of the sky and the
+// figure with the doll's own transforms.
 
 #include <cmath>
 
@@ -181,6 +181,7 @@ void GmDollRender(GmDollObject* d, float dt) {
     MathSmoothDamp(&d->yaw, dt);
     MathSmoothDamp(&d->blend, dt);
     for (MathSmoothState& s : d->look) MathSmoothDamp(&s, dt);
+    if (d->sky) GmDollSkyUpdate(d->sky, dt);
     if (!d->posed && ModelIsReady(d->model)) {
         d->posed = true;
         if (d->pendingKind != GM_DOLL_POSE_NONE) {
@@ -229,10 +230,23 @@ void GmDollRender(GmDollObject* d, float dt) {
     const uint32_t black = 0xFF000000u;
     GrDeviceSetFog(nullptr, &black, 0.0f, 0.0f);
     GrDeviceSetHaze(nullptr, 0.0f, 0.0f);
-    // The sky behind the figure is not drawn yet: the depth is cleared and the figure drawn.
-    GrDeviceClear(nullptr, CLEAR_DEPTH, &black);
+    // The sky, behind everything, is left out of debug drawing (wire frames and the like show
+    // the figure alone). It neither tests nor writes depth, so it must be drawn first.
+    const bool sky = d->sky && GrDeviceGetDebugMode(nullptr) == 0;
+    const uint32_t figure = d->drawList.Count();
     for (HGrLight light : d->lights) GrLightEnable(light);
-    if (d->drawList.Count()) GrDeviceDrawModels(nullptr, d->drawList.Count(), d->drawList.Ptr(), 0);
+    if (d->style & DOLL_STYLE_CLEAR_DEPTH) {
+        GrDeviceClear(nullptr, CLEAR_DEPTH, &black);
+        if (sky) {
+            GmDollSkyAppend(d->sky, d->frame, &d->drawList);
+            GrDeviceDrawModels(nullptr, 1, &d->drawList[figure], 0);
+        }
+        if (figure) GrDeviceDrawModels(nullptr, figure, d->drawList.Ptr(), 0);
+    } else {
+        if (sky) GmDollSkyAppend(d->sky, d->frame, &d->drawList);
+        GrDeviceClear(nullptr, CLEAR_DEPTH, &black);
+        if (d->drawList.Count()) GrDeviceDrawModels(nullptr, d->drawList.Count(), d->drawList.Ptr(), 0);
+    }
     for (HGrLight light : d->lights) GrLightDisable(light);
     GrDevicePopFog(nullptr);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);

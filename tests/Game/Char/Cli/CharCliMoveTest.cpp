@@ -184,4 +184,21 @@ TEST_F(CharCliMoveTest, ControlOfAnAgentOfAnotherSideIsRefused) {
     EXPECT_EQ(CharCliGetControlledChar(), nullptr);
 }
 
+// The character taken under control becomes the agent views' focus, so the camera frames it;
+// a refused take moves no focus.
+TEST_F(CharCliMoveTest, TakingControlFocusesTheViewsOnTheCharacter) {
+    auto focused = [](const std::vector<std::string>& calls) {
+        std::vector<std::string> out;
+        for (const std::string& call : calls)
+            if (call.rfind("AvSetFocus(", 0) == 0) out.push_back(call);
+        return out;
+    };
+    FakeAgentAdd(12, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 3, {5, 5, 0, 0}, TEAM);
+    FakeAgentNotify(12, AGENT_NOTIFY_SERVER_VALUE, 1);
+    EXPECT_EQ(focused(CallLogTake()), std::vector<std::string>{"AvSetFocus(12)"});
+    FakeAgentAdd(9, TV_AGENTDEF_CHAR, CHAR_CLASS_PLAYER_BASE + 2, {5, 5, 0, 0}, TEAM + 1);
+    FakeAgentNotify(9, AGENT_NOTIFY_SERVER_VALUE, 1);
+    EXPECT_TRUE(focused(CallLogTake()).empty());
+}
+
 }  // namespace

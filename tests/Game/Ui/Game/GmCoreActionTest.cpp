@@ -5,17 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "support/CallLog.h"
+#include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
-// What the player can do with an agent: the list a target offers, and what a chosen world
-// action sends the game server.
+// What the player can do with an agent: the list a target offers, the menu that shows it, and
+// what a chosen world action sends the game server.
 
 namespace {
 
@@ -81,7 +87,64 @@ const ListCase LIST_CASES[] = {
     {"another kind", 300, 7, 0, false, false, false, false, {25, 3}},
 };
 
+// One entry of the control's open menu: its value, its coded text and whether it can be chosen.
+struct MenuEntry {
+    uint32_t value;
+    std::u16string text;
+    bool enabled;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+std::u16string Coded(uint32_t textId) { return TextCode(textId); }
+
+// The control given the agent, its menu opened as its button opens it.
+std::vector<MenuEntry> OpenMenu(uint32_t agent) {
+    const uint32_t control = FrameCreate(0, 0, 5, GmCoreActionProc, nullptr, nullptr);
+    FrameSendMsg(control, GM_CORE_ACTION_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
+    const uint32_t menu = FrameGetChild(control, 0);
+    uint32_t button = 0;
+    FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_GET_BUTTON, nullptr, &button);
+    FrameSendMsg(button, UI_CTL_DROP_MENU_BTN_MSG_OPEN, (void*)(uintptr_t)1, nullptr);
+    FrameNotifyParent(button, UI_CTL_DROP_MENU_BTN_NOTIFY_OPENED, nullptr, nullptr);  // as its click does
+    std::vector<MenuEntry> entries;
+    const uint32_t list = FrameGetChild(menu, UI_CTL_DROP_MENU_CHILD_LIST);
+    for (uint32_t child = list ? FrameGetRelated(list, FRAME_RELATION_CHILD_FIRST, 0) : 0; child;
+         child = FrameGetRelated(list, FRAME_RELATION_CHILD_NEXT, child)) {
+        if (FrameGetChildCode(child) != 0) continue;
+        Array<char16_t> coded;
+        if (const uint32_t text = FrameGetChild(child, 1)) CtlTextGetCodedText(text, &coded);
+        entries.push_back({(uint32_t)FrameGetUserData(child), coded.Count() ? std::u16string(coded.Ptr()) : u"",
+                           FrameIsEnabled(child)});
+    }
+    FrameDestroy(control);
+    return entries;
+}
+
 }  // namespace
+
+// The menu shows each action of the list under its text (an approach of a living character
+// reads 38890, of anything else 38891); with nothing to do, as for an observer, it shows the
+// one disabled entry 38889.
+TEST(GmCoreAction, TheMenuShowsTheActionsOrItsOneDisabledEntry) {
+    World w;
+    CFrameDriverHarness h;
+    FakeUiRegisterTextFilesOnce();
+    w.Target(CHAR, 3);
+    w.ArmAttackWeapon();
+    g_fakeGmCamMode.agents[TARGET] = {};
+    EXPECT_EQ(OpenMenu(TARGET), (std::vector<MenuEntry>{{24, Coded(38887), true},
+                                                         {25, Coded(38890), true},
+                                                         {3, Coded(38888), true}}));
+    w.Target(ITEM, 7);
+    EXPECT_EQ(OpenMenu(TARGET), (std::vector<MenuEntry>{{27, Coded(38893), true},
+                                                         {25, Coded(38891), true},
+                                                         {3, Coded(38888), true}}));
+    g_fakeUi.observer = true;
+    const std::vector<MenuEntry> observing = OpenMenu(TARGET);
+    ASSERT_EQ(observing.size(), 1u);
+    EXPECT_EQ(observing[0].text, Coded(38889));
+    EXPECT_FALSE(observing[0].enabled);
+}
 
 TEST(GmCoreAction, ListsTheDefaultActionFirstThenTheOthersInDisplayOrder) {
     for (const ListCase& c : LIST_CASES) {

@@ -71,3 +71,40 @@ TEST(GmDollFraming, EquipmentByComposite) {
     EXPECT_FALSE(GmDollFramingCompositeItemAllowed(3803));
     EXPECT_FALSE(GmDollFramingCompositeItemAllowed(0xFFFFFFFF));
 }
+
+// The sky's tint is kept in the colour's memory order (blue, green, red, alpha) and given
+// back to the model as ARGB with the opacity as alpha: a swap of red and blue, or a spring
+// that overshoots a channel past 0 or 255, would show as another colour.
+TEST(GmDollFraming, SkyColour) {
+    float channels[4] = {};
+    GmDollFramingSkyChannels(0x80FF4010u, channels);
+    EXPECT_EQ(channels[0], 16.0f);
+    EXPECT_EQ(channels[1], 64.0f);
+    EXPECT_EQ(channels[2], 255.0f);
+    EXPECT_EQ(channels[3], 128.0f);
+
+    struct Case {
+        float blue, green, red, opacity;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {16.0f, 64.0f, 255.0f, 1.0f, 0xFFFF4010u},  // the tint as given, opaque
+        {16.0f, 64.0f, 255.0f, 0.5f, 0x7FFF4010u},  // alpha is the opacity, truncated
+        {16.9f, 64.2f, 254.99f, 0.0f, 0x00FE4010u},  // channels truncated
+        {-3.0f, 0.0f, 12.0f, 1.0f, 0xFF0C0000u},  // an overshoot below 0 is 0, not a wrapped byte
+        {0.0f, 256.5f, 0.0f, 1.0f, 0xFF00FF00u},  // nor one past 255 a carry into red
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blue << " " << c.green << " " << c.red << " " << c.opacity);
+        const float bgr[3] = {c.blue, c.green, c.red};
+        EXPECT_EQ(GmDollFramingSkyColor(bgr, c.opacity), c.want);
+    }
+}
+
+// The clouds scroll a tenth of a unit a second and the angle wraps at 4096, so it never grows
+// past where single floats still move by a frame's step.
+TEST(GmDollFraming, SkyScroll) {
+    EXPECT_FLOAT_EQ(GmDollFramingSkyAngle(0.0f, 0.5f), 0.05f);
+    EXPECT_FLOAT_EQ(GmDollFramingSkyAngle(1.0f, 10.0f), 2.0f);
+    EXPECT_NEAR(GmDollFramingSkyAngle(4095.99f, 0.2f), 0.01f, 1e-3f);
+}

@@ -1,7 +1,9 @@
 // The doll control on the real OpenGL ES 3 device, headless: the test archive's player
-// composite (race 0, profession 1) as a doll of 128 x 128 in its full-body pose, against a
-// checked-in image (goldens/ holds it and how it was made); and the same doll with every part
-// hidden, which draws nothing over the backdrop.
+// composite (race 0, profession 1) as a doll of 128 x 128 in its full-body pose before its
+// sky, against a checked-in image (goldens/ holds it and how it was made), and the sky alone
+// with every part hidden; the same doll without a sky and every part hidden, which draws
+// nothing over the backdrop; and the figure in front of the sky whichever way the depth is
+// cleared.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,62 +31,122 @@ constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr float STEP_SECONDS = 0.016f;
 constexpr int FRAMES = 60;
 
-// A doll over the whole screen showing the archive's figure posed for the full body; `setUp`
-// runs on it before the frames.
-std::vector<uint32_t> DollPicture(std::function<void(uint32_t doll)> setUp) {
+// The archive's figure is 200 units tall: drawn at the height of 72 the full-body view frames.
+constexpr uint32_t STYLE = 0x80 | DOLL_STYLE_CLEAR_DEPTH | DOLL_STYLE_NORMALIZE_HEIGHT;
+constexpr uint32_t STYLE_SKY = STYLE | DOLL_STYLE_BACKGROUND;
+constexpr uint32_t SKY_TINT = 0xFFFFFFFF;  // the clouds as white as their texture
+
+// What a picture shows: the doll's styles and what `setUp` does to it before the frames.
+struct Picture {
+    uint32_t style;
+    std::function<void(uint32_t doll)> setUp;
+};
+
+// A doll over the whole screen showing the archive's figure posed for the full body, one
+// picture after the other on the same device (one device a process); with the sky the tint
+// is given at once.
+std::vector<std::vector<uint32_t>> DollPictures(const std::vector<Picture>& pictures) {
     CTestArchive archive{TV_CONTENT_ARCHIVE};
     CFrameDriverHarness h(Golden::NewGlDevice(SIDE, SIDE), SIDE, SIDE);
     GrTextureSetModificationBudget(false);  // what is painted, not how it spreads over frames
     CpsInit();
     g_fakeCpsNeighbours = {};
-    RandSeed(1234, 5678);
     const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP, [] {
         CpsUpdatePending();
         ModelFrameUpdate(STEP_SECONDS);
     });
-    // The archive's figure is 200 units tall: drawn at the height of 72 the full-body view frames.
-    const uint32_t style = 0x80 | DOLL_STYLE_CLEAR_DEPTH | DOLL_STYLE_NORMALIZE_HEIGHT;
-    const uint32_t doll = FrameCreate(parent, style, 1, GmDollProc, nullptr, nullptr);
-    FrameGolden::FillScreen(doll);
-    const GmDollCameraMsg camera = {0, 0, 14};
-    FrameSendMsg(doll, DOLL_MSG_SET_CAMERA_MODE, (void*)&camera, nullptr);
-    FrameSendMsg(doll, DOLL_MSG_SET_APPEARANCE, (void*)(uintptr_t)FakeCpsAppearance(0, 0, 0, 1, 0, 0, 0, 0), nullptr);
-    const GmDollPoseMsg pose = {6, 1};
-    FrameSendMsg(doll, DOLL_MSG_POSE, (void*)&pose, nullptr);
-    if (setUp) setUp(doll);
-    for (int i = 0; i < FRAMES; ++i) {
-        h.Run(16);
-        if (i % 10 == 0) GrTextureTestFinishFiles();
+    std::vector<std::vector<uint32_t>> images;
+    for (const Picture& picture : pictures) {
+        RandSeed(1234, 5678);
+        const uint32_t doll = FrameCreate(parent, picture.style, 1, GmDollProc, nullptr, nullptr);
+        FrameGolden::FillScreen(doll);
+        const GmDollCameraMsg camera = {0, 0, 14};
+        FrameSendMsg(doll, DOLL_MSG_SET_CAMERA_MODE, (void*)&camera, nullptr);
+        FrameSendMsg(doll, DOLL_MSG_SET_APPEARANCE, (void*)(uintptr_t)FakeCpsAppearance(0, 0, 0, 1, 0, 0, 0, 0),
+                     nullptr);
+        const GmDollPoseMsg pose = {6, 1};
+        FrameSendMsg(doll, DOLL_MSG_POSE, (void*)&pose, nullptr);
+        if (picture.style & DOLL_STYLE_BACKGROUND) {
+            const GmDollTintMsg tint = {SKY_TINT, 1};
+            FrameSendMsg(doll, DOLL_MSG_SET_BACKGROUND_COLOR, (void*)&tint, nullptr);
+        }
+        if (picture.setUp) picture.setUp(doll);
+        for (int i = 0; i < FRAMES; ++i) {
+            h.Run(16);
+            if (i % 10 == 0) GrTextureTestFinishFiles();
+        }
+        images.push_back(Golden::ReadBack(h.Device(), SIDE, SIDE));
+        FrameDestroy(doll);
     }
-    std::vector<uint32_t> image = Golden::ReadBack(h.Device(), SIDE, SIDE);
     FrameDestroy(parent);
     CpsShutdown();
     ModelReleaseUnused();
     GrTextureSetModificationBudget(true);
-    return image;
+    return images;
+}
+
+std::vector<uint32_t> DollPicture(uint32_t style, std::function<void(uint32_t doll)> setUp) {
+    return DollPictures({{style, std::move(setUp)}})[0];
+}
+
+void HideAllParts(uint32_t doll) {
+    FrameSendMsg(doll, DOLL_MSG_SET_PART_MASK, (void*)(uintptr_t)0xFFFFFFFFu, nullptr);
+}
+
+// The sky with a black tint: the clouds, tinted by it, add nothing.
+void HideAllPartsUntinted(uint32_t doll) {
+    HideAllParts(doll);
+    const GmDollTintMsg none = {0xFF000000u, 1};
+    FrameSendMsg(doll, DOLL_MSG_SET_BACKGROUND_COLOR, (void*)&none, nullptr);
+}
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
 }
 
 }  // namespace
 
-// The golden image and how it was made: goldens/README.md.
-TEST(GmDollGolden, TheArchiveFigureInFullBody) {
+// The golden image and how it was made: goldens/README.md. The sky fills the doll's frame
+// even with the figure hidden, its clouds lighter than the sky between them; with a black
+// tint the clouds add nothing.
+TEST(GmDollGolden, TheArchiveFigureInFullBodyBeforeTheSky) {
     EXPECT_IN_CHILD({
-        std::vector<uint32_t> image = DollPicture(nullptr);
-        size_t figure = 0;
-        for (uint32_t argb : image) figure += argb != BACKDROP;
-        EXPECT_GT(figure, 200u);  // a figure stands in front of the backdrop
+        const auto images =
+            DollPictures({{STYLE_SKY, nullptr}, {STYLE_SKY, HideAllParts}, {STYLE_SKY, HideAllPartsUntinted}});
+        const std::vector<uint32_t>& image = images[0];
+        const std::vector<uint32_t>& sky = images[1];
+        const std::vector<uint32_t>& clear = images[2];
+        EXPECT_GT(Differing(image, sky), 200u);  // a figure stands in front of the sky
         Golden::ExpectMatches(image, SIDE, SIDE, std::string(TV_GOLDEN_DIR) + "/Doll.png", {3, 1, 64});
+        size_t backdrop = 0;
+        for (uint32_t argb : sky) backdrop += argb == BACKDROP;
+        EXPECT_EQ(backdrop, 0u) << "the sky leaves the backdrop showing";
+        size_t lighter = 0;
+        for (size_t i = 0; i < sky.size(); ++i) lighter += (sky[i] & 0xFF) > (clear[i] & 0xFF) + 8;
+        EXPECT_GT(lighter, sky.size() / 10) << "the clouds do not show";
     });
 }
 
 // With every part hidden the model is not drawn at all.
 TEST(GmDollGolden, AllPartsHiddenDrawsNothing) {
     EXPECT_IN_CHILD({
-        std::vector<uint32_t> image = DollPicture([](uint32_t doll) {
-            FrameSendMsg(doll, DOLL_MSG_SET_PART_MASK, (void*)(uintptr_t)0xFFFFFFFFu, nullptr);
-        });
+        std::vector<uint32_t> image = DollPicture(STYLE, HideAllParts);
         size_t figure = 0;
         for (uint32_t argb : image) figure += argb != BACKDROP;
         EXPECT_EQ(figure, 0u);
+    });
+}
+
+// The sky is drawn before the figure whether the depth is cleared before the sky or after it
+// is queued with the figure: the figure stands in front of it both ways.
+TEST(GmDollGolden, TheFigureStandsBeforeTheSky) {
+    EXPECT_IN_CHILD({
+        const uint32_t styles[2] = {STYLE_SKY, STYLE_SKY & ~DOLL_STYLE_CLEAR_DEPTH};
+        const auto images = DollPictures(
+            {{styles[0], nullptr}, {styles[0], HideAllParts}, {styles[1], nullptr}, {styles[1], HideAllParts}});
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_GT(Differing(images[2 * i], images[2 * i + 1]), 200u) << "style 0x" << std::hex << styles[i];
     });
 }
