@@ -204,6 +204,14 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameSendMsg(FrameGetChild(m_frame, PT_FORMATION_REMOVE), PT_BUTTON_MSG_SELECTION, note->p1, nullptr);
                 return;
             }
+            // A remove or leave button shown or hidden changes the panel's height; the window
+            // may hear of a party change before the button does, so the button's word counts.
+            if ((note->childCode == PT_FORMATION_REMOVE || note->childCode == PT_FORMATION_LEAVE) &&
+                note->notifyId == PT_BUTTON_NOTIFY_RESIZED) {
+                FrameInvalidateLayout(m_frame);
+                FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
+                return;
+            }
             if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_FORMATION_TARGET_NOTIFY_CHANGED) {
                 FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
                 return;

@@ -17,6 +17,8 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/Controls/GmCtlSelection.h"
+#include "Game/Ui/Game/Controls/GmPosseLabel.h"
 #include "Game/Ui/Game/Party/PtMemberInternal.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
@@ -263,6 +265,8 @@ constexpr uint32_t PT_PARTY_ENTRY_NAME = 0, PT_PARTY_ENTRY_SELECTION = 1, PT_PAR
 constexpr uint32_t PT_PARTY_ENTRY_COUNT_STYLE = 0x88000;
 constexpr uint32_t TEXT_PARTY_COUNT = 1221;
 constexpr uint32_t NOTE_TARGET = 0x10000020;
+constexpr uint32_t PT_NOTE_PLAYER_REMOVED = 0x10000128;
+constexpr uint32_t PT_PARTY_ENTRY_COLOR = 0xFFF0F0F0, PT_PARTY_ENTRY_SELECTED_COLOR = 0xFFFFEAB8;
 
 uint32_t EntryParty(uint32_t frame) { return (uint32_t)FrameGetUserData(frame); }
 uint32_t EntryType(uint32_t frame) {
@@ -278,6 +282,22 @@ void RefreshPartyEntry(uint32_t frame) {
     FrameApplyForm(frame, size >= 2 ? u"PartyEntry" : u"PartyEntry-NoCount");
 }
 
+// The name shows the party's first player, its leader.
+void BindLeader(uint32_t frame) {
+    const PartyCliPlayer* leader = PartyCliGetPlayer(EntryParty(frame), 0);
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_NAME), GM_POSSE_LABEL_MSG_SET_PLAYER,
+                 (void*)(uintptr_t)(leader ? leader->playerId : 0), nullptr);
+}
+
+void ShowEntrySelected(uint32_t frame, uint32_t valid) {
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), GM_CTL_SELECTION_MSG_SET_SELECTED,
+                 (void*)(uintptr_t)valid, nullptr);
+    FrameSetUserData(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), valid);
+    const uint32_t color = valid ? PT_PARTY_ENTRY_SELECTED_COLOR : PT_PARTY_ENTRY_COLOR;
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_NAME), GM_POSSE_LABEL_MSG_SET_COLOR, (void*)&color, nullptr);
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_COUNT), CTL_TEXT_MSG_SET_COLOR, (void*)&color, nullptr);
+}
+
 void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
@@ -285,10 +305,14 @@ void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const uint32_t* partyId = p1 ? *(const uint32_t* const*)p1 : nullptr;
             ASSERT_TEXT(partyId, "msg.createParam");
             FrameSetUserData(frame, *partyId);
-            FrameCreate(frame, 0, PT_PARTY_ENTRY_SELECTION, FrameDefProc, nullptr, u"Selection");
-            FrameCreate(frame, 0x8000, PT_PARTY_ENTRY_NAME, FrameDefProc, nullptr, u"NameProf");
+            const uint32_t selection =
+                FrameCreate(frame, 0, PT_PARTY_ENTRY_SELECTION, GmCtlSelectionProc, nullptr, u"Selection");
+            FrameSetDepthLayer(selection, -1);
+            FrameCreate(frame, GM_POSSE_LABEL_STYLE_CHARACTER, PT_PARTY_ENTRY_NAME, PtPartyEntryGetNameProc(), nullptr,
+                        u"NameProf");
             FrameCreate(frame, PT_PARTY_ENTRY_COUNT_STYLE, PT_PARTY_ENTRY_COUNT, CtlTextProc, nullptr, u"TxtCount");
             RefreshPartyEntry(frame);
+            BindLeader(frame);
             FrameSubscribeMsg(frame, NOTE_TARGET);
             PtSubscribeRosterNotifications(frame);
             break;
@@ -296,7 +320,7 @@ void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case PT_ENTRY_MSG_SELECTED: {
             const PtSelection* selection = (const PtSelection*)p1;
             if (selection->id == EntryParty(frame) && selection->memberType == EntryType(frame))
-                FrameSetUserData(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), selection->valid);
+                ShowEntrySelected(frame, selection->valid);
             return;
         }
         case NOTE_TARGET: {
@@ -310,7 +334,9 @@ void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         default:
             if (PtIsRosterNotification(hdr->msgId)) {
-                if (*(const uint32_t*)p1 == EntryParty(frame)) RefreshPartyEntry(frame);
+                if (*(const uint32_t*)p1 != EntryParty(frame)) return;
+                RefreshPartyEntry(frame);
+                if (hdr->msgId == PT_NOTE_PLAYER_REMOVED) BindLeader(frame);
                 return;
             }
             break;

@@ -15,7 +15,10 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Text/Text.h"
 #include "PtUiFixture.h"
 #include "support/LogCapture.h"
@@ -321,6 +324,36 @@ TEST_F(PtFormationFrameTest, HardModeGroupAfterTheUnlockSendsTheChosenMode) {
     g_fakePt.hardModeUnlocked = 0;
     FrameBroadcastMsg(0x10000035, (void*)(uintptr_t)0, nullptr);
     EXPECT_EQ(FrameGetChild(formation, PT_FORMATION_MODE), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A second player shows the leave button; the window grows so that the button has room,
+// whichever of the window and the button hears of the player first.
+TEST_F(PtFormationFrameTest, LeaveButtonGetsRoomWhenASecondPlayerJoins) {
+    g_fakePt.localPlayer = 1;
+    Own({1});
+    const uint32_t window = Window();
+    const MathVec2 at = {8.0f, 292.0f}, size = {220.0f, 240.0f};
+    FrameSetRect(window, &at, &size);
+    FrameLayoutRun();
+    const uint32_t formation = FrameGetChild(window, 1), leave = FrameGetChild(formation, PT_FORMATION_LEAVE);
+    ASSERT_FALSE(FrameIsShown(leave));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 0u}));
+    FrameLayoutRun();
+    ASSERT_TRUE(FrameIsShown(leave));
+    MathVec2 leaveAt{}, leaveSize{}, formationSize{};
+    FrameGetPlacement(leave, &leaveAt, &leaveSize, nullptr, nullptr);
+    FrameGetPlacement(formation, nullptr, &formationSize, nullptr, nullptr);
+    MathVec2 wanted{};
+    const MathVec2 limit = {formationSize.x, 0.0f};
+    FrameGetDesiredSize(&wanted, leave, &limit);
+    EXPECT_GT(wanted.y, 0.0f);
+    EXPECT_FLOAT_EQ(leaveSize.y, wanted.y);
+    EXPECT_GE(leaveAt.y, 0.0f);
+    EXPECT_LE(leaveAt.y + leaveSize.y, formationSize.y);
 }
 
 }  // namespace
