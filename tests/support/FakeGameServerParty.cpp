@@ -24,3 +24,5 @@ bool FakeGamePartyJoin(FakeGameWire& server, uint32_t partyId, uint32_t player) 
 bool FakeGamePartyLeft(FakeGameWire& server, uint32_t partyId, uint32_t player) {
     return server.Send(0x1d0, {partyId, player});
 }
+
+bool FakeGamePartyInvited(FakeGameWire& server, uint32_t partyId) { return server.Send(0x1c4, {partyId}); }

@@ -15,5 +15,7 @@ bool FakeGamePartyForm(FakeGameWire& server, uint32_t partyId, std::initializer_
 bool FakeGamePartyOwn(FakeGameWire& server, uint32_t partyId, bool leader);
 // 0x1cb: a present player joins the party.
 bool FakeGamePartyJoin(FakeGameWire& server, uint32_t partyId, uint32_t player);
+// 0x1c4: the player's party invited the party.
+bool FakeGamePartyInvited(FakeGameWire& server, uint32_t partyId);
 // 0x1d0: a player left the party.
 bool FakeGamePartyLeft(FakeGameWire& server, uint32_t partyId, uint32_t player);

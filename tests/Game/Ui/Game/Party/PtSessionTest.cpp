@@ -2,8 +2,8 @@
 // (tests/support/GameSession.h; FakeGameServerParty.h scripts the parties): in an outpost the
 // leader types a name into the party window's invite box and clicks its add button, a real
 // mouse click; the invitation reaches the server by name; the party the server then sends
-// shows in the window's roster; a click on the leave button reaches the server, and the
-// player who left goes from the roster.
+// shows in the window's roster, and so does a party the leader invited; a click on the leave
+// button reaches the server, and the player who left goes from the roster.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +29,7 @@ namespace {
 
 constexpr uint32_t PARTY = 4;
 constexpr uint32_t ANN = 12;  // the second player
+constexpr uint32_t INVITED = 7, BRANNOC = 13, KESTREL = 14;  // a party the leader invites
 constexpr uint32_t CHAR_MSG_PLAYER_NAME = 0x58;  // {player, name}
 constexpr uint32_t PARTY_SEND_INVITE_NAME = 0xa1, PARTY_SEND_LEAVE = 0xa2;
 constexpr uint32_t OUTPOST = 0;
@@ -54,6 +55,11 @@ uint32_t Roster() {
 bool Listed(uint32_t player) {
     const uint32_t roster = Roster();
     return roster && CtlFrameListGetItemFrameId(FrameGetChild(roster, PT_ROSTER_LIST_PLAYERS), player);
+}
+
+bool Invited(uint32_t party) {
+    const uint32_t roster = Roster();
+    return roster && CtlFrameListGetItemFrameId(FrameGetChild(roster, PT_ROSTER_LIST_INVITES_OUT), party);
 }
 
 // A left click in the middle of a frame, as the window system sends it. Game thread.
@@ -114,6 +120,14 @@ void RunPartyForming() {
         ASSERT_TRUE(FakeGamePartyJoin(server, PARTY, ANN));
         ASSERT_TRUE(server.Sync());
         EXPECT_TRUE(session.WaitUntil([] { return Listed(ANN); })) << "the party the server sent does not show";
+
+        // The leader invites a party of two: its entry shows among the outgoing invitations.
+        ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {BRANNOC, u"Brannoc"}));
+        ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {KESTREL, u"Kestrel"}));
+        ASSERT_TRUE(FakeGamePartyForm(server, INVITED, {BRANNOC, KESTREL}));
+        ASSERT_TRUE(FakeGamePartyInvited(server, INVITED));
+        ASSERT_TRUE(server.Sync());
+        EXPECT_TRUE(session.WaitUntil([] { return Invited(INVITED); })) << "the invitation does not show";
 
         // The leave button, shown now that the party has two players, asks the server.
         ASSERT_TRUE(session.WaitUntil([] {
