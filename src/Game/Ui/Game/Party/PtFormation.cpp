@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -17,9 +20,11 @@
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Party/PtButtons.h"
 #include "Game/Ui/Game/Party/PtFormationInternal.h"
+#include "Game/Ui/Game/Party/PtJoin.h"
 #include "Game/Ui/Game/Party/PtModeGroup.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
@@ -30,7 +35,9 @@ constexpr uint32_t PT_START_STYLE = 0x40300;
 constexpr uint32_t PT_FORMATION_STYLE_COMPACT = 0x1000;
 constexpr uint32_t PT_START_NOTIFY_CLICK = 7;
 constexpr uint32_t PT_FORMATION_NOTIFY_CHOICE = 7;
+constexpr uint32_t PT_FORMATION_NOTIFY_JOIN = 8;  // p1 -> float: the height the join panel now takes
 constexpr uint32_t PT_FORMATION_NOTIFY_RESIZED = 9;
+constexpr uint32_t PT_JOIN_PANEL_STYLE = 0x300, PT_SEPARATOR_STYLE = 0x2300;
 constexpr uint32_t PT_BROADCAST_BATTLE_GUIDE = 0x100001A9;
 constexpr uint32_t PT_BOX_STYLE = 0x94000;
 constexpr uint32_t TEXT_SMALL_PARTY = 1223;
@@ -74,6 +81,8 @@ private:
     void Layout(const FrameSizedMsg& sized);
     void Measure(const FrameMeasureMsg& measure);
     void BuildModeGroup();
+    void ShowJoin(bool shown);
+    float JoinHeight(float width) const;
     uint32_t Start() const { return FrameGetChild(m_frame, PT_FORMATION_START); }
 
     uint32_t m_frame;
@@ -95,9 +104,47 @@ void CPtFormation::Build() {
     uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE;
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_REMOVE, PtButtonProc, &removeType, nullptr);
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_LEAVE, PtButtonProc, &leaveType, nullptr);
+    if (!compact) {
+        // The parties that invite this one, under a separator, hidden until there is one.
+        const uint32_t join = FrameCreate(m_frame, PT_JOIN_PANEL_STYLE, PT_FORMATION_JOIN, PtJoinProc, nullptr, nullptr);
+        FramePushClass(join, UiCtlFrameArtProc, 0);
+        FrameShow(join, false);
+    }
+    FrameShow(FrameCreate(m_frame, PT_SEPARATOR_STYLE, PT_FORMATION_SEPARATOR, UiCtlSeparatorProc, nullptr, nullptr),
+              false);
+    if (!compact) {
+        Array<uint32_t> incoming;
+        PartyCliEnumIncoming(&incoming);
+        ShowJoin(incoming.Count() != 0);
+    }
     BuildModeGroup();
     for (uint32_t code : {NOTE_HARD_MODE_UNLOCKED, NOTE_HARD_MODE, 0x10000122u}) FrameSubscribeMsg(m_frame, code);
     PtSubscribeRosterNotifications(m_frame);
+}
+
+// The join panel and its separator show together, only on a change; the parent learns the
+// height they now take.
+void CPtFormation::ShowJoin(bool shown) {
+    const uint32_t join = FrameGetChild(m_frame, PT_FORMATION_JOIN);
+    if (!join || FrameIsShown(join) == shown) return;
+    FrameShow(join, shown);
+    FrameShow(FrameGetChild(m_frame, PT_FORMATION_SEPARATOR), shown);
+    FrameInvalidateLayout(m_frame);
+    MathVec2 size{};
+    FrameGetPlacement(m_frame, nullptr, &size, nullptr, nullptr);
+    float height = shown ? JoinHeight(size.x) : 0.0f;
+    FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_JOIN, &height, nullptr);
+}
+
+// The shown join panel and separator with the half lines around them.
+float CPtFormation::JoinHeight(float width) const {
+    const uint32_t join = FrameGetChild(m_frame, PT_FORMATION_JOIN);
+    if (!join || !FrameIsShown(join)) return 0.0f;
+    const MathVec2 limit = {width, 0.0f};
+    MathVec2 panel{}, separator{};
+    FrameGetDesiredSize(&panel, join, &limit);
+    FrameGetDesiredSize(&separator, FrameGetChild(m_frame, PT_FORMATION_SEPARATOR), &limit);
+    return FrameGetFontHeight(m_frame) + panel.y + separator.y;
 }
 
 // The hard-mode group is offered to a character that may play hard mode, never in a compact
@@ -144,19 +191,23 @@ void CPtFormation::Confirm() {
     FrameSendMsg(box, DLG_MSG_SET_NO_TEXT, (void*)TextCode(26), nullptr);
 }
 
-// The shown buttons stack from the bottom (search, start, leave, remove), each at least 120
-// wide and as high as it wants; the roster part fills what stays above them.
-constexpr uint32_t PT_FORMATION_STACK[] = {PT_FORMATION_MODE, PT_FORMATION_SEARCH, PT_FORMATION_START,
-                                           PT_FORMATION_LEAVE, PT_FORMATION_REMOVE};
+// The shown children stack from the bottom (the hard-mode group, the join panel and its
+// separator a half line apart, then the search, start, leave and remove buttons), each as
+// high as it wants; the roster part fills what stays above them.
+constexpr uint32_t PT_FORMATION_STACK[] = {PT_FORMATION_MODE,   PT_FORMATION_JOIN,  PT_FORMATION_SEPARATOR,
+                                           PT_FORMATION_SEARCH, PT_FORMATION_START, PT_FORMATION_LEAVE,
+                                           PT_FORMATION_REMOVE};
 
 void CPtFormation::Layout(const FrameSizedMsg& sized) {
     float bottom = 0.0f;
     const MathVec2 limit = {sized.clientW, 0.0f};
+    const float halfLine = FrameGetFontHeight(m_frame) * 0.5f;
     for (uint32_t code : PT_FORMATION_STACK) {
         const uint32_t child = FrameGetChild(m_frame, code);
         if (!child || !FrameIsShown(child)) continue;
         MathVec2 desired{};
         FrameGetDesiredSize(&desired, child, &limit);
+        if (code == PT_FORMATION_JOIN || code == PT_FORMATION_SEPARATOR) bottom += halfLine;
         const MathVec2 at = {0.0f, bottom}, size = {sized.clientW, desired.y};
         FrameSetRect(child, &at, &size);
         bottom += desired.y;
@@ -175,6 +226,7 @@ void CPtFormation::Measure(const FrameMeasureMsg& measure) {
         if (!child || !FrameIsShown(child)) continue;
         MathVec2 desired{};
         FrameGetDesiredSize(&desired, child, &limit);
+        if (code == PT_FORMATION_JOIN || code == PT_FORMATION_SEPARATOR) height += FrameGetFontHeight(m_frame) * 0.5f;
         height += desired.y;
     }
     if (uint32_t target = FrameGetChild(m_frame, PT_FORMATION_TARGET)) {
@@ -212,6 +264,10 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
                 return;
             }
+            if (note->childCode == PT_FORMATION_JOIN && note->notifyId == PT_JOIN_NOTIFY_HAS_INVITES) {
+                ShowJoin(note->p1 != nullptr);
+                return;
+            }
             if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_FORMATION_TARGET_NOTIFY_CHANGED) {
                 FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
                 return;
@@ -235,7 +291,7 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case PT_FORMATION_MSG_PLACEMENT:
             ASSERT(p2);
-            *(uint32_t*)p2 = PtIsPartyFormingAllowed() ? 2 : 3;
+            *(uint32_t*)p2 = !PtIsPartyFormingAllowed() ? 3 : FrameIsShown(FrameGetChild(m_frame, PT_FORMATION_JOIN)) ? 4 : 2;
             return;
         case PT_FORMATION_MSG_TO_ROSTER: {
             const uint32_t* ask = (const uint32_t*)p1;

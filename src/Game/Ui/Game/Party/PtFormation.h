@@ -12,7 +12,9 @@ void PtFormationProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // Children.
 constexpr uint32_t PT_FORMATION_START = 0;
 constexpr uint32_t PT_FORMATION_REMOVE = 1, PT_FORMATION_LEAVE = 2;  // party buttons
+constexpr uint32_t PT_FORMATION_SEPARATOR = 6;                       // over the join panel, shown with it
 constexpr uint32_t PT_FORMATION_MODE = 7;                            // the hard-mode group
+constexpr uint32_t PT_FORMATION_JOIN = 9;  // the parties inviting this one (not in a compact panel)
 constexpr uint32_t PT_FORMATION_TARGET = 8;                          // the scrolling view of the own roster
 constexpr uint32_t PT_FORMATION_BOX_SMALL_PARTY = 11;  // asks before a party below the mission's size starts
 

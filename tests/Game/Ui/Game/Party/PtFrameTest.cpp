@@ -357,3 +357,46 @@ TEST_F(PtFormationFrameTest, LeaveButtonGetsRoomWhenASecondPlayerJoins) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parties that invite the player's: the join panel and its separator show with the first
+// and go with the last, and the placement word follows.
+TEST_F(PtFormationFrameTest, JoinPanelShowsWhileInvitationsCome) {
+    Own({1});
+    Build(7, {20});
+    const uint32_t window = Window();
+    const uint32_t formation = FrameGetChild(window, 1);
+    const uint32_t join = FrameGetChild(formation, PT_FORMATION_JOIN),
+                   separator = FrameGetChild(formation, PT_FORMATION_SEPARATOR);
+    ASSERT_NE(join, 0u);
+    ASSERT_NE(separator, 0u);
+    auto placement = [&] {
+        uint32_t word = 0;
+        FrameSendMsg(formation, PT_FORMATION_MSG_PLACEMENT, nullptr, &word);
+        return word;
+    };
+    EXPECT_FALSE(FrameIsShown(join));
+    EXPECT_FALSE(FrameIsShown(separator));
+    EXPECT_EQ(placement(), 2u);
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    EXPECT_TRUE(FrameIsShown(join));
+    EXPECT_TRUE(FrameIsShown(separator));
+    EXPECT_EQ(placement(), 4u);
+    ASSERT_TRUE(m_conn.Receive(0x1c7, {7u}));  // the invitation withdrawn
+    EXPECT_FALSE(FrameIsShown(join));
+    EXPECT_FALSE(FrameIsShown(separator));
+    EXPECT_EQ(placement(), 2u);
+}
+
+// A window built while an invitation stands shows its join panel from the start.
+TEST_F(PtFormationFrameTest, JoinPanelOfAStandingInvitation) {
+    Own({1});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    const uint32_t formation = FrameGetChild(Window(), 1);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(formation, PT_FORMATION_JOIN)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(formation, PT_FORMATION_SEPARATOR)));
+}
+
+}  // namespace
