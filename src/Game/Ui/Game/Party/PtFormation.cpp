@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -37,6 +38,7 @@ constexpr uint32_t PT_START_NOTIFY_CLICK = 7;
 constexpr uint32_t PT_FORMATION_NOTIFY_CHOICE = 7;
 constexpr uint32_t PT_FORMATION_NOTIFY_JOIN = 8;  // p1 -> float: the height the join panel now takes
 constexpr uint32_t PT_FORMATION_NOTIFY_RESIZED = 9;
+constexpr uint32_t PT_REQUEST_DETAIL_REPORT = 8;  // an answer that only reports
 constexpr uint32_t PT_JOIN_PANEL_STYLE = 0x300, PT_SEPARATOR_STYLE = 0x2300;
 constexpr uint32_t PT_BROADCAST_BATTLE_GUIDE = 0x100001A9;
 constexpr uint32_t PT_BOX_STYLE = 0x94000;
@@ -82,6 +84,8 @@ private:
     void Measure(const FrameMeasureMsg& measure);
     void BuildModeGroup();
     void ShowJoin(bool shown);
+    void ShowBox(uint32_t code, const char16_t* codedMessage);
+    void OnRequestAnswer(const PartyCliRequestNote* note);
     float JoinHeight(float width) const;
     uint32_t Start() const { return FrameGetChild(m_frame, PT_FORMATION_START); }
 
@@ -176,19 +180,36 @@ void CPtFormation::RefreshStart() {
 // The small party is asked first (box 11): text 1223 with the mission's name, its largest party
 // and the party's size.
 void CPtFormation::Confirm() {
-    FrameDestroy(FrameGetChild(m_frame, PT_FORMATION_BOX_SMALL_PARTY));
     const uint32_t mission = MissionCliGetMissionId();
     const ConstMissionClientData* row = mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
     const char16_t* name = row ? TextCode(row->nameText) : u"";
     std::u16string coded = name;
     const char16_t* text = TextCodeFormat(TEXT_SMALL_PARTY, TEXT_PARAM_CODED1, coded.c_str(), TEXT_PARAM_NUM1,
                                           PtGetMaxPartySize(), TEXT_PARAM_NUM2, PtGetPartySize(0), TEXT_PARAM_END);
-    std::u16string message = text;
-    const uint32_t box = FrameCreate(m_frame, PT_BOX_STYLE, PT_FORMATION_BOX_SMALL_PARTY, UiCtlMsgBoxProc,
-                                     (void*)message.c_str(), nullptr);
+    ShowBox(PT_FORMATION_BOX_SMALL_PARTY, text);
+}
+
+// A message box asking the leader to confirm; one of that code at a time.
+void CPtFormation::ShowBox(uint32_t code, const char16_t* codedMessage) {
+    FrameDestroy(FrameGetChild(m_frame, code));
+    std::u16string message = codedMessage;
+    const uint32_t box = FrameCreate(m_frame, PT_BOX_STYLE, code, UiCtlMsgBoxProc, (void*)message.c_str(), nullptr);
     FramePushClass(box, UiCtlDlgProc, 0);
     FrameSendMsg(box, DLG_MSG_SET_YES_TEXT, (void*)TextCode(25), nullptr);
     FrameSendMsg(box, DLG_MSG_SET_NO_TEXT, (void*)TextCode(26), nullptr);
+}
+
+// The party client's answer to a request: the leader is asked about what the server said,
+// unless it only reports. A server that sends no text leaves nothing to ask (logged).
+void CPtFormation::OnRequestAnswer(const PartyCliRequestNote* note) {
+    m_start.OnAnswered();
+    RefreshStart();
+    if (!note || !PartyCliIsLeader() || note->detail == PT_REQUEST_DETAIL_REPORT) return;
+    if (!note->text || !note->text[0]) {
+        LogMsgA(LOG_ERROR, "PtFormation: request answer %u of kind %u without a text", note->code, note->detail);
+        return;
+    }
+    ShowBox(PT_FORMATION_BOX_REQUEST, note->text);
 }
 
 // The shown children stack from the bottom (the hard-mode group, the join panel and its
@@ -272,8 +293,9 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
                 return;
             }
-            if (note->childCode == PT_FORMATION_BOX_SMALL_PARTY && note->notifyId == DLG_MSG_NOTIFY_YES) {
-                m_start.Act(1);
+            if ((note->childCode == PT_FORMATION_BOX_SMALL_PARTY || note->childCode == PT_FORMATION_BOX_REQUEST) &&
+                note->notifyId == DLG_MSG_NOTIFY_YES) {
+                m_start.Act(note->childCode == PT_FORMATION_BOX_SMALL_PARTY ? 1 : 0);
                 RefreshStart();
                 return;
             }
@@ -320,10 +342,10 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             RefreshStart();
             return;
         case NOTE_LOCK:
-        case NOTE_REQUEST:
             m_start.OnAnswered();
             RefreshStart();
             return;
+        case NOTE_REQUEST: OnRequestAnswer((const PartyCliRequestNote*)p1); return;
         case 0x10000122:
             RefreshStart();
             BuildModeGroup();

@@ -400,3 +400,109 @@ TEST_F(PtFormationFrameTest, JoinPanelOfAStandingInvitation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mobile HUD's party window: a compact party window under a side panel.
+class PtMobileFrameTest : public PtFrameTest {
+protected:
+    uint32_t Mobile() { return FrameCreate(m_parent, 0, 99, PtFrameMobileProc, nullptr, nullptr); }
+    static MathVec2 Measured(uint32_t frame, float w, float h) {
+        MathVec2 size{};
+        const MathVec2 limit = {w, h};
+        FrameGetDesiredSize(&size, frame, &limit);
+        return size;
+    }
+};
+
+// Collapsed it is as tall as the party window's minimum; expanded, as tall as it is let be.
+// The party key's messages reach the compact window inside.
+TEST_F(PtMobileFrameTest, ExpandingLetsThePartyWindowTakeTheHeight) {
+    Own({1});
+    const uint32_t mobile = Mobile();
+    const uint32_t party = FrameGetChild(mobile, 1), side = FrameGetChild(mobile, 0);
+    ASSERT_TRUE(FrameHasClass(party, PtFrameProc));
+    EXPECT_EQ(FrameTestStyles(party, 0xFFFFFFFFu) & 0x1300u, 0x1300u);
+    EXPECT_TRUE(FrameHasClass(side, PtFrameSideProc));
+    EXPECT_FALSE(FrameIsShown(side));
+    EXPECT_EQ(Measured(mobile, 300.0f, 400.0f).y, 50.0f);
+    FrameSendMsg(mobile, PT_FRAME_MOBILE_MSG_EXPAND, (void*)(uintptr_t)1, nullptr);
+    EXPECT_EQ(Measured(mobile, 300.0f, 400.0f).y, 400.0f);
+    FrameSendMsg(mobile, PT_FRAME_MOBILE_MSG_EXPAND, nullptr, nullptr);
+    EXPECT_EQ(Measured(mobile, 300.0f, 400.0f).y, 50.0f);
+    EXPECT_EQ(Measured(mobile, 120.0f, 400.0f).x, 120.0f);
+    uint32_t placement = 7;
+    FrameSendMsg(mobile, 87, nullptr, &placement);
+    EXPECT_EQ(placement, 0u);  // the compact window's answer: a roster body
+}
+
+// In an outpost the side panel holds the hard-mode buttons, or the join panel while parties
+// invite the player's; with neither it stays hidden.
+TEST_F(PtMobileFrameTest, SidePanelHoldsTheModeButtonsOrTheInvitations) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePt.hardModeUnlocked = 1;
+    Own({1});
+    Build(7, {20});
+    const uint32_t mobile = Mobile();
+    const uint32_t side = FrameGetChild(mobile, 0);
+    EXPECT_TRUE(FrameIsShown(side));
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(side, 0), PtModeGroupProc));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(side, 1)));
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(side, 1)));
+    EXPECT_EQ(FrameGetChild(side, 0), 0u);
+    EXPECT_TRUE(FrameIsShown(side));
+    g_fakePt.hardModeUnlocked = 0;
+    ASSERT_TRUE(m_conn.Receive(0x1c7, {7u}));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(side, 1)));
+    EXPECT_EQ(FrameGetChild(side, 0), 0u);
+    EXPECT_FALSE(FrameIsShown(side));
+}
+
+}  // namespace
+
+namespace {
+
+// The server's answer to a request: the leader is asked about its text (message box 10) and a
+// yes sends the start with value 0; a mere report, a member, or an answer without a text
+// (logged) asks nothing.
+TEST_F(PtFormationFrameTest, RequestAnswerAsksTheLeader) {
+    const struct {
+        const char* what;
+        bool leader;
+        uint32_t detail;
+        const char16_t* text;
+        bool asked;
+    } cases[] = {
+        {"leader", true, 3, u"Enter without a full party?", true},
+        {"report", true, 8, u"Entering", false},
+        {"member", false, 3, u"Enter without a full party?", false},
+        {"no text", true, 3, u"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(OWN_PARTY, {1, 2});
+        ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, c.leader ? 1u : 0u}));
+        const uint32_t window = Window();
+        const uint32_t formation = FrameGetChild(window, 1);
+        CLogCapture log;
+        PartyCliRequestNote answer = {0, c.detail, c.text};
+        FrameBroadcastMsg(0x1000013A, &answer, nullptr);
+        const uint32_t box = FrameGetChild(formation, PT_FORMATION_BOX_REQUEST);
+        EXPECT_EQ(box != 0, c.asked);
+        if (!*c.text) {
+            EXPECT_TRUE(log.Contains("without a text"));
+        }
+        if (box) {
+            m_conn.Sent();
+            FrameNotifyParent(box, 12, nullptr, nullptr);  // yes
+            const auto sent = m_conn.Sent();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].id, 0xa5u);
+            EXPECT_EQ(sent[0].fields[0].number, 0u);
+        }
+        FrameDestroy(window);
+    }
+}
+
+}  // namespace
