@@ -61,6 +61,7 @@
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
+#include "Game/Ui/Game/Controls/GmPosseLabel.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 #include "Game/Ui/Game/PvpItem/PvpItemCreate.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
@@ -362,6 +363,7 @@ void MainCliGameStart() {
     GmViewSetWorldMapProc(GmMapWorldProc);
     // The party window's entries name their agents with the view's agent status control.
     PtAgentNameSetBaseProc(GmAgentStatusProc);
+    PtPartyEntrySetNameProc(GmPosseLabelProc);
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

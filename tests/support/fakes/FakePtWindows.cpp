@@ -34,6 +34,7 @@ void Note(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }  // namespace
 
 void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
+void PtFrameMobileProc(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
 void PtRedirectProc(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
 void PtObservedPartiesHudProc(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }
 void PartyMinions(const FrameMsgHdr* hdr, void* p1, void* p2) { Note(hdr, p1, p2); }

@@ -56,9 +56,12 @@ PartyWindows s_party;
 bool Mobile() { return IGmView::Get().situation.mobile; }
 
 uint32_t Create(uint32_t view, uint32_t code) {
-    const uint32_t frame = FrameCreate(view, GM_VIEW_PARTY_STYLE, code, PtFrameProc, nullptr,
-                                       code == GM_VIEW_CONTROL_PARTY_MAIN && !Mobile() ? u"Party" : nullptr);
+    // The mobile HUD's main window is the wrapper with its side panel, expanded.
+    const bool mobileMain = code == GM_VIEW_CONTROL_PARTY_MAIN && Mobile();
+    const uint32_t frame = FrameCreate(view, GM_VIEW_PARTY_STYLE, code, mobileMain ? PtFrameMobileProc : PtFrameProc,
+                                       nullptr, code == GM_VIEW_CONTROL_PARTY_MAIN && !Mobile() ? u"Party" : nullptr);
     FrameSetGamepadFlags(frame, GM_VIEW_PARTY_GAMEPAD_FLAGS, 0);
+    if (mobileMain) FrameSendMsg(frame, PT_FRAME_MOBILE_MSG_EXPAND, (void*)(uintptr_t)1, nullptr);
     return frame;
 }
 

@@ -2,9 +2,13 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Game/Party/PtButtonsInternal.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 
@@ -14,6 +18,23 @@ constexpr uint32_t PT_BROADCAST_BATTLE = 0x100001A5;
 constexpr uint32_t PT_BROADCAST_PARTY_SEARCH = 0x100001AE;
 constexpr uint32_t PT_LEAVE_NOTES[] = {0x1000011B, 0x1000011C, 0x1000011E, 0x1000011F, 0x10000123, 0x10000128};
 constexpr uint32_t NOTE_LEADER = 0x10000122, NOTE_LOCK = 0x1000012A;
+
+constexpr uint32_t PT_BUTTON_STYLE = 0x40000;
+constexpr uint32_t PT_BUTTON_FLAGS = 3;
+constexpr uint32_t PT_BUTTON_LABELS[PARTY_BUTTON_TYPES] = {1209, 1212, 79358, 57810};
+constexpr float PT_BUTTON_COMPACT_SIDE = 48.0f;
+constexpr uint32_t PT_BUTTON_STYLE_COMPACT = 0x1000000;
+
+// The game button under the party button, labelled by its type.
+void OnClassCreate(FrameClassCreateMsg* msg) {
+    const uint32_t* type = (const uint32_t*)msg->createParam;
+    ASSERT_TEXT(type, "msg.createParam");
+    ASSERT_TEXT(*type < PARTY_BUTTON_TYPES, "m_type < PARTY_BUTTON_TYPES");
+    *msg->baseProc = UiCtlBtnProc;
+    *msg->baseFlags = PT_BUTTON_FLAGS;
+    *msg->baseCreateParam = (void*)TextCode(PT_BUTTON_LABELS[*type]);
+    *msg->style |= PT_BUTTON_STYLE;
+}
 
 // The button's state; its face is the game button's until the party art is drawn.
 class CPtButton {
@@ -36,6 +57,26 @@ public:
                 Apply();
                 return;
             case PT_BUTTON_MSG_ACT: Act(); return;
+            // A press of the primary button that ends over it acts; the game button below
+            // keeps the pushed look.
+            case FRAME_MSG_MOUSE_DOWN:
+                if (((const FrameMouseMsg*)p1)->button == FRAME_BUTTON_LEFT) m_pushed = true;
+                break;
+            case FRAME_MSG_MOUSE_UP: {
+                const FrameMouseMsg* mouse = (const FrameMouseMsg*)p1;
+                if (mouse->button != FRAME_BUTTON_LEFT) break;
+                const bool click = m_pushed && mouse->over && FrameIsEnabled(m_frame);
+                m_pushed = false;
+                FrameDefProc(hdr, p1, p2);
+                if (click) Act();
+                return;
+            }
+            case FRAME_MSG_MEASURE:
+                if (FrameTestStyles(m_frame, PT_BUTTON_STYLE_COMPACT)) {
+                    *((const FrameMeasureMsg*)p1)->result = {PT_BUTTON_COMPACT_SIDE, PT_BUTTON_COMPACT_SIDE};
+                    return;
+                }
+                break;
             case NOTE_LEADER:
             case NOTE_LOCK: Apply(); return;
             default:
@@ -82,8 +123,15 @@ private:
     uint32_t m_frame;
     uint32_t m_type = 0;
     PtSelection m_selection = {};
+    bool m_pushed = false;
 };
 
 }  // namespace
 
-void PtButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtButton>::Proc(hdr, p1, p2); }
+void PtButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
+        OnClassCreate((FrameClassCreateMsg*)p1);
+        return;
+    }
+    CtlInstance<CPtButton>::Proc(hdr, p1, p2);
+}

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -17,9 +21,11 @@
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Party/PtButtons.h"
 #include "Game/Ui/Game/Party/PtFormationInternal.h"
+#include "Game/Ui/Game/Party/PtJoin.h"
 #include "Game/Ui/Game/Party/PtModeGroup.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
@@ -30,7 +36,10 @@ constexpr uint32_t PT_START_STYLE = 0x40300;
 constexpr uint32_t PT_FORMATION_STYLE_COMPACT = 0x1000;
 constexpr uint32_t PT_START_NOTIFY_CLICK = 7;
 constexpr uint32_t PT_FORMATION_NOTIFY_CHOICE = 7;
+constexpr uint32_t PT_FORMATION_NOTIFY_JOIN = 8;  // p1 -> float: the height the join panel now takes
 constexpr uint32_t PT_FORMATION_NOTIFY_RESIZED = 9;
+constexpr uint32_t PT_REQUEST_DETAIL_REPORT = 8;  // an answer that only reports
+constexpr uint32_t PT_JOIN_PANEL_STYLE = 0x300, PT_SEPARATOR_STYLE = 0x2300;
 constexpr uint32_t PT_BROADCAST_BATTLE_GUIDE = 0x100001A9;
 constexpr uint32_t PT_BOX_STYLE = 0x94000;
 constexpr uint32_t TEXT_SMALL_PARTY = 1223;
@@ -74,6 +83,10 @@ private:
     void Layout(const FrameSizedMsg& sized);
     void Measure(const FrameMeasureMsg& measure);
     void BuildModeGroup();
+    void ShowJoin(bool shown);
+    void ShowBox(uint32_t code, const char16_t* codedMessage);
+    void OnRequestAnswer(const PartyCliRequestNote* note);
+    float JoinHeight(float width) const;
     uint32_t Start() const { return FrameGetChild(m_frame, PT_FORMATION_START); }
 
     uint32_t m_frame;
@@ -95,9 +108,47 @@ void CPtFormation::Build() {
     uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE;
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_REMOVE, PtButtonProc, &removeType, nullptr);
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_LEAVE, PtButtonProc, &leaveType, nullptr);
+    if (!compact) {
+        // The parties that invite this one, under a separator, hidden until there is one.
+        const uint32_t join = FrameCreate(m_frame, PT_JOIN_PANEL_STYLE, PT_FORMATION_JOIN, PtJoinProc, nullptr, nullptr);
+        FramePushClass(join, UiCtlFrameArtProc, 0);
+        FrameShow(join, false);
+    }
+    FrameShow(FrameCreate(m_frame, PT_SEPARATOR_STYLE, PT_FORMATION_SEPARATOR, UiCtlSeparatorProc, nullptr, nullptr),
+              false);
+    if (!compact) {
+        Array<uint32_t> incoming;
+        PartyCliEnumIncoming(&incoming);
+        ShowJoin(incoming.Count() != 0);
+    }
     BuildModeGroup();
     for (uint32_t code : {NOTE_HARD_MODE_UNLOCKED, NOTE_HARD_MODE, 0x10000122u}) FrameSubscribeMsg(m_frame, code);
     PtSubscribeRosterNotifications(m_frame);
+}
+
+// The join panel and its separator show together, only on a change; the parent learns the
+// height they now take.
+void CPtFormation::ShowJoin(bool shown) {
+    const uint32_t join = FrameGetChild(m_frame, PT_FORMATION_JOIN);
+    if (!join || FrameIsShown(join) == shown) return;
+    FrameShow(join, shown);
+    FrameShow(FrameGetChild(m_frame, PT_FORMATION_SEPARATOR), shown);
+    FrameInvalidateLayout(m_frame);
+    MathVec2 size{};
+    FrameGetPlacement(m_frame, nullptr, &size, nullptr, nullptr);
+    float height = shown ? JoinHeight(size.x) : 0.0f;
+    FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_JOIN, &height, nullptr);
+}
+
+// The shown join panel and separator with the half lines around them.
+float CPtFormation::JoinHeight(float width) const {
+    const uint32_t join = FrameGetChild(m_frame, PT_FORMATION_JOIN);
+    if (!join || !FrameIsShown(join)) return 0.0f;
+    const MathVec2 limit = {width, 0.0f};
+    MathVec2 panel{}, separator{};
+    FrameGetDesiredSize(&panel, join, &limit);
+    FrameGetDesiredSize(&separator, FrameGetChild(m_frame, PT_FORMATION_SEPARATOR), &limit);
+    return FrameGetFontHeight(m_frame) + panel.y + separator.y;
 }
 
 // The hard-mode group is offered to a character that may play hard mode, never in a compact
@@ -129,34 +180,55 @@ void CPtFormation::RefreshStart() {
 // The small party is asked first (box 11): text 1223 with the mission's name, its largest party
 // and the party's size.
 void CPtFormation::Confirm() {
-    FrameDestroy(FrameGetChild(m_frame, PT_FORMATION_BOX_SMALL_PARTY));
     const uint32_t mission = MissionCliGetMissionId();
     const ConstMissionClientData* row = mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
     const char16_t* name = row ? TextCode(row->nameText) : u"";
     std::u16string coded = name;
     const char16_t* text = TextCodeFormat(TEXT_SMALL_PARTY, TEXT_PARAM_CODED1, coded.c_str(), TEXT_PARAM_NUM1,
                                           PtGetMaxPartySize(), TEXT_PARAM_NUM2, PtGetPartySize(0), TEXT_PARAM_END);
-    std::u16string message = text;
-    const uint32_t box = FrameCreate(m_frame, PT_BOX_STYLE, PT_FORMATION_BOX_SMALL_PARTY, UiCtlMsgBoxProc,
-                                     (void*)message.c_str(), nullptr);
+    ShowBox(PT_FORMATION_BOX_SMALL_PARTY, text);
+}
+
+// A message box asking the leader to confirm; one of that code at a time.
+void CPtFormation::ShowBox(uint32_t code, const char16_t* codedMessage) {
+    FrameDestroy(FrameGetChild(m_frame, code));
+    std::u16string message = codedMessage;
+    const uint32_t box = FrameCreate(m_frame, PT_BOX_STYLE, code, UiCtlMsgBoxProc, (void*)message.c_str(), nullptr);
     FramePushClass(box, UiCtlDlgProc, 0);
     FrameSendMsg(box, DLG_MSG_SET_YES_TEXT, (void*)TextCode(25), nullptr);
     FrameSendMsg(box, DLG_MSG_SET_NO_TEXT, (void*)TextCode(26), nullptr);
 }
 
-// The shown buttons stack from the bottom (search, start, leave, remove), each at least 120
-// wide and as high as it wants; the roster part fills what stays above them.
-constexpr uint32_t PT_FORMATION_STACK[] = {PT_FORMATION_MODE, PT_FORMATION_SEARCH, PT_FORMATION_START,
-                                           PT_FORMATION_LEAVE, PT_FORMATION_REMOVE};
+// The party client's answer to a request: the leader is asked about what the server said,
+// unless it only reports. A server that sends no text leaves nothing to ask (logged).
+void CPtFormation::OnRequestAnswer(const PartyCliRequestNote* note) {
+    m_start.OnAnswered();
+    RefreshStart();
+    if (!note || !PartyCliIsLeader() || note->detail == PT_REQUEST_DETAIL_REPORT) return;
+    if (!note->text || !note->text[0]) {
+        LogMsgA(LOG_ERROR, "PtFormation: request answer %u of kind %u without a text", note->code, note->detail);
+        return;
+    }
+    ShowBox(PT_FORMATION_BOX_REQUEST, note->text);
+}
+
+// The shown children stack from the bottom (the hard-mode group, the join panel and its
+// separator a half line apart, then the search, start, leave and remove buttons), each as
+// high as it wants; the roster part fills what stays above them.
+constexpr uint32_t PT_FORMATION_STACK[] = {PT_FORMATION_MODE,   PT_FORMATION_JOIN,  PT_FORMATION_SEPARATOR,
+                                           PT_FORMATION_SEARCH, PT_FORMATION_START, PT_FORMATION_LEAVE,
+                                           PT_FORMATION_REMOVE};
 
 void CPtFormation::Layout(const FrameSizedMsg& sized) {
     float bottom = 0.0f;
     const MathVec2 limit = {sized.clientW, 0.0f};
+    const float halfLine = FrameGetFontHeight(m_frame) * 0.5f;
     for (uint32_t code : PT_FORMATION_STACK) {
         const uint32_t child = FrameGetChild(m_frame, code);
         if (!child || !FrameIsShown(child)) continue;
         MathVec2 desired{};
         FrameGetDesiredSize(&desired, child, &limit);
+        if (code == PT_FORMATION_JOIN || code == PT_FORMATION_SEPARATOR) bottom += halfLine;
         const MathVec2 at = {0.0f, bottom}, size = {sized.clientW, desired.y};
         FrameSetRect(child, &at, &size);
         bottom += desired.y;
@@ -175,6 +247,7 @@ void CPtFormation::Measure(const FrameMeasureMsg& measure) {
         if (!child || !FrameIsShown(child)) continue;
         MathVec2 desired{};
         FrameGetDesiredSize(&desired, child, &limit);
+        if (code == PT_FORMATION_JOIN || code == PT_FORMATION_SEPARATOR) height += FrameGetFontHeight(m_frame) * 0.5f;
         height += desired.y;
     }
     if (uint32_t target = FrameGetChild(m_frame, PT_FORMATION_TARGET)) {
@@ -204,12 +277,25 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameSendMsg(FrameGetChild(m_frame, PT_FORMATION_REMOVE), PT_BUTTON_MSG_SELECTION, note->p1, nullptr);
                 return;
             }
+            // A remove or leave button shown or hidden changes the panel's height; the window
+            // may hear of a party change before the button does, so the button's word counts.
+            if ((note->childCode == PT_FORMATION_REMOVE || note->childCode == PT_FORMATION_LEAVE) &&
+                note->notifyId == PT_BUTTON_NOTIFY_RESIZED) {
+                FrameInvalidateLayout(m_frame);
+                FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
+                return;
+            }
+            if (note->childCode == PT_FORMATION_JOIN && note->notifyId == PT_JOIN_NOTIFY_HAS_INVITES) {
+                ShowJoin(note->p1 != nullptr);
+                return;
+            }
             if (note->childCode == PT_FORMATION_TARGET && note->notifyId == PT_FORMATION_TARGET_NOTIFY_CHANGED) {
                 FrameNotifyParent(m_frame, PT_FORMATION_NOTIFY_RESIZED, nullptr, nullptr);
                 return;
             }
-            if (note->childCode == PT_FORMATION_BOX_SMALL_PARTY && note->notifyId == DLG_MSG_NOTIFY_YES) {
-                m_start.Act(1);
+            if ((note->childCode == PT_FORMATION_BOX_SMALL_PARTY || note->childCode == PT_FORMATION_BOX_REQUEST) &&
+                note->notifyId == DLG_MSG_NOTIFY_YES) {
+                m_start.Act(note->childCode == PT_FORMATION_BOX_SMALL_PARTY ? 1 : 0);
                 RefreshStart();
                 return;
             }
@@ -227,7 +313,7 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case PT_FORMATION_MSG_PLACEMENT:
             ASSERT(p2);
-            *(uint32_t*)p2 = PtIsPartyFormingAllowed() ? 2 : 3;
+            *(uint32_t*)p2 = !PtIsPartyFormingAllowed() ? 3 : FrameIsShown(FrameGetChild(m_frame, PT_FORMATION_JOIN)) ? 4 : 2;
             return;
         case PT_FORMATION_MSG_TO_ROSTER: {
             const uint32_t* ask = (const uint32_t*)p1;
@@ -256,10 +342,10 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             RefreshStart();
             return;
         case NOTE_LOCK:
-        case NOTE_REQUEST:
             m_start.OnAnswered();
             RefreshStart();
             return;
+        case NOTE_REQUEST: OnRequestAnswer((const PartyCliRequestNote*)p1); return;
         case 0x10000122:
             RefreshStart();
             BuildModeGroup();

@@ -12,8 +12,11 @@ void PtFormationProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // Children.
 constexpr uint32_t PT_FORMATION_START = 0;
 constexpr uint32_t PT_FORMATION_REMOVE = 1, PT_FORMATION_LEAVE = 2;  // party buttons
+constexpr uint32_t PT_FORMATION_SEPARATOR = 6;                       // over the join panel, shown with it
 constexpr uint32_t PT_FORMATION_MODE = 7;                            // the hard-mode group
+constexpr uint32_t PT_FORMATION_JOIN = 9;  // the parties inviting this one (not in a compact panel)
 constexpr uint32_t PT_FORMATION_TARGET = 8;                          // the scrolling view of the own roster
+constexpr uint32_t PT_FORMATION_BOX_REQUEST = 10;      // asks about the server's answer to a request
 constexpr uint32_t PT_FORMATION_BOX_SMALL_PARTY = 11;  // asks before a party below the mission's size starts
 
 // The formation's roster part (child 8): the own roster in a scrolling view (child 0) under

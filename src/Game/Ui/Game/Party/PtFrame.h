@@ -11,6 +11,13 @@
 void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void PtRedirectProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
+// The mobile HUD's party window: a compact party window (child 1) under the side panel
+// (child 0, PtFrameSideProc: the hard-mode buttons or the join panel, hidden while it has
+// neither). Messages 85 to 92 go on to the party window; 93 (p1) expands or collapses it.
+void PtFrameMobileProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void PtFrameSideProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t PT_FRAME_MOBILE_MSG_EXPAND = 93;
+
 // Messages the game view sends the window.
 constexpr uint32_t PT_FRAME_MSG_PROPOSE = 85;  // its party key action: propose for the target
 constexpr uint32_t PT_FRAME_MSG_PERFORM = 86;  // p1 -> PtPartyAction the player confirmed

@@ -1,9 +1,8 @@
-// The roster's entries. A player entry holds its player's heroes (at most seven, in slot
-// order) and the assist button of its called target; hero, henchman and team agent entries
-// report their member. A player entry's name control is the agent name control; its buttons
-// and the hero picker are not drawn yet: the entries keep the state they would show, the
-// assist button's as its shown state and its user data (bit 0: the latest caller), a hero
-// entry's slot as its user data.
+// The roster's player and party entries. A player entry shows its player with the agent name
+// control, holds its player's heroes (at most seven, in slot order) and the assist button of
+// its called target. Its buttons and the hero picker are not drawn yet: the entry keeps the
+// state they would show, the assist button's as its shown state and its user data (bit 0:
+// the latest caller).
 #include "Game/Ui/Game/Party/PtMember.h"
 
 #include "Base/Rtl/Err.h"
@@ -13,29 +12,38 @@
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
-#include "Game/Char/Cli/CharCliStore.h"
-#include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Game/Controls/GmCtlSelection.h"
+#include "Game/Ui/Game/Controls/GmPosseLabel.h"
+#include "Game/Ui/Game/Party/PtMemberInternal.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 
+using namespace IPtMember;
+
 namespace {
 
-constexpr uint32_t PT_PLAYER_CHILD_NAME = 0;
+constexpr uint32_t PT_PLAYER_CHILD_NAME = CHILD_NAME;
 constexpr uint32_t PT_PLAYER_CHILD_ASSIST = 2;
 constexpr uint32_t PT_PLAYER_HERO_CODE_BASE = 4;  // a hero entry's child code is its agent id + 4
 constexpr uint32_t PT_PLAYER_HEROES = 7;
 constexpr uint32_t PT_HERO_MSG_SLOT = 87;
-constexpr uint32_t PT_ENTRY_STYLE_MASK = 0x7FFF;
-constexpr uint32_t PT_ENTRY_CHILD_STYLE = 0x300;
+constexpr uint32_t PT_ENTRY_STYLE_MASK = ENTRY_STYLE_MASK;
+constexpr uint32_t PT_ENTRY_CHILD_STYLE = CHILD_STYLE;
+constexpr uint32_t PT_PLAYER_FLAG_PRESENT = 0x1;
+constexpr uint32_t PT_PLAYER_STACK_FLAGS = 0x130;
 constexpr uint32_t PT_HERO_KEY_LIMIT = 0xFFFF;
 
 enum : uint32_t {
-    NOTE_AGENT_INFO = 0x10000049,
     NOTE_CALLS = 0x10000115,
     NOTE_HERO_ADDED = 0x1000011E,
     NOTE_HERO_REMOVED = 0x1000011F,
+    NOTE_PLAYER_PRESENT = 0x10000124,
+    NOTE_PLAYER_ABSENT = 0x10000126,
 };
 
 struct RowNote {
@@ -52,6 +60,7 @@ public:
         m_partyId = note->partyId;
         m_playerId = ((const PartyCliPlayer*)note->row)->playerId;
         m_target = ((const PartyCliPlayer*)note->row)->signal;
+        m_present = (((const PartyCliPlayer*)note->row)->flags & PT_PLAYER_FLAG_PRESENT) != 0;
     }
     void Msg(const FrameMsgHdr* hdr, void* p1, void* p2);
 
@@ -62,6 +71,8 @@ private:
     void Calls(const uint32_t* words);
     void ShowAssist(bool shown, bool latest);
     uint32_t Assist() const { return FrameGetChild(m_frame, PT_PLAYER_CHILD_ASSIST); }
+    uint32_t Name() const { return FrameGetChild(m_frame, PT_PLAYER_CHILD_NAME); }
+    void LayOut(float w, float h, MathVec2* measure) const;
 
     uint32_t m_frame;
     uint32_t m_partyId = 0;
@@ -69,7 +80,18 @@ private:
     uint32_t m_heroAgentId[PT_PLAYER_HEROES] = {};
     uint32_t m_selectedHero = 0;
     uint32_t m_target = 0;
+    bool m_present = true;
 };
+
+// The name control, then the heroes in slot order, each across the entry's width.
+void CPtPlayer::LayOut(float w, float h, MathVec2* measure) const {
+    Step steps[1 + PT_PLAYER_HEROES] = {{PT_PLAYER_CHILD_NAME, PT_PLAYER_STACK_FLAGS, PT_PLAYER_STACK_FLAGS, 0}};
+    uint32_t count = 1;
+    for (uint32_t agent : m_heroAgentId)
+        if (agent)
+            steps[count++] = {agent + PT_PLAYER_HERO_CODE_BASE, PT_PLAYER_STACK_FLAGS, PT_PLAYER_STACK_FLAGS, 0};
+    IPtMember::LayOut(m_frame, steps, count, w, h, measure);
+}
 
 void CPtPlayer::ShowAssist(bool shown, bool latest) {
     FrameShow(Assist(), shown);
@@ -77,8 +99,10 @@ void CPtPlayer::ShowAssist(bool shown, bool latest) {
 }
 
 void CPtPlayer::Build() {
-    FrameCreate(m_frame, PtGetAgentNameStyle(m_frame) | PT_ENTRY_CHILD_STYLE, PT_PLAYER_CHILD_NAME, PtAgentNameProc,
-                nullptr, nullptr);
+    const uint32_t name = CreateName(m_frame, PtGetAgentNameStyle(m_frame) | PT_ENTRY_CHILD_STYLE, 0);
+    FrameEnable(name, FrameIsEnabled(m_frame));
+    FrameSendMsg(name, NAME_MSG_PLAYER, (void*)(uintptr_t)m_playerId, nullptr);
+    if (!m_present) FrameSendMsg(name, NAME_MSG_PRESENT, nullptr, nullptr);
     FrameCreate(m_frame, 0x20, PT_PLAYER_CHILD_ASSIST, FrameDefProc, nullptr, nullptr);
     FrameShow(Assist(), false);
     if (m_target) {
@@ -90,7 +114,8 @@ void CPtPlayer::Build() {
         ASSERT_TEXT(hero, "addMsg.hero");
         if (hero->ownerPlayerId == m_playerId) AddHero(*hero);
     }
-    for (uint32_t code : {NOTE_CALLS, NOTE_HERO_ADDED, NOTE_HERO_REMOVED}) FrameSubscribeMsg(m_frame, code);
+    for (uint32_t code : {NOTE_CALLS, NOTE_HERO_ADDED, NOTE_HERO_REMOVED, NOTE_PLAYER_PRESENT, NOTE_PLAYER_ABSENT})
+        FrameSubscribeMsg(m_frame, code);
 }
 
 // The server may announce more heroes than a player's seven slots, ids the hero key cannot
@@ -116,6 +141,7 @@ void CPtPlayer::AddHero(const PartyCliHero& hero) {
         FrameCreate(m_frame, FrameTestStyles(m_frame, PT_ENTRY_STYLE_MASK) | PT_ENTRY_CHILD_STYLE, childCode,
                     PtHeroProc, (void*)&hero, nullptr);
     FrameSendMsg(heroFrame, PT_HERO_MSG_SLOT, (void*)(uintptr_t)heroIndex, nullptr);
+    FrameInvalidateLayout(m_frame);
 }
 
 void CPtPlayer::RemoveHero(uint32_t heroAgentId) {
@@ -140,6 +166,7 @@ void CPtPlayer::RemoveHero(uint32_t heroAgentId) {
                          (void*)(uintptr_t)i, nullptr);
     }
     m_heroAgentId[arrsize(m_heroAgentId) - 1] = 0;
+    FrameInvalidateLayout(m_frame);
 }
 
 // {newest caller, its target, the player whose call ended}.
@@ -162,6 +189,8 @@ void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CREATE: Build(); return;
         case PT_ENTRY_MSG_SELECTED: {
             const PtSelection* selection = (const PtSelection*)p1;
+            if (selection->memberType == MEMBER_TYPE_PLAYER && selection->id == m_playerId)
+                FrameSendMsg(Name(), NAME_MSG_SELECTED, (void*)(uintptr_t)selection->valid, nullptr);
             if (selection->memberType != MEMBER_TYPE_HERO) return;
             uint32_t owner = 0, agent = 0;
             PtSplitHeroKey(selection->id, &owner, &agent);
@@ -176,7 +205,42 @@ void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameNotifyParent(m_frame, PT_ENTRY_NOTIFY_SELECT, note->p1, nullptr);
                 return;
             }
+            if (note->childCode == PT_PLAYER_CHILD_NAME && note->notifyId == NAME_NOTIFY_CLICK) {
+                const PtSelection ask = {MEMBER_TYPE_PLAYER, note->p1 ? 1u : 0u, m_playerId};
+                FrameNotifyParent(m_frame, PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
+                return;
+            }
             break;
+        }
+        case FRAME_MSG_ENABLE:
+            if (p1) FrameSetMouseFlags(m_frame, MOUSE_ENABLED, 0);
+            else FrameSetMouseFlags(m_frame, 0, 0xFFFFFFFFu);
+            FrameEnable(Name(), p1 != nullptr);
+            return;
+        case FRAME_MSG_SIZED: {
+            const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+            LayOut(sized->clientW, sized->clientH, nullptr);
+            return;
+        }
+        case FRAME_MSG_MEASURE: {
+            const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+            *m->result = {m->availW, 0.0f};
+            LayOut(m->availW, m->availH, m->result);
+            return;
+        }
+        case NOTE_PLAYER_PRESENT:
+        case NOTE_PLAYER_ABSENT: {
+            const RowNote* note = (const RowNote*)p1;
+            const PartyCliPlayer* row = (const PartyCliPlayer*)note->row;
+            ASSERT_TEXT(row, "msg.member");
+            if (note->partyId != m_partyId || row->playerId != m_playerId) return;
+            if (hdr->msgId == NOTE_PLAYER_PRESENT) {
+                FrameSendMsg(Name(), NAME_MSG_PLAYER, (void*)(uintptr_t)m_playerId, nullptr);
+            } else {
+                FrameSendMsg(Name(), NAME_MSG_PRESENT, nullptr, nullptr);
+                ShowAssist(false, false);
+            }
+            return;
         }
         case NOTE_CALLS: Calls((const uint32_t*)p1); return;
         case NOTE_HERO_ADDED: {
@@ -195,43 +259,14 @@ void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     FrameDefProc(hdr, p1, p2);
 }
 
-// A hero entry keeps its slot as its user data, which its commander label numbers from 1.
-void HeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    if (hdr->msgId == PT_HERO_MSG_SLOT) {
-        FrameSetUserData(hdr->frameId, (uintptr_t)p1);
-        return;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
-
-// A team agent whose owner record arrives tells the roster, which lists it among its own.
-void TeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
-    switch (hdr->msgId) {
-        case FRAME_MSG_CREATE: {
-            const RowNote* note = p1 ? *(const RowNote* const*)p1 : nullptr;
-            ASSERT_TEXT(note && note->row, "uiMsg.teamAgent");
-            FrameSetUserData(hdr->frameId, *(const uint32_t*)note->row);
-            FrameSubscribeMsg(hdr->frameId, NOTE_AGENT_INFO);
-            break;
-        }
-        case NOTE_AGENT_INFO: {
-            const uint32_t agent = *(const uint32_t*)p1;
-            CharCliPetInfo info;
-            if (agent == FrameGetUserData(hdr->frameId) && CharCliFindAgentInfo(agent, &info))
-                FrameNotifyParent(hdr->frameId, PT_ENTRY_NOTIFY_OWNER_KNOWN, (void*)(uintptr_t)agent, nullptr);
-            return;
-        }
-        default: break;
-    }
-    FrameDefProc(hdr, p1, p2);
-}
-
 // An invitation's party: its leader's name and, from two members on, their count. Its own
 // selection state is kept as the highlight child's user data.
 constexpr uint32_t PT_PARTY_ENTRY_NAME = 0, PT_PARTY_ENTRY_SELECTION = 1, PT_PARTY_ENTRY_COUNT = 2;
 constexpr uint32_t PT_PARTY_ENTRY_COUNT_STYLE = 0x88000;
 constexpr uint32_t TEXT_PARTY_COUNT = 1221;
 constexpr uint32_t NOTE_TARGET = 0x10000020;
+constexpr uint32_t PT_NOTE_PLAYER_REMOVED = 0x10000128;
+constexpr uint32_t PT_PARTY_ENTRY_COLOR = 0xFFF0F0F0, PT_PARTY_ENTRY_SELECTED_COLOR = 0xFFFFEAB8;
 
 uint32_t EntryParty(uint32_t frame) { return (uint32_t)FrameGetUserData(frame); }
 uint32_t EntryType(uint32_t frame) {
@@ -247,6 +282,22 @@ void RefreshPartyEntry(uint32_t frame) {
     FrameApplyForm(frame, size >= 2 ? u"PartyEntry" : u"PartyEntry-NoCount");
 }
 
+// The name shows the party's first player, its leader.
+void BindLeader(uint32_t frame) {
+    const PartyCliPlayer* leader = PartyCliGetPlayer(EntryParty(frame), 0);
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_NAME), GM_POSSE_LABEL_MSG_SET_PLAYER,
+                 (void*)(uintptr_t)(leader ? leader->playerId : 0), nullptr);
+}
+
+void ShowEntrySelected(uint32_t frame, uint32_t valid) {
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), GM_CTL_SELECTION_MSG_SET_SELECTED,
+                 (void*)(uintptr_t)valid, nullptr);
+    FrameSetUserData(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), valid);
+    const uint32_t color = valid ? PT_PARTY_ENTRY_SELECTED_COLOR : PT_PARTY_ENTRY_COLOR;
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_NAME), GM_POSSE_LABEL_MSG_SET_COLOR, (void*)&color, nullptr);
+    FrameSendMsg(FrameGetChild(frame, PT_PARTY_ENTRY_COUNT), CTL_TEXT_MSG_SET_COLOR, (void*)&color, nullptr);
+}
+
 void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
@@ -254,10 +305,14 @@ void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const uint32_t* partyId = p1 ? *(const uint32_t* const*)p1 : nullptr;
             ASSERT_TEXT(partyId, "msg.createParam");
             FrameSetUserData(frame, *partyId);
-            FrameCreate(frame, 0, PT_PARTY_ENTRY_SELECTION, FrameDefProc, nullptr, u"Selection");
-            FrameCreate(frame, 0x8000, PT_PARTY_ENTRY_NAME, FrameDefProc, nullptr, u"NameProf");
+            const uint32_t selection =
+                FrameCreate(frame, 0, PT_PARTY_ENTRY_SELECTION, GmCtlSelectionProc, nullptr, u"Selection");
+            FrameSetDepthLayer(selection, -1);
+            FrameCreate(frame, GM_POSSE_LABEL_STYLE_CHARACTER, PT_PARTY_ENTRY_NAME, PtPartyEntryGetNameProc(), nullptr,
+                        u"NameProf");
             FrameCreate(frame, PT_PARTY_ENTRY_COUNT_STYLE, PT_PARTY_ENTRY_COUNT, CtlTextProc, nullptr, u"TxtCount");
             RefreshPartyEntry(frame);
+            BindLeader(frame);
             FrameSubscribeMsg(frame, NOTE_TARGET);
             PtSubscribeRosterNotifications(frame);
             break;
@@ -265,7 +320,7 @@ void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case PT_ENTRY_MSG_SELECTED: {
             const PtSelection* selection = (const PtSelection*)p1;
             if (selection->id == EntryParty(frame) && selection->memberType == EntryType(frame))
-                FrameSetUserData(FrameGetChild(frame, PT_PARTY_ENTRY_SELECTION), selection->valid);
+                ShowEntrySelected(frame, selection->valid);
             return;
         }
         case NOTE_TARGET: {
@@ -279,7 +334,9 @@ void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         default:
             if (PtIsRosterNotification(hdr->msgId)) {
-                if (*(const uint32_t*)p1 == EntryParty(frame)) RefreshPartyEntry(frame);
+                if (*(const uint32_t*)p1 != EntryParty(frame)) return;
+                RefreshPartyEntry(frame);
+                if (hdr->msgId == PT_NOTE_PLAYER_REMOVED) BindLeader(frame);
                 return;
             }
             break;
@@ -290,7 +347,4 @@ void PartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }  // namespace
 
 void PtPlayerProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtPlayer>::Proc(hdr, p1, p2); }
-void PtHeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) { HeroProc(hdr, p1, p2); }
-void PtHenchmanProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
-void PtTeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) { TeamAgentProc(hdr, p1, p2); }
 void PtPartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) { PartyEntryProc(hdr, p1, p2); }

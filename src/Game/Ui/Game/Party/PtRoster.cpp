@@ -1,10 +1,14 @@
 #include "Game/Ui/Game/Party/PtRoster.h"
 
+#include <algorithm>
+
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliInfo.h"
@@ -24,6 +28,8 @@ constexpr uint32_t PT_ROSTER_STYLE_COMPACT = 0x1000;
 constexpr uint32_t PT_ROSTER_HEADER_STYLE = 0x2300;
 constexpr uint32_t PT_ROSTER_ENTRY_STYLE_MASK = 0x7FFF;
 constexpr uint32_t TEXT_HEADER_OTHER_AGENTS = 56559;
+constexpr float PT_ROSTER_GAP = 2.0f;
+constexpr float PT_ROSTER_TITLE_NARROWER = 8.0f;
 constexpr uint32_t TEXT_HEADER_OWN_AGENTS = 51862;
 
 enum : uint32_t {
@@ -62,6 +68,7 @@ private:
     uint32_t ItemStyle() const { return FrameTestStyles(m_frame, PT_ROSTER_ENTRY_STYLE_MASK); }
 
     void Build();
+    float Stack(float w, float h, bool place) const;
     void CreateList(uint32_t code);
     void CreateHeader(uint32_t code, uint32_t list, uint32_t text);
     void Note(uint32_t code, const void* payload);
@@ -89,6 +96,33 @@ private:
     uint32_t m_count[MEMBER_TYPES] = {};
     uint32_t m_totalCount = 0;
 };
+
+// Top down: the title (a little narrower), the players, henchmen and incoming invitations,
+// the two groups of team agents under their headers, the outgoing invitations and the
+// minion list, with small gaps after the title and before the minions. Gives the height used.
+float CPtRoster::Stack(float w, float h, bool place) const {
+    static constexpr uint32_t ORDER[] = {PT_ROSTER_TITLE,        PT_ROSTER_LIST_PLAYERS,    PT_ROSTER_LIST_HENCHMEN,
+                                         PT_ROSTER_LIST_INVITES_IN, PT_ROSTER_HEADER_OWN_AGENTS, PT_ROSTER_LIST_OWN_AGENTS,
+                                         PT_ROSTER_HEADER_OTHER_AGENTS, PT_ROSTER_LIST_OTHER_AGENTS,
+                                         PT_ROSTER_LIST_INVITES_OUT, PT_ROSTER_MINIONS};
+    float offset = h;
+    for (uint32_t code : ORDER) {
+        const uint32_t child = List(code);
+        if (!child || !FrameIsShown(child)) continue;
+        if (code == PT_ROSTER_MINIONS) offset -= PT_ROSTER_GAP;
+        const float width = code == PT_ROSTER_TITLE ? std::max(w - PT_ROSTER_TITLE_NARROWER, 0.0f) : w;
+        MathVec2 size{};
+        const MathVec2 limit = {width, 0.0f};
+        FrameGetDesiredSize(&size, child, &limit);
+        offset -= size.y;
+        if (place) {
+            const MathVec2 at = {0.0f, offset}, extent = {width, size.y};
+            FrameSetRect(child, &at, &extent);
+        }
+        if (code == PT_ROSTER_TITLE) offset -= PT_ROSTER_GAP;
+    }
+    return h - offset;
+}
 
 void CPtRoster::CreateList(uint32_t code) {
     FrameCreate(m_frame, PT_ROSTER_LIST_STYLE, code, CtlFrameListProc, nullptr, nullptr);
@@ -351,6 +385,16 @@ bool CPtRoster::SelectIncoming() {
 void CPtRoster::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: Build(); return;
+        case FRAME_MSG_SIZED: {
+            const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+            Stack(sized->clientW, sized->clientH, true);
+            return;
+        }
+        case FRAME_MSG_MEASURE: {
+            const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+            *m->result = {m->availW, Stack(m->availW, 0.0f, false)};
+            return;
+        }
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
             if (note->childCode == PT_ROSTER_HEADER_OWN_AGENTS || note->childCode == PT_ROSTER_HEADER_OTHER_AGENTS) {

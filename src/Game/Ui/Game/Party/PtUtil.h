@@ -76,6 +76,11 @@ uint32_t PtGetAgentNameStyle(uint32_t frame);
 // above this one: start-up hands that control's procedure in. Until then (and in tests that
 // leave it out) the name control is a bare frame.
 void PtAgentNameSetBaseProc(FrameProc proc);
+// An invited party's entry names its leader with the name and profession label; start-up
+// hands its procedure in with the agent name's, for the same tests' sake: the label's reads
+// reach the item, gadget and agent clients. Until then the entry's name is a bare frame.
+void PtPartyEntrySetNameProc(FrameProc proc);
+FrameProc PtPartyEntryGetNameProc();
 // Measures as its base, then adds 4 to the height where one screen pixel is larger than one
 // frame unit, and always snaps the height up to the pixel grid.
 void PtAgentNameProc(const FrameMsgHdr* hdr, void* p1, void* p2);

@@ -19,6 +19,7 @@ constexpr uint32_t PT_FRAME_STYLE_COMPACT = 0x1000;
 constexpr float PT_AGENT_NAME_COARSE_EXTRA = 4.0f;
 
 FrameProc s_agentNameBase = nullptr;
+FrameProc s_partyEntryName = nullptr;
 
 }  // namespace
 
@@ -35,6 +36,8 @@ uint32_t PtGetAgentNameStyle(uint32_t frame) {
 }
 
 void PtAgentNameSetBaseProc(FrameProc proc) { s_agentNameBase = proc; }
+void PtPartyEntrySetNameProc(FrameProc proc) { s_partyEntryName = proc; }
+FrameProc PtPartyEntryGetNameProc() { return s_partyEntryName ? s_partyEntryName : FrameDefProc; }
 
 void PtAgentNameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {

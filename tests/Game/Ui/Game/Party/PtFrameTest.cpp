@@ -15,7 +15,10 @@
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Text/Text.h"
 #include "PtUiFixture.h"
 #include "support/LogCapture.h"
@@ -321,6 +324,185 @@ TEST_F(PtFormationFrameTest, HardModeGroupAfterTheUnlockSendsTheChosenMode) {
     g_fakePt.hardModeUnlocked = 0;
     FrameBroadcastMsg(0x10000035, (void*)(uintptr_t)0, nullptr);
     EXPECT_EQ(FrameGetChild(formation, PT_FORMATION_MODE), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A second player shows the leave button; the window grows so that the button has room,
+// whichever of the window and the button hears of the player first.
+TEST_F(PtFormationFrameTest, LeaveButtonGetsRoomWhenASecondPlayerJoins) {
+    g_fakePt.localPlayer = 1;
+    Own({1});
+    const uint32_t window = Window();
+    const MathVec2 at = {8.0f, 292.0f}, size = {220.0f, 240.0f};
+    FrameSetRect(window, &at, &size);
+    FrameLayoutRun();
+    const uint32_t formation = FrameGetChild(window, 1), leave = FrameGetChild(formation, PT_FORMATION_LEAVE);
+    ASSERT_FALSE(FrameIsShown(leave));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 0u}));
+    FrameLayoutRun();
+    ASSERT_TRUE(FrameIsShown(leave));
+    MathVec2 leaveAt{}, leaveSize{}, formationSize{};
+    FrameGetPlacement(leave, &leaveAt, &leaveSize, nullptr, nullptr);
+    FrameGetPlacement(formation, nullptr, &formationSize, nullptr, nullptr);
+    MathVec2 wanted{};
+    const MathVec2 limit = {formationSize.x, 0.0f};
+    FrameGetDesiredSize(&wanted, leave, &limit);
+    EXPECT_GT(wanted.y, 0.0f);
+    EXPECT_FLOAT_EQ(leaveSize.y, wanted.y);
+    EXPECT_GE(leaveAt.y, 0.0f);
+    EXPECT_LE(leaveAt.y + leaveSize.y, formationSize.y);
+}
+
+}  // namespace
+
+namespace {
+
+// The parties that invite the player's: the join panel and its separator show with the first
+// and go with the last, and the placement word follows.
+TEST_F(PtFormationFrameTest, JoinPanelShowsWhileInvitationsCome) {
+    Own({1});
+    Build(7, {20});
+    const uint32_t window = Window();
+    const uint32_t formation = FrameGetChild(window, 1);
+    const uint32_t join = FrameGetChild(formation, PT_FORMATION_JOIN),
+                   separator = FrameGetChild(formation, PT_FORMATION_SEPARATOR);
+    ASSERT_NE(join, 0u);
+    ASSERT_NE(separator, 0u);
+    auto placement = [&] {
+        uint32_t word = 0;
+        FrameSendMsg(formation, PT_FORMATION_MSG_PLACEMENT, nullptr, &word);
+        return word;
+    };
+    EXPECT_FALSE(FrameIsShown(join));
+    EXPECT_FALSE(FrameIsShown(separator));
+    EXPECT_EQ(placement(), 2u);
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    EXPECT_TRUE(FrameIsShown(join));
+    EXPECT_TRUE(FrameIsShown(separator));
+    EXPECT_EQ(placement(), 4u);
+    ASSERT_TRUE(m_conn.Receive(0x1c7, {7u}));  // the invitation withdrawn
+    EXPECT_FALSE(FrameIsShown(join));
+    EXPECT_FALSE(FrameIsShown(separator));
+    EXPECT_EQ(placement(), 2u);
+}
+
+// A window built while an invitation stands shows its join panel from the start.
+TEST_F(PtFormationFrameTest, JoinPanelOfAStandingInvitation) {
+    Own({1});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    const uint32_t formation = FrameGetChild(Window(), 1);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(formation, PT_FORMATION_JOIN)));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(formation, PT_FORMATION_SEPARATOR)));
+}
+
+}  // namespace
+
+namespace {
+
+// The mobile HUD's party window: a compact party window under a side panel.
+class PtMobileFrameTest : public PtFrameTest {
+protected:
+    uint32_t Mobile() { return FrameCreate(m_parent, 0, 99, PtFrameMobileProc, nullptr, nullptr); }
+    static MathVec2 Measured(uint32_t frame, float w, float h) {
+        MathVec2 size{};
+        const MathVec2 limit = {w, h};
+        FrameGetDesiredSize(&size, frame, &limit);
+        return size;
+    }
+};
+
+// Collapsed it is as tall as the party window's minimum; expanded, as tall as it is let be.
+// The party key's messages reach the compact window inside.
+TEST_F(PtMobileFrameTest, ExpandingLetsThePartyWindowTakeTheHeight) {
+    Own({1});
+    const uint32_t mobile = Mobile();
+    const uint32_t party = FrameGetChild(mobile, 1), side = FrameGetChild(mobile, 0);
+    ASSERT_TRUE(FrameHasClass(party, PtFrameProc));
+    EXPECT_EQ(FrameTestStyles(party, 0xFFFFFFFFu) & 0x1300u, 0x1300u);
+    EXPECT_TRUE(FrameHasClass(side, PtFrameSideProc));
+    EXPECT_FALSE(FrameIsShown(side));
+    EXPECT_EQ(Measured(mobile, 300.0f, 400.0f).y, 50.0f);
+    FrameSendMsg(mobile, PT_FRAME_MOBILE_MSG_EXPAND, (void*)(uintptr_t)1, nullptr);
+    EXPECT_EQ(Measured(mobile, 300.0f, 400.0f).y, 400.0f);
+    FrameSendMsg(mobile, PT_FRAME_MOBILE_MSG_EXPAND, nullptr, nullptr);
+    EXPECT_EQ(Measured(mobile, 300.0f, 400.0f).y, 50.0f);
+    EXPECT_EQ(Measured(mobile, 120.0f, 400.0f).x, 120.0f);
+    uint32_t placement = 7;
+    FrameSendMsg(mobile, 87, nullptr, &placement);
+    EXPECT_EQ(placement, 0u);  // the compact window's answer: a roster body
+}
+
+// In an outpost the side panel holds the hard-mode buttons, or the join panel while parties
+// invite the player's; with neither it stays hidden.
+TEST_F(PtMobileFrameTest, SidePanelHoldsTheModeButtonsOrTheInvitations) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePt.hardModeUnlocked = 1;
+    Own({1});
+    Build(7, {20});
+    const uint32_t mobile = Mobile();
+    const uint32_t side = FrameGetChild(mobile, 0);
+    EXPECT_TRUE(FrameIsShown(side));
+    EXPECT_TRUE(FrameHasClass(FrameGetChild(side, 0), PtModeGroupProc));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(side, 1)));
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(side, 1)));
+    EXPECT_EQ(FrameGetChild(side, 0), 0u);
+    EXPECT_TRUE(FrameIsShown(side));
+    g_fakePt.hardModeUnlocked = 0;
+    ASSERT_TRUE(m_conn.Receive(0x1c7, {7u}));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(side, 1)));
+    EXPECT_EQ(FrameGetChild(side, 0), 0u);
+    EXPECT_FALSE(FrameIsShown(side));
+}
+
+}  // namespace
+
+namespace {
+
+// The server's answer to a request: the leader is asked about its text (message box 10) and a
+// yes sends the start with value 0; a mere report, a member, or an answer without a text
+// (logged) asks nothing.
+TEST_F(PtFormationFrameTest, RequestAnswerAsksTheLeader) {
+    const struct {
+        const char* what;
+        bool leader;
+        uint32_t detail;
+        const char16_t* text;
+        bool asked;
+    } cases[] = {
+        {"leader", true, 3, u"Enter without a full party?", true},
+        {"report", true, 8, u"Entering", false},
+        {"member", false, 3, u"Enter without a full party?", false},
+        {"no text", true, 3, u"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(OWN_PARTY, {1, 2});
+        ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, c.leader ? 1u : 0u}));
+        const uint32_t window = Window();
+        const uint32_t formation = FrameGetChild(window, 1);
+        CLogCapture log;
+        PartyCliRequestNote answer = {0, c.detail, c.text};
+        FrameBroadcastMsg(0x1000013A, &answer, nullptr);
+        const uint32_t box = FrameGetChild(formation, PT_FORMATION_BOX_REQUEST);
+        EXPECT_EQ(box != 0, c.asked);
+        if (!*c.text) {
+            EXPECT_TRUE(log.Contains("without a text"));
+        }
+        if (box) {
+            m_conn.Sent();
+            FrameNotifyParent(box, 12, nullptr, nullptr);  // yes
+            const auto sent = m_conn.Sent();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].id, 0xa5u);
+            EXPECT_EQ(sent[0].fields[0].number, 0u);
+        }
+        FrameDestroy(window);
+    }
 }
 
 }  // namespace

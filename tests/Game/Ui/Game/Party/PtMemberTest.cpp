@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "PtUiFixture.h"
 #include "support/LogCapture.h"
 
@@ -161,6 +167,143 @@ TEST_F(PtAgentNameTest, WithoutTheBaseTheNameIsABareFrame) {
     EXPECT_GE(MeasuredHeight(name), 0.0f);
     PartyCliSetPlayerSignal(1, 500);
     EXPECT_TRUE(FrameIsShown(Assist(entry)));
+}
+
+}  // namespace
+
+namespace {
+
+// The name controls of every entry kind on a base that keeps what it is told: its create
+// parameter (the agent id), the player it shows, whether it shows it absent or selected.
+struct NameTold {
+    uint32_t msg;
+    uint32_t value;
+    bool operator==(const NameTold&) const = default;
+};
+std::map<uint32_t, std::vector<NameTold>> s_nameTold;  // by name control frame
+
+void NameRecorderBase(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CREATE:
+            s_nameTold[hdr->frameId].push_back({0, p1 ? (uint32_t)(uintptr_t)*(void* const*)p1 : 0u});
+            break;
+        case 86:
+        case 87:
+        case 88: s_nameTold[hdr->frameId].push_back({hdr->msgId, (uint32_t)(uintptr_t)p1}); return;
+        case FRAME_MSG_MEASURE: *((const FrameMeasureMsg*)p1)->result = {40.0f, 20.0f}; return;
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+class PtEntryNameTest : public PtMemberTest {
+protected:
+    void SetUp() override {
+        PtMemberTest::SetUp();
+        PtAgentNameSetBaseProc(NameRecorderBase);
+        s_nameTold.clear();
+    }
+    void TearDown() override {
+        PtAgentNameSetBaseProc(nullptr);
+        s_nameTold.clear();
+        PtMemberTest::TearDown();
+    }
+    static uint32_t Name(uint32_t entry) { return FrameGetChild(entry, 0); }
+    static std::vector<NameTold> TakeName(uint32_t name) { return std::exchange(s_nameTold[name], {}); }
+    static MathRect Placed(uint32_t frame) {
+        MathVec2 offset{}, size{}, parentSize{};
+        uint32_t anchors = 0;
+        FrameGetPlacement(frame, &offset, &size, &parentSize, &anchors);
+        return {offset.x, offset.y, offset.x + size.x, offset.y + size.y};
+    }
+};
+
+// A click on any entry's name control asks the roster for that member; the roster then shows
+// the new one selected and the old one not.
+TEST_F(PtEntryNameTest, ClickingANameSelectsItsMember) {
+    Own({1});
+    const uint32_t roster = Roster(0);
+    AddHero(1, 301);
+    ASSERT_TRUE(m_conn.Receive(0x1bf, {OWN_PARTY, 50u, u"Hench", 0u, 0u}));
+    const uint32_t player = Entry(roster, 1);
+    const struct {
+        const char* what;
+        uint32_t name;
+        uint32_t id;  // the selected id the parent hears
+        uint32_t agent;  // the create parameter of the name control
+    } cases[] = {
+        {"player", Name(player), 1, 0},
+        {"hero", Name(Hero(player, 301)), PtMakeHeroKey(1, 301), 301},
+        {"henchman", Name(Listed(roster, PT_ROSTER_LIST_HENCHMEN, 50)), 50, 50},
+    };
+    uint32_t previous = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.name, 0u);
+        EXPECT_EQ(s_nameTold[c.name].at(0), (NameTold{0, c.agent}));
+        s_nameTold[c.name].clear();
+        Take();
+        FrameNotifyParent(c.name, 7, (void*)(uintptr_t)1, nullptr);
+        EXPECT_EQ(Take(), (std::vector<Told>{{8, c.id}}));
+        EXPECT_EQ(TakeName(c.name), (std::vector<NameTold>{{88, 1}}));
+        if (previous) {
+            EXPECT_EQ(TakeName(previous), (std::vector<NameTold>{{88, 0}}));
+        }
+        previous = c.name;
+    }
+    // Clicked again to be deselected, the roster lets go of it.
+    FrameNotifyParent(previous, 7, nullptr, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 0}}));
+    EXPECT_EQ(TakeName(previous), (std::vector<NameTold>{{88, 0}}));
+}
+
+// The player's name shows the player, absent while the server says so.
+TEST_F(PtEntryNameTest, PlayerNameFollowsThePresentFlag) {
+    ASSERT_TRUE(m_conn.Receive(0x1d2, {OWN_PARTY}));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 1u, 1u}));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 0u}));
+    ASSERT_TRUE(m_conn.Receive(0x1d3, {OWN_PARTY}));
+    ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, 1u}));
+    const uint32_t roster = Roster(0);
+    const uint32_t present = Name(Entry(roster, 1)), absent = Name(Entry(roster, 2));
+    EXPECT_EQ(TakeName(present), (std::vector<NameTold>{{0, 0}, {87, 1}}));
+    EXPECT_EQ(TakeName(absent), (std::vector<NameTold>{{0, 0}, {87, 2}, {86, 0}}));
+    ASSERT_TRUE(m_conn.Receive(0x1ce, {OWN_PARTY, 2u}));
+    EXPECT_EQ(TakeName(absent), (std::vector<NameTold>{{87, 2}}));
+    PartyCliSetPlayerSignal(1, 500);
+    ASSERT_TRUE(FrameIsShown(Assist(Entry(roster, 1))));
+    ASSERT_TRUE(m_conn.Receive(0x1cf, {OWN_PARTY, 1u}));
+    EXPECT_EQ(TakeName(present), (std::vector<NameTold>{{86, 0}}));
+    EXPECT_FALSE(FrameIsShown(Assist(Entry(roster, 1))));
+    EXPECT_TRUE(TakeName(absent).empty());
+}
+
+// Top down: the player's name over its heroes (indented past the commander button's room),
+// then the henchmen; the roster is as tall as its entries.
+TEST_F(PtEntryNameTest, EntriesStackTopDown) {
+    Own({1});
+    const uint32_t roster = Roster(0);
+    AddHero(1, 301);
+    AddHero(1, 302);
+    ASSERT_TRUE(m_conn.Receive(0x1bf, {OWN_PARTY, 50u, u"Hench", 0u, 0u}));
+    MathVec2 size{};
+    const MathVec2 limit = {200.0f, 0.0f};
+    FrameGetDesiredSize(&size, roster, &limit);
+    EXPECT_FLOAT_EQ(size.y, 80.0f);
+    const MathVec2 at = {0.0f, 0.0f}, extent = {200.0f, 80.0f};
+    FrameSetRect(roster, &at, &extent);
+    FrameLayoutRun();
+    const uint32_t player = Entry(roster, 1);
+    const MathRect players = Placed(FrameGetChild(roster, PT_ROSTER_LIST_PLAYERS));
+    EXPECT_FLOAT_EQ(players.y1, 80.0f);
+    EXPECT_FLOAT_EQ(players.y0, 20.0f);
+    EXPECT_FLOAT_EQ(Placed(FrameGetChild(roster, PT_ROSTER_LIST_HENCHMEN)).y1, 20.0f);
+    const MathRect name = Placed(Name(player)), first = Placed(Hero(player, 301)), second = Placed(Hero(player, 302));
+    EXPECT_FLOAT_EQ(name.y1, 60.0f);
+    EXPECT_FLOAT_EQ(first.y1, name.y0);
+    EXPECT_FLOAT_EQ(second.y1, first.y0);
+    EXPECT_FLOAT_EQ(Placed(Name(Hero(player, 302))).x0, 22.0f);
+    EXPECT_FLOAT_EQ(Placed(Name(Hero(player, 302))).x1, 200.0f);
 }
 
 }  // namespace
