@@ -230,9 +230,10 @@ bool OnItemMsg(Bag& bag, uint32_t msgId, const uint32_t* w) {
     }
 }
 
-// The caption's texts: the bag item's name, and the key bound to the bag's key command.
+// The caption's texts: the bag item's name, and the key bound to the bag's key command. A pane
+// without a caption shows neither, so it does not have them decoded.
 void SetTexts(const Bag& bag) {
-    if (bag.bagSlot >= CARRIED_BAGS) return;
+    if (bag.bagSlot >= CARRIED_BAGS || FrameTestStyles(bag.frameId, INV_BAG_STYLE_NO_CAPTION)) return;
     FrameSetTitle(bag.frameId, ItemCliGetName({ItemCliInventoryGetBagItemId(bag.bagSlot), NAME_FLAGS_TITLE, 0}));
     uint32_t enumIndex = 0, osKey = 0;
     const bool bound = FrameKeyFindRemap(KEY_FIRST_BAG + bag.bagSlot, &enumIndex, &osKey);
