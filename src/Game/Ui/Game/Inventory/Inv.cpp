@@ -243,7 +243,8 @@ void LayoutMobile(const Window& w, float width, float height) {
     FrameInsetMargins(GAP_SIDE, FRAME_PLACE_LEFT, &r);
     Place(w, INV_CHILD_HEADER, PLACE_SIDE, &r);
     FrameInsetMargins(GAP_SIDE, FRAME_PLACE_LEFT, &r);
-    FrameMarginsParams equipment = {FrameMarginsParams::INPUT_MAX_WIDTH, (right - r.x0 - 10.0f) * EQUIP_SHARE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    FrameMarginsParams equipment = {
+        FrameMarginsParams::INPUT_MAX_WIDTH, (right - r.x0 - 10.0f) * EQUIP_SHARE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     r.x1 = r.x0 + w.equipSize.x * scale;
     const float equipmentRight = r.x1;
     Place(w, INV_CHILD_EQUIPMENT, PLACE_EQUIPMENT, &r, &equipment);
