@@ -27,8 +27,10 @@
 #include "Game/Item/ItemData.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Trade/Cli/TradeCli.h"
+#include "Game/Ui/Controls/UiCtlCaption.h"
 #include "Game/Ui/Game/GmDye.h"
 #include "Game/Ui/Game/GmTipItem.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/InvBag.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiIcon.h"
@@ -186,6 +188,11 @@ void ItemCliMoveItem(uint32_t, uint32_t, int32_t, int32_t) {}
 void ItemCliEquipBag(uint32_t, uint32_t) {}
 void ItemCliUseItem(uint32_t) {}
 uint32_t CharCliAgentGetControlled() { return 0; }
+// The panes' captions (the carried bags' names and keys): the panes here have none.
+uint32_t ItemCliInventoryGetBagItemId(uint32_t bagSlot) { return bagSlot < BAGS ? FIRST_ITEM + bagSlot : 0; }
+const char16_t* ItemCliGetName(const ItemCliNameRef&) { return u""; }
+void UiCtlCaptionProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+bool GmViewIsMobileHud() { return false; }
 bool GmDyeIsDyeable(uint32_t) { return false; }
 uint32_t PrGetFlag(uint32_t) { return 0; }
 uint32_t CpsGetGeometry(uint32_t compositeId) { return compositeId; }

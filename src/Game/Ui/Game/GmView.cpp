@@ -172,6 +172,9 @@ void Destroy() {
     FrameBroadcastMsg(UI_MSG_GAME_VIEW_GONE, words, nullptr);
     s_state.clientSize = {0.0f, 0.0f};
     s_state.view = 0;
+    // Windows made while no view stands (or in the next view, before it reads its own) are
+    // laid out for the desktop, not for a mobile HUD that is gone.
+    s_state.situation.mobile = false;
 }
 
 }  // namespace

@@ -8,15 +8,21 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Const/ConstKey.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Trade/Cli/TradeCli.h"
+#include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiCtlCaption.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/InvSlot.h"
 
 namespace {
@@ -27,12 +33,20 @@ constexpr float CELL_W = 41.0f, CELL_H = 50.0f, SLOT_W = 39.0f, SLOT_H = 48.0f, 
 constexpr uint32_t POSITION_ANY = 255;
 constexpr uint32_t ITEM_FLAG_TOOL = 0x1000000;
 constexpr uint8_t ITEM_TYPE_BAG = 3;
+constexpr uint32_t CARRIED_BAGS = 5;       // bag slots 0-4 carry a bag item with a name
+constexpr uint32_t KEY_FIRST_BAG = 178;    // the key commands of bags 0-3
+constexpr uint32_t NAME_FLAGS_TITLE = 2;
+constexpr float MOBILE_CAPTION = 20.0f;    // the mobile HUD's taller caption, in unscaled units
+constexpr uint32_t HIGHLIGHT_ART = 109067;  // authored: 32 x 32 nine-part
+constexpr uint32_t HIGHLIGHT_LAYER = 5;
+constexpr MathVec2 UNBOUNDED = {0.0f, 0.0f};
 
 struct Bag {
     uint32_t bagSlot;
     uint32_t frameId;
     std::vector<uint32_t> items;  // by position; 0 empty
     float scale;
+    MathVec2 desired;  // measured at creation, unscaled: the mobile HUD scales from it
 };
 
 Bag* GetBag(const FrameMsgHdr* hdr) { return hdr->param ? (Bag*)*hdr->param : nullptr; }
@@ -216,7 +230,20 @@ bool OnItemMsg(Bag& bag, uint32_t msgId, const uint32_t* w) {
     }
 }
 
+// The caption's texts: the bag item's name, and the key bound to the bag's key command. A pane
+// without a caption shows neither, so it does not have them decoded.
+void SetTexts(const Bag& bag) {
+    if (bag.bagSlot >= CARRIED_BAGS || FrameTestStyles(bag.frameId, INV_BAG_STYLE_NO_CAPTION)) return;
+    FrameSetTitle(bag.frameId, ItemCliGetName({ItemCliInventoryGetBagItemId(bag.bagSlot), NAME_FLAGS_TITLE, 0}));
+    uint32_t enumIndex = 0, osKey = 0;
+    const bool bound = FrameKeyFindRemap(KEY_FIRST_BAG + bag.bagSlot, &enumIndex, &osKey);
+    FrameSetHotkeyText(bag.frameId, bound ? ConstKeyGetName(osKey) : u"");
+}
+
 void Layout(Bag& bag, const float* size) {
+    // The mobile HUD grows the pane to fill the room it is given, keeping the grid's shape.
+    if (GmViewIsMobileHud() && bag.desired.x > 0.0f && bag.desired.y > 0.0f)
+        bag.scale = std::max(size[0] / bag.desired.x, size[1] / bag.desired.y);
     const InvBagGrid grid = InvBagGetGrid(bag.bagSlot, FrameTestStyles(bag.frameId, STYLES), size[0], bag.scale);
     for (uint32_t i = 0; i < bag.items.size(); ++i) {
         float x = 0.0f, y = 0.0f;
@@ -266,17 +293,34 @@ void InvBagProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_CREATE: {
         ASSERT_TEXT(!bag, "!*hdr.param");
         const uint32_t bagSlot = p1 ? (uint32_t)*(const uintptr_t*)p1 : 0;
-        bag = new Bag{bagSlot, hdr->frameId, {}, 1.0f};
+        bag = new Bag{bagSlot, hdr->frameId, {}, 1.0f, {}};
         *hdr->param = (uintptr_t)bag;
         FrameSetMouseFlags(hdr->frameId, 0, 0xFFFFFFFF);
         Fill(*bag);
         CreateSlots(*bag);
+        SetTexts(*bag);
         for (uint32_t msg : {UI_MSG_BAG_RESIZED, UI_MSG_ITEM_ADDED, UI_MSG_ITEM_REMOVED, UI_MSG_ITEM_CHANGED,
                              UI_MSG_TRADE_ITEM_ADDED, UI_MSG_TRADE_ITEM_REMOVED, UI_MSG_PREF_FLAG_CHANGED,
-                             UI_MSG_ITEM_EQUIP_SET_CHANGED, UI_MSG_BAG_REFRESHED, UI_MSG_BAGS_SWAPPED, UI_MSG_BAG_REMOVED})
+                             UI_MSG_ITEM_EQUIP_SET_CHANGED})
             FrameSubscribeMsg(hdr->frameId, msg);
         MarkOffer(*bag);
+        FrameGetDesiredSize(&bag->desired, hdr->frameId, &UNBOUNDED);
+        if (!(hdr->style & INV_BAG_STYLE_NO_CAPTION)) FramePushClass(hdr->frameId, UiCtlCaptionProc, 0);
+        for (uint32_t msg : {(uint32_t)FRAME_MSG_KEY_REMAP, UI_MSG_BAG_REFRESHED, UI_MSG_BAGS_SWAPPED, UI_MSG_BAG_REMOVED})
+            FrameSubscribeMsg(hdr->frameId, msg);
         return;
+    }
+    case FRAME_MSG_KEY_REMAP:
+        if (bag) SetTexts(*bag);
+        break;
+    case FRAME_MSG_CONTENT_BUILD: {
+        const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        if (m && (m->layers & 1u << HIGHLIGHT_LAYER) && !(hdr->style & INV_BAG_STYLE_CONTINUOUS) &&
+            m->client.x1 > m->client.x0 && m->client.y1 > m->client.y0) {
+            UiArtPath art(HIGHLIGHT_ART);
+            FrameContentAddArtGrid(hdr->frameId, &m->client, art.path, {32, 32}, 0, 0, HIGHLIGHT_LAYER, nullptr);
+        }
+        break;
     }
     case FRAME_MSG_DESTROY:
         delete bag;
@@ -310,6 +354,7 @@ void InvBagProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const InvBagGrid grid = InvBagGetGrid(bag->bagSlot, style, m->availW, bag->scale);
             float w = 0.0f, h = 0.0f;
             InvBagMeasureSize(grid, style, (uint32_t)bag->items.size(), bag->scale, &w, &h);
+            if (GmViewIsMobileHud()) h += MOBILE_CAPTION * bag->scale;
             *m->result = MathVec2{w, h};
             return;
         }

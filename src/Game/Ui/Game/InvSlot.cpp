@@ -33,6 +33,26 @@ constexpr uint32_t TOOL_KIND_NO_FORMULA = 6, TOOL_KIND_PLAIN = 3;
 // The sounds of applying and dyeing (archive file ids).
 constexpr uint32_t SOUND_APPLY = 91630, SOUND_DYE = 91632;
 
+// An upgrade applied to an item sounds by the item type it upgrades (its modifier 603) and its
+// level (0 and 1 only); a pair missing here takes the plain apply sound.
+struct ApplySound {
+    uint32_t upgrades;
+    uint32_t level;
+    uint32_t sound;
+};
+constexpr ApplySound APPLY_SOUNDS[] = {
+    {2, 0, 91640},  {2, 1, 91641},  {5, 0, 91642},  {5, 1, 91643},  {15, 0, 91644},
+    {15, 1, 91645}, {27, 0, 91646}, {27, 1, 91647}, {32, 0, 91648}, {32, 1, 91649},
+    {26, 0, 91650}, {35, 0, 91651}, {35, 1, 91651}, {36, 0, 91652}, {36, 1, 91652},
+};
+
+uint32_t ApplySoundOf(uint32_t applied, uint32_t level) {
+    const uint32_t upgrades = ItemCliGetModifier603(applied);
+    for (const ApplySound& entry : APPLY_SOUNDS)
+        if (entry.upgrades == upgrades && entry.level == level) return entry.sound;
+    return SOUND_APPLY;
+}
+
 struct Slot {
     uint32_t artKind;
     MathVec2 press;
@@ -190,7 +210,7 @@ void DragOver(Slot& slot, const FrameDragMsg* m) {
 void ApplyItem(uint32_t applied, uint32_t target) {
     const uint32_t f = Flags(applied);
     const uint32_t level = f & 0x10000 ? 0 : f & 0x100000 ? 1 : f & FLAG_APPLY_NEEDS_TARGET ? 2 : 3;
-    UiPlaySound(UiArtPath(SOUND_APPLY).path, false);
+    UiPlaySound(UiArtPath(ApplySoundOf(applied, level)).path, false);
     uint32_t request[4] = {0, level, target, applied};
     FrameBroadcastMsg(UI_MSG_INV_APPLY_ITEM, request, nullptr);
 }

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
+#include "Game/Ui/Controls/UiCtlCaption.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/InvSlot.h"
 #include "support/CallLog.h"
@@ -52,6 +55,7 @@ struct Pane {
     uint32_t shownAgent = 0;  // what the equipment pane would answer (0: none shown)
     std::vector<std::string> posted, notices;
     explicit Pane(uint32_t bagSlot = 1) {
+        FakeUiRegisterTextFilesOnce();  // a carried bag's caption reads its name as it is set
         g_fakeUi = {};
         g_fakeUiPrefs = {};
         g_fakeGmItemReads = {};
@@ -293,4 +297,34 @@ TEST(InvBag, DoubleClickActivates) {
     FrameNotifyMsg past = {0, INV_BAG_CHILD_FIRST + 7, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr, nullptr};
     EXPECT_DEATH(IFrame::FrameSendRecord(IFrame::FrameFromId(p.pane), FRAME_MSG_NOTIFY, &past, nullptr),
                  "slot < m_slotItem.Count\\(\\)");
+}
+
+// A pane carries the caption unless made without one, and then has no room for it. The
+// highlight lies over a plain pane, never over one of a continuous grid.
+TEST(InvBag, TheCaptionAndTheHighlight) {
+    Pane p;
+    const uint32_t plain = FrameCreate(p.parent, INV_BAG_STYLE_NO_CAPTION, 2, InvBagProc, (void*)(uintptr_t)1, nullptr);
+    const uint32_t continuous = FrameCreate(p.parent, INV_BAG_STYLE_NO_CAPTION | INV_BAG_STYLE_CONTINUOUS, 3,
+                                            InvBagProc, (void*)(uintptr_t)1, nullptr);
+    EXPECT_TRUE(FrameHasClass(p.pane, UiCtlCaptionProc));
+    EXPECT_FALSE(FrameHasClass(plain, UiCtlCaptionProc));
+    const MathVec2 unbounded = {0.0f, 0.0f};
+    MathVec2 captioned = {}, bare = {};
+    FrameGetDesiredSize(&captioned, p.pane, &unbounded);
+    FrameGetDesiredSize(&bare, plain, &unbounded);
+    EXPECT_EQ(bare.y, 106.0f);  // 7 positions: two rows
+    EXPECT_EQ(captioned.y, bare.y + UI_CTL_CAPTION_HEIGHT);
+
+    const MathVec2 at = {0.0f, 0.0f}, size = {220.0f, 130.0f}, screen = {1024.0f, 768.0f};
+    FrameSetRect(p.parent, &at, &screen);
+    for (uint32_t pane : {p.pane, plain, continuous}) FrameSetRect(pane, &at, &size);
+    p.h.Run(16);
+    p.h.Run(16);
+    const auto highlights = [](uint32_t pane) {
+        const Frame* frame = IFrame::FrameFromId(pane);
+        return IFrame::FrameContentLayerCount(frame) > 5 ? FrameKit::Layer(pane, 5).Count() : 0u;
+    };
+    EXPECT_EQ(highlights(p.pane), 1u);
+    EXPECT_EQ(highlights(plain), 1u);
+    EXPECT_EQ(highlights(continuous), 0u);
 }

@@ -296,6 +296,36 @@ TEST(InvSlot, DropsBecomeRequests) {
     FrameDestroy(listener);
 }
 
+// Applying an upgrade sounds by the item type it upgrades and its level (data flag 0x10000:
+// level 0, else 0x100000: level 1); other pairs, and items that upgrade nothing, take the
+// plain apply sound.
+TEST(InvSlot, ApplySoundByUpgradeAndLevel) {
+    Kit k;
+    k.Set(INV_SLOT_MSG_SET_ITEM, TARGET);
+    constexpr uint32_t L0 = 0x10000, L1 = 0x100000, L2 = 0x4000000, PLAIN = 91630;
+    struct Case {
+        uint32_t upgrades, flags, sound;
+    } cases[] = {
+        {2, L0, 91640},      {2, L1, 91641},       {5, L0, 91642},  {5, L1, 91643},  {15, L0, 91644},
+        {15, L1, 91645},     {27, L0, 91646},      {27, L1, 91647}, {32, L0, 91648}, {32, L1, 91649},
+        {26, L0, 91650},     {26, L1, PLAIN},      {35, L0, 91651}, {35, L1, 91651}, {36, L0, 91652},
+        {36, L1, 91652},     {2, L2, PLAIN},       {2, 0, PLAIN},   {46, L0, PLAIN}, {7, L1, PLAIN},
+        {5, L0 | L1, 91642},  // level 0 wins over level 1
+        {35, L2, PLAIN},
+    };
+    for (const Case& c : cases) {
+        Item(RUNE, 8, c.flags);
+        g_fakeGmAction.items[RUNE].modifier603 = c.upgrades;
+        CallLogTake();
+        k.Drag(FRAME_MSG_DROP, 11, RUNE);
+        std::vector<std::string> sounds;
+        for (const std::string& call : CallLogTake())
+            if (call.rfind("Sound(", 0) == 0) sounds.push_back(call.substr(6, call.find_first_of(",)") - 6));
+        EXPECT_EQ(sounds, std::vector<std::string>{std::to_string(c.sound)})
+            << "upgrades " << c.upgrades << ", flags " << std::hex << c.flags;
+    }
+}
+
 // Half a second over the slot asks the parent to open it, unless a bag for usable items
 // holds it and the item is not usable.
 TEST(InvSlot, HoverOpensAfterHalfASecond) {

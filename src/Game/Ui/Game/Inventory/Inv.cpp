@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -16,14 +17,22 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlHeader.h"
+#include "Game/Ui/Controls/UiCtlPanelArt.h"
+#include "Game/Ui/Controls/UiCtlTip.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/GmPosseRoster.h"
+#include "Game/Ui/Game/GmTipItem.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/InvBag.h"
 #include "Game/Ui/Game/Inventory/InvEquipment.h"
 
 namespace {
 
 constexpr uint32_t CHILD_STYLE = 0x300;
+constexpr uint32_t HEADER_STYLE_MOBILE = 0x4300;
+constexpr uint32_t TIP_STYLE = 0x100;
+constexpr uint32_t GOLD_STYLE_MOBILE = GOLD_STYLE_CARRIED | GOLD_STYLE_ALIGN_LEFT;
 constexpr uint32_t BAG_4 = 4;
 constexpr uint32_t PREF_NONE = 0, PREF_NONE_ALT = INV_BAG_NONE + 1;
 constexpr uint32_t TEXT_TITLE = 849, TEXT_TITLE_AGENT = 51772;
@@ -40,6 +49,7 @@ struct Window {
     uint32_t frameId;
     MathVec2 equipSize;
     MathVec2 barSize;
+    bool mobile;  // made inside the mobile HUD's menu: the tooltip pane, strip and gold too
 };
 
 Window* GetWindow(const FrameMsgHdr* hdr) { return hdr->param ? (Window*)*hdr->param : nullptr; }
@@ -104,8 +114,15 @@ void Create(Window& w) {
     FrameCreate(w.frameId, CHILD_STYLE, INV_CHILD_BAR, InvBagsProc, nullptr, nullptr);
     const uint32_t equipment = FrameCreate(w.frameId, CHILD_STYLE, INV_CHILD_EQUIPMENT, InvEquipmentProc, nullptr, nullptr);
     FrameGetDesiredSize(&w.equipSize, equipment, &UNBOUNDED);
-    FrameCreate(w.frameId, CHILD_STYLE, INV_CHILD_HEADER, UiCtlHeaderProc, nullptr, nullptr);
+    FrameCreate(w.frameId, w.mobile ? HEADER_STYLE_MOBILE : CHILD_STYLE, INV_CHILD_HEADER, UiCtlHeaderProc, nullptr,
+                nullptr);
     const uint32_t roster = FrameCreate(w.frameId, CHILD_STYLE, INV_CHILD_ROSTER, GmPosseRosterProc, nullptr, nullptr);
+    if (w.mobile) {
+        FrameCreate(w.frameId, TIP_STYLE, INV_CHILD_TIP, UiCtlTipProc, nullptr, nullptr);
+        FrameCreate(w.frameId, CHILD_STYLE, INV_CHILD_INTERACTIONS, InvItemInteractionsProc, nullptr, nullptr);
+        const uint32_t gold = FrameCreate(w.frameId, GOLD_STYLE_MOBILE, INV_CHILD_GOLD, GmGoldProc, nullptr, nullptr);
+        FramePushClass(gold, UiCtlPanelArtProc, 0);
+    }
     // The answer does not stop the remembered bag from opening with the window.
     MayChange(w);
     Reopen(w);
@@ -116,6 +133,37 @@ void Create(Window& w) {
     if (selected) ShowAgent(w, selected);
     for (uint32_t key = 0; key < INV_KEY_BAGS; ++key) FrameRegisterKey(w.frameId, INV_KEY_FIRST_BAG + key, FRAME_KEY_ANY_MODIFIERS);
     for (uint32_t msg : {UI_MSG_BAGS_SWAPPED, UI_MSG_BAG_REMOVED}) FrameSubscribeMsg(w.frameId, msg);
+    if (w.mobile)
+        for (uint32_t msg : {(uint32_t)FRAME_MSG_TIP_SHOW, UI_MSG_ITEM_TIP_SHOWN}) FrameSubscribeMsg(w.frameId, msg);
+}
+
+// The mobile HUD's tooltip pane: a tooltip shows inside the window instead of over the pointer.
+bool IsTipPane(const Window& w, uint32_t frameId) {
+    return frameId && FrameGetParent(frameId) == w.frameId && FrameGetChildCode(frameId) == INV_CHILD_TIP;
+}
+
+void ReplaceTip(const Window& w, FrameProc proc, const void* param) {
+    if (uint32_t old = Child(w, INV_CHILD_TIP)) FrameDestroy(old);
+    FrameCreate(w.frameId, TIP_STYLE, INV_CHILD_TIP, proc, const_cast<void*>(param), nullptr);
+    Relayout(w);
+}
+
+// A slot was clicked or an item tooltip opened: the pane shows that item's tooltip.
+void OnItemTipShown(const Window& w, const uint32_t* words) {
+    if (!words || words[0] == w.frameId || !words[1] || IsTipPane(w, words[0])) return;
+    const GmTipItemParams record = {words[1], GM_TIP_ITEM_DETAIL_FULL, GM_CTL_ITEM_TYPE_ITEM};
+    ReplaceTip(w, GmTipItemProc, &record);
+}
+
+// A tooltip about to show over a frame of the menu the window stands in takes the pane instead.
+void OnTipShow(const Window& w, const FrameTipShowMsg* m) {
+    if (!m || !m->proc || !m->ownerId || !FrameIsAncestor(FrameGetParent(w.frameId), m->ownerId)) return;
+    if (uint32_t old = Child(w, INV_CHILD_TIP)) FrameDestroy(old);
+    // The strip lets go of its item: the pane no longer shows it.
+    uint32_t shown[2] = {w.frameId, INV_INTERACTION_NONE};
+    FrameBroadcastMsg(UI_MSG_ITEM_TIP_SHOWN, shown, nullptr);
+    ReplaceTip(w, m->proc, m->param);
+    if (m->veto) *m->veto = 1;
 }
 
 // False for a key that is not a bag key: the window's base class takes it.
@@ -173,7 +221,58 @@ float Widest(const Window& w) {
     return std::max({w.equipSize.x, w.barSize.x, header.x});
 }
 
+void Place(const Window& w, uint32_t code, uint32_t flags, MathRect* r, FrameMarginsParams* params = nullptr) {
+    if (uint32_t child = Child(w, code); child && FrameIsShown(child)) FrameSetMargins(child, flags, r, params);
+}
+
+// The mobile HUD: the equipment pane on the left scaled to the full height, the bag bar at the
+// bottom right with the open bag above it, and between them the tooltip pane, the gold and the
+// interaction strip.
+void LayoutMobile(const Window& w, float width, float height) {
+    constexpr uint32_t PLACE_SIDE = FRAME_PLACE_LEFT | FRAME_PLACE_FILL_HEIGHT | FRAME_PLACE_CONSUME_WIDTH;
+    constexpr uint32_t PLACE_EQUIPMENT = FRAME_PLACE_FILL_WIDTH | FRAME_PLACE_FILL_HEIGHT | FRAME_PLACE_CONSUME_WIDTH;
+    constexpr uint32_t PLACE_FILL = FRAME_PLACE_FILL_WIDTH | FRAME_PLACE_FILL_HEIGHT;
+    constexpr uint32_t PLACE_BOTTOM = FRAME_PLACE_BOTTOM | FRAME_PLACE_FILL_WIDTH | FRAME_PLACE_CONSUME_HEIGHT;
+    constexpr float GAP_SIDE = 2.0f, GAP_COLUMN = 5.0f, GAP_MIDDLE = 5.0f, EQUIP_SHARE = 0.333f, TIP_SHARE = 0.5f;
+    constexpr float GOLD_MAX_HEIGHT = 24.0f;
+    if (w.equipSize.y <= 0.0f) return;
+    const float scale = height / w.equipSize.y;
+    MathRect r = {0.0f, 0.0f, width, height};
+    const float right = r.x1;
+    Place(w, INV_CHILD_ROSTER, PLACE_SIDE, &r);
+    FrameInsetMargins(GAP_SIDE, FRAME_PLACE_LEFT, &r);
+    Place(w, INV_CHILD_HEADER, PLACE_SIDE, &r);
+    FrameInsetMargins(GAP_SIDE, FRAME_PLACE_LEFT, &r);
+    FrameMarginsParams equipment = {
+        FrameMarginsParams::INPUT_MAX_WIDTH, (right - r.x0 - 10.0f) * EQUIP_SHARE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    r.x1 = r.x0 + w.equipSize.x * scale;
+    const float equipmentRight = r.x1;
+    Place(w, INV_CHILD_EQUIPMENT, PLACE_EQUIPMENT, &r, &equipment);
+    const float barLeft = right - w.barSize.x * scale;
+    MathRect middle = {equipmentRight, 0.0f, std::max(equipmentRight, barLeft), height};
+    MathRect bar = {barLeft, 0.0f, right, w.barSize.y * scale};
+    FrameInsetMargins(GAP_COLUMN, FRAME_PLACE_LEFT, &bar);
+    Place(w, INV_CHILD_BAR, PLACE_FILL, &bar);
+    FrameInsetMargins(GAP_COLUMN, FRAME_PLACE_LEFT, &middle);
+    if (w.openBag != INV_BAG_NONE) {
+        MathRect bag = {bar.x0, w.barSize.y * scale, bar.x1, height};
+        FrameInsetMargins(GAP_BAG, FRAME_PLACE_TOP, &bag);
+        Place(w, w.openBag, PLACE_FULL, &bag);
+    }
+    FrameMarginsParams tip = {FrameMarginsParams::INPUT_HEIGHT, 0.0f, height * TIP_SHARE, 0.0f, 0.0f, 0.0f, 0.0f};
+    Place(w, INV_CHILD_TIP, PLACE_FULL, &middle, &tip);
+    FrameInsetMargins(GAP_MIDDLE, FRAME_PLACE_TOP, &middle);
+    FrameMarginsParams gold = {FrameMarginsParams::INPUT_MAX_HEIGHT, 0.0f, GOLD_MAX_HEIGHT, 0.0f, 0.0f, 0.0f, 0.0f};
+    Place(w, INV_CHILD_GOLD, PLACE_BOTTOM, &middle, &gold);
+    FrameInsetMargins(GAP_MIDDLE, FRAME_PLACE_BOTTOM, &middle);
+    Place(w, INV_CHILD_INTERACTIONS, PLACE_FILL, &middle);
+}
+
 void Layout(const Window& w, float width, float height) {
+    if (w.mobile) {
+        LayoutMobile(w, width, height);
+        return;
+    }
     MathRect r = {0.0f, 0.0f, width, height};
     r.x1 = std::min(r.x1, r.x0 + Widest(w));
     FrameSetMargins(Child(w, INV_CHILD_ROSTER), PLACE_CENTRED, &r, nullptr);
@@ -241,7 +340,7 @@ void InvProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         ASSERT_TEXT(!w, "!*hdr.param");
-        w = new Window{p1 && *(const uintptr_t*)p1 ? 1u : 0u, INV_BAG_NONE, hdr->frameId, {}, {}};
+        w = new Window{p1 && *(const uintptr_t*)p1 ? 1u : 0u, INV_BAG_NONE, hdr->frameId, {}, {}, GmViewIsMobileHud()};
         *hdr->param = (uintptr_t)w;
         Create(*w);
         return;
@@ -297,6 +396,12 @@ void InvProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case UI_MSG_BAGS_SWAPPED:
     case UI_MSG_BAG_REMOVED:
         if (w) OnBagMsg(*w, hdr->msgId, (const uint32_t*)p1);
+        return;
+    case FRAME_MSG_TIP_SHOW:
+        if (w && w->mobile) OnTipShow(*w, (const FrameTipShowMsg*)p1);
+        break;
+    case UI_MSG_ITEM_TIP_SHOWN:
+        if (w && w->mobile) OnItemTipShown(*w, (const uint32_t*)p1);
         return;
     default: break;
     }

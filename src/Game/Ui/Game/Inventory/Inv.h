@@ -21,6 +21,12 @@ void InvBagsProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 // The trash slot: takes items and empty bags, and destroys one once the player confirms.
 void InvTrashProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
+// The mobile HUD's item interaction strip (base: the toolkit's tooltip control): three
+// buttons shown while a clicked item is selected. They do nothing more in this window.
+void InvItemInteractionsProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t INV_INTERACTION_BUTTONS = 3;  // child codes 0-2
+constexpr uint32_t INV_INTERACTION_NONE = 0xFFFFFFFF;  // the item word of "none selected"
+
 // What a drop of an item on a bar position does (split: the player asked to split a stack).
 void InvBagsDropOnSlot(uint32_t position, uint32_t item, uint32_t split);
 
@@ -34,6 +40,10 @@ enum : uint32_t {
     INV_CHILD_EQUIPMENT = 7,
     INV_CHILD_HEADER = 8,
     INV_CHILD_ROSTER = 9,
+    // The mobile HUD only:
+    INV_CHILD_TIP = 10,           // the tooltip pane: the clicked item's tooltip, or a tip shown here
+    INV_CHILD_INTERACTIONS = 11,  // InvItemInteractionsProc
+    INV_CHILD_GOLD = 12,          // the carried gold
 };
 constexpr uint32_t INV_BAR_CHILD_TRASH = 5;  // 0-4: the bar positions
 constexpr uint32_t INV_TRASH_CHILD_CONFIRM = 0;

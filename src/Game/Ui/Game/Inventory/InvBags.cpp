@@ -18,6 +18,7 @@
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/InvBag.h"
 #include "Game/Ui/Game/InvSlot.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
@@ -224,6 +225,10 @@ void InvBagsProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         break;
     case FRAME_MSG_KEY_REMAP:
         if (bar) SetKeyLabels(*bar);
+        break;
+    case FRAME_MSG_SIZED:
+        // The mobile HUD scales the bar: its form places the positions again at the new size.
+        if (GmViewIsMobileHud()) FrameApplyForm(hdr->frameId, FORM);
         break;
     case INV_BAR_MSG_OPEN_BAG:
         ASSERT_TEXT(bar, "ptr");

@@ -18,6 +18,8 @@
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/InvBag.h"
@@ -38,6 +40,7 @@ constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
 constexpr uint32_t PICTURE_W = 320, PICTURE_H = 512;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr uint32_t FORM_FILE = 96337;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;
 constexpr uint32_t SELF = 7, OWN = 1;
 constexpr uint32_t BACKPACK = 50, POTION = 30, STACK = 31;
 constexpr uint8_t ITEM_TYPE_BAG = 3;
@@ -89,6 +92,11 @@ TEST(InvGolden, ABagOpenTheEquipmentAndADraggedItem) {
             FakeGmActionReset();
             FakeGmSkReset();
             FakeUiRegisterTextFilesOnce();
+            // The picture's English texts (the bag's caption, the gold's figures) are the test
+            // archive's string files of language 16, which nothing else registers.
+            TextSetDownloadFunc([](uint32_t) {}, 1024);
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
             FrameLoadFormFile(UiArtPath(FORM_FILE).path);
             g_fakeUi.controlled = SELF;
             g_fakeUiPrefs.values[INV_PREF_OPEN_BAG] = 1;  // the backpack, remembered open
@@ -98,7 +106,8 @@ TEST(InvGolden, ABagOpenTheEquipmentAndADraggedItem) {
             g_fakeGmItemReads.quantities[STACK] = 25;
             g_fakeGmItemReads.gold = 1500;
             g_fakeGmAction.bagItems = {{0, BACKPACK}};
-            g_fakeGmAction.bags = {{0, {POTION, STACK, 0, 0, 0, 0, 0, 0, 0, 0}}};
+            // One row of five: the pane with its caption fits the picture whole.
+            g_fakeGmAction.bags = {{0, {POTION, STACK, 0, 0, 0}}};
             const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
             const uint32_t window = FrameCreate(parent, 0x300, 36, InvProc, nullptr, u"Inventory");
             const MathVec2 off = {0.0f, 0.0f}, size = {(float)PICTURE_W, (float)PICTURE_H};
