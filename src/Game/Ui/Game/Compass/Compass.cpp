@@ -413,9 +413,8 @@ void CompassSetCameraLook(CompassCameraLookProc proc) { s_cameraLook = proc; }
 
 uint32_t CompassIntGetHeroAgent(uint32_t commandFlag) {
     ASSERT_TEXT(commandFlag < AI_COMMAND_FLAGS, "commandFlag < AI_COMMAND_FLAGS");
-    uint32_t hero = ICompass::ReadHeroAgent(commandFlag);
-    ASSERT_TEXT(hero, "hero");
-    return hero;
+    // 0 once the server has taken that hero away: callers send nothing then.
+    return ICompass::ReadHeroAgent(commandFlag);
 }
 
 void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {

@@ -263,8 +263,12 @@ void CompassSendFlag(uint32_t command, const AvPosition& position) {
         ICompass::SendFlagAll(position);
         return;
     }
-    uint32_t hero = ICompass::ReadHeroAgent(command);
-    ASSERT_TEXT(hero, "hero");
+    const uint32_t hero = ICompass::ReadHeroAgent(command);
+    if (!hero) {
+        // The server may take the hero away while its flag waits to be placed.
+        LogMsgA(2, "Compass: flag %u names no hero of the party, not sent", command);
+        return;
+    }
     ICompass::SendFlagHero(hero, position);
 }
 
