@@ -126,7 +126,9 @@ bool CompassWantsButtons() {
 void CompassUpdate(CompassState* state, float dt) {
     if (state->m_flag.beginDrag) {
         state->m_flag.beginDrag = false;
-        FrameBeginDrag(state->m_frameId, FRAME_BUTTON_LEFT, 0, 0, nullptr, 0);
+        // The flag goes down with the next press, which it takes: the click that places a
+        // flag starts no drawing on the disc.
+        FrameBeginDrag(state->m_frameId, FRAME_BUTTON_LEFT, FRAME_DRAG_END_ON_PRESS, 0, nullptr, 0);
         FrameInvalidate(state->m_frameId);
     }
     if (!state->m_map) return;
