@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr uint32_t HERO_AI_GUARD = 1;        // the mode a hero joins in
-constexpr uint32_t PARTY_PLAYER_FLAGS = 0;   // an ordinary member, not yet ready
+constexpr uint32_t HERO_AI_GUARD = 1;            // the mode a hero joins in
+constexpr uint32_t PARTY_PLAYER_FLAGS = 0;       // an ordinary member, not yet ready
 constexpr uint32_t HERO_ATTRIBUTE_POINTS = 100;  // all spent
 
 }  // namespace
