@@ -230,10 +230,8 @@ void CompassOnControl(CompassState* state, uint32_t msgId, void* p1, void* p2) {
             const float* point = (const float*)p1;
             uint32_t placed = state->m_flag.mode != COMPASS_FLAG_NONE;
             if (placed) {
-                uint32_t command = CompassFlagTake(&state->m_flag);
-                AvPosition hit;
-                if (point && ICompass::ReadScreenRayHit(point[0], point[1], &hit))
-                    CompassCanvasFlagAtWorld(command, hit);
+                const uint32_t command = CompassFlagTake(&state->m_flag);
+                if (point) CompassCanvasFlagAtScreenPoint(command, point[0], point[1]);
             }
             if (p2) *(uint32_t*)p2 = placed;
             return;

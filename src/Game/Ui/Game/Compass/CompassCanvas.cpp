@@ -284,6 +284,11 @@ void CompassCanvasFlagAtWorld(uint32_t command, const AvPosition& position) {
     if (command < AI_COMMAND_FLAGS) CompassSendFlag(command, position);
 }
 
+void CompassCanvasFlagAtScreenPoint(uint32_t command, float x, float y) {
+    AvPosition hit;
+    if (ICompass::ReadScreenRayHit(x, y, &hit)) CompassCanvasFlagAtWorld(command, hit);
+}
+
 bool CompassCanvasHasFlag(uint32_t command) {
     ASSERT_TEXT(command < AI_COMMAND_FLAGS, "commandFlag < AI_COMMAND_FLAGS");
     Vec2 flag;
