@@ -13,14 +13,29 @@ bool FakeGameHeroesOwnParty(FakeGameWire& server, uint32_t party, uint32_t playe
            server.Send(0x1d3, {party}) && server.Send(0x1b2, {party, 1u});
 }
 
-bool FakeGameHeroesJoin(FakeGameWire& server, uint32_t party, uint32_t owner, uint32_t hero, uint32_t agent,
-                        uint32_t level) {
+namespace {
+
+bool FakeGameHeroesJoinOrdered(FakeGameWire& server, uint32_t party, uint32_t owner, uint32_t hero, uint32_t agent,
+                               uint32_t level, bool activeFirst) {
     // The pool's row: the hero, its level, two bytes and two words of values, no further
     // words, not disabled. Its inventory follows the agent's id, as each hero has its own.
+    auto attributes = [&] { return server.Send(0x37, {agent, 0u, HERO_ATTRIBUTE_POINTS}); };
+    auto active = [&] { return server.Send(0x72, {hero, agent, agent, HERO_AI_GUARD}); };
     return server.Send(0x73, {hero, level, 0u, 0u, 0u, 0u, FakeGameWords({}), 0u, 0u}) &&
-           server.Send(0x37, {agent, 0u, HERO_ATTRIBUTE_POINTS}) &&
-           server.Send(0x72, {hero, agent, agent, HERO_AI_GUARD}) &&
+           (activeFirst ? active() && attributes() : attributes() && active()) &&
            server.Send(0x1c2, {party, owner, agent, hero, 0u});
+}
+
+}  // namespace
+
+bool FakeGameHeroesJoin(FakeGameWire& server, uint32_t party, uint32_t owner, uint32_t hero, uint32_t agent,
+                        uint32_t level) {
+    return FakeGameHeroesJoinOrdered(server, party, owner, hero, agent, level, false);
+}
+
+bool FakeGameHeroesJoinActiveFirst(FakeGameWire& server, uint32_t party, uint32_t owner, uint32_t hero,
+                                   uint32_t agent, uint32_t level) {
+    return FakeGameHeroesJoinOrdered(server, party, owner, hero, agent, level, true);
 }
 
 bool FakeGameHeroesFlag(FakeGameWire& server, uint32_t agent, float x, float y, uint32_t plane) {

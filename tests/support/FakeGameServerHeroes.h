@@ -17,6 +17,9 @@ bool FakeGameHeroesOwnParty(FakeGameWire& server, uint32_t party, uint32_t playe
 // into the world on that agent and joins `party` under the player `owner`.
 bool FakeGameHeroesJoin(FakeGameWire& server, uint32_t party, uint32_t owner, uint32_t hero, uint32_t agent,
                         uint32_t level = 20);
+// The same with 0x72 before 0x37: the hero comes into the world before its attribute points.
+bool FakeGameHeroesJoinActiveFirst(FakeGameWire& server, uint32_t party, uint32_t owner, uint32_t hero,
+                                   uint32_t agent, uint32_t level = 20);
 // 0x66: the hero on `agent` moves to (x, y) on `plane`; +infinity for both takes its flag down.
 bool FakeGameHeroesFlag(FakeGameWire& server, uint32_t agent, float x, float y, uint32_t plane = 0);
 // 0x67: the whole party moves to (x, y) on `plane`.

@@ -147,7 +147,9 @@ bool HasFlag(uint32_t compass, uint32_t command) {
     return placed != 0;
 }
 
-void RunCompassHeroFlags() {
+// activeFirst: the server brings the hero into the world before its attribute points, which
+// the client answers as none until they come (logged once).
+void RunCompassHeroFlags(bool activeFirst) {
     CGameSession session(TV_CONTENT_ARCHIVE);
     const uint32_t mission = GameSceneDestinationMission();
     ASSERT_LT(mission, MISSIONS);
@@ -162,7 +164,9 @@ void RunCompassHeroFlags() {
         ASSERT_TRUE(server.Send(AGENT_MSG_VALUE, {GAME_SCENE_PLAYER_AGENT, CHAR_CONTROL_TAKE}));
         // Without a hero the compass has no flag buttons; the server's hero brings them.
         ASSERT_TRUE(FakeGameHeroesOwnParty(server, PARTY, GAME_SCENE_PLAYER_ID));
-        ASSERT_TRUE(FakeGameHeroesJoin(server, PARTY, GAME_SCENE_PLAYER_ID, HERO, HERO_AGENT));
+        ASSERT_TRUE(activeFirst
+                        ? FakeGameHeroesJoinActiveFirst(server, PARTY, GAME_SCENE_PLAYER_ID, HERO, HERO_AGENT)
+                        : FakeGameHeroesJoin(server, PARTY, GAME_SCENE_PLAYER_ID, HERO, HERO_AGENT));
         ASSERT_TRUE(server.Sync());
         ASSERT_TRUE(session.WaitFrames(3));
 
@@ -232,12 +236,22 @@ void RunCompassHeroFlags() {
         EXPECT_TRUE(server.WaitClosed());
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+    // Only the points asked before they came are logged, and once.
+    const std::vector<std::string> errors = session.ErrorLines();
+    ASSERT_EQ(errors.size(), activeFirst ? 1u : 0u) << testing::PrintToString(errors);
+    if (activeFirst) {
+        EXPECT_NE(errors[0].find("agent " + std::to_string(HERO_AGENT) + " asked before its attribute state"),
+                  std::string::npos)
+            << errors[0];
+    }
 }
 
 }  // namespace
 
 TEST(CompassSession, PingsGoBothWaysBetweenTheCompassAndTheServer) { EXPECT_IN_CHILD(RunCompassPings()); }
 TEST(CompassSession, AHeroFlagPlacedOnTheCompassReachesTheServerAndItsFlagsShow) {
-    EXPECT_IN_CHILD(RunCompassHeroFlags());
+    EXPECT_IN_CHILD(RunCompassHeroFlags(false));
+}
+TEST(CompassSession, AHeroBroughtInBeforeItsAttributePointsStillGetsItsFlag) {
+    EXPECT_IN_CHILD(RunCompassHeroFlags(true));
 }
