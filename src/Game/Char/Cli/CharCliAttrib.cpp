@@ -193,9 +193,27 @@ const CharCliAttribEntry* CharCliAttribEnum(uint32_t agent, uint32_t* cursor) {
     return &state->attrib[state->list[(*cursor)++]];
 }
 
-int32_t CharCliAttribGetPointsAvailable(uint32_t agent) { return CharCliAttribStateFor(agent)->attribPointsAvail; }
+namespace {
 
-uint32_t CharCliAttribGetPointsTotal(uint32_t agent) { return CharCliAttribStateFor(agent)->pointsTotal; }
+// The points are read as soon as a hero comes into the world, and the server may bring it
+// before it sends the hero's attribute state: until then the agent has no points.
+const CharCliAttribState* CharCliAttribStateForPoints(uint32_t agent) {
+    const CharCliAttribState* state = CharCliAttribStateOf(agent);
+    if (!state) LOG_ONCE_A(LOG_ERROR, "CharCliAttrib: points of agent %u asked before its attribute state", agent);
+    return state;
+}
+
+}  // namespace
+
+int32_t CharCliAttribGetPointsAvailable(uint32_t agent) {
+    const CharCliAttribState* state = CharCliAttribStateForPoints(agent);
+    return state ? state->attribPointsAvail : 0;
+}
+
+uint32_t CharCliAttribGetPointsTotal(uint32_t agent) {
+    const CharCliAttribState* state = CharCliAttribStateForPoints(agent);
+    return state ? state->pointsTotal : 0;
+}
 
 void CharCliAttribRaise(uint32_t agent, uint32_t attrib) {
     ASSERT_TEXT(attrib < CHAR_ATTRIBS, "attrib < arrsize(attribState->attrib)");

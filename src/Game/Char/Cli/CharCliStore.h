@@ -66,6 +66,7 @@ bool CharCliAttribHasState(uint32_t agent);
 const CharCliAttribEntry* CharCliAttribGet(uint32_t agent, uint32_t attrib);
 // The entry of the cursor-th attribute the agent has, the cursor moved on; null at the end.
 const CharCliAttribEntry* CharCliAttribEnum(uint32_t agent, uint32_t* cursor);
+// An agent without an attribute state yet has no points: 0, logged (never fatal).
 int32_t CharCliAttribGetPointsAvailable(uint32_t agent);
 uint32_t CharCliAttribGetPointsTotal(uint32_t agent);
 // One rank up or down at once, pending until the server acknowledges; nothing when the rank

@@ -186,4 +186,19 @@ TEST_F(CharCliAttribTest, MessagesThatBreakTheProtocolChangeNothing) {
     EXPECT_EQ(Context()->stores.attribStates.Count(), 0u);
 }
 
+TEST_F(CharCliAttribTest, PointsAskedBeforeTheStateAreNoneAndLoggedOnce) {
+    // A hero the server brings into the world before its attribute state is asked at once.
+    CLogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(CharCliAttribGetPointsAvailable(AGENT), 0);
+        EXPECT_EQ(CharCliAttribGetPointsTotal(AGENT), 0u);
+    }
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("agent 12"));
+    // The state that follows is made as ever and its points are the ones answered.
+    Create(7);
+    EXPECT_EQ(CharCliAttribGetPointsAvailable(AGENT), 7);
+    EXPECT_EQ(CharCliAttribGetPointsTotal(AGENT), 200u);
+}
+
 }  // namespace

@@ -320,3 +320,52 @@ TEST(GmStartMenu, ShortcutDragsFromEightUnitsAndGoesWithThePreference) {
     EXPECT_EQ(g_fakeUiPrefWindows.windows[PREF_FRIENDS].flags, 3u);
     EXPECT_EQ(g_fakeUiPrefWindows.windows[PREF_GUILD].flags, 3u);
 }
+
+// Where a dragged shortcut button lands: another shortcut button takes it as a move (result
+// 10) and it stands again at the drop point; the start menu bar takes it as a removal (result
+// 9) and its preference hides it.
+TEST(GmStartMenu, ShortcutDroppedOnAButtonMovesAndOnTheBarGoes) {
+    Reset(MISSION_MAP_OUTPOST);
+    View v;
+    const MathVec2 at = {100.0f, 100.0f}, at2 = {200.0f, 100.0f};
+    const uint32_t friends = GmStartMenuMoveButton(ITEM_FRIENDS, v.view, FIRST_BUTTON + ITEM_FRIENDS, &at);
+    const uint32_t guild = GmStartMenuMoveButton(ITEM_GUILD, v.view, FIRST_BUTTON + ITEM_GUILD, &at2);
+    FrameLayoutRun();
+
+    auto answerOf = [](uint32_t target, uint32_t kind) {
+        int32_t result = 0;
+        FrameDragMsg over = {};
+        over.value = kind;
+        over.resultOut = &result;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(target), FRAME_MSG_DRAG_OVER, &over, nullptr);
+        return result;
+    };
+    EXPECT_EQ(answerOf(guild, GM_START_MENU_DRAG_BUTTON), (int32_t)GM_START_MENU_DRAG_BUTTON);
+    EXPECT_EQ(answerOf(v.Bar(), GM_START_MENU_DRAG_BUTTON), (int32_t)GM_START_MENU_DRAG_ITEM);
+    EXPECT_EQ(answerOf(guild, GM_START_MENU_DRAG_ITEM), 0);  // a row's drag is not a button's
+
+    // Dropped on the guild button: the friends button stands at the drop point, kept so.
+    const MathVec2 before = at;
+    FrameDragMsg end = {};
+    end.x = 60.0f;
+    end.y = 40.0f;
+    end.value = GM_START_MENU_DRAG_BUTTON;
+    end.result = (int32_t)GM_START_MENU_DRAG_BUTTON;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(friends), FRAME_MSG_DRAG_END, &end, nullptr);
+    FrameLayoutRun();
+    const uint32_t moved = FrameGetChild(v.view, FIRST_BUTTON + ITEM_FRIENDS);
+    ASSERT_TRUE(moved);
+    MathVec2 offset = {0.0f, 0.0f};
+    FrameGetPlacement(moved, &offset, nullptr, nullptr, nullptr);
+    // The drop point less the grab offset (12, 12), in the view.
+    EXPECT_NEAR(offset.x, before.x + 60.0f - 12.0f, 0.5f);
+    EXPECT_NEAR(offset.y, before.y + 40.0f - 12.0f, 0.5f);
+    EXPECT_TRUE(g_fakeUiPrefWindows.windows[PREF_FRIENDS].flags & PREF_WINDOW_VISIBLE);
+
+    // Dropped on the bar: the guild button goes and its preference hides it.
+    end.result = (int32_t)GM_START_MENU_DRAG_ITEM;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(guild), FRAME_MSG_DRAG_END, &end, nullptr);
+    EXPECT_FALSE(FrameGetChild(v.view, FIRST_BUTTON + ITEM_GUILD));
+    EXPECT_EQ(g_fakeUiPrefWindows.windows[PREF_GUILD].flags, 3u);
+    EXPECT_TRUE(FrameGetChild(v.view, FIRST_BUTTON + ITEM_FRIENDS));
+}

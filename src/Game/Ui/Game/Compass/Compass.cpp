@@ -126,7 +126,9 @@ bool CompassWantsButtons() {
 void CompassUpdate(CompassState* state, float dt) {
     if (state->m_flag.beginDrag) {
         state->m_flag.beginDrag = false;
-        FrameBeginDrag(state->m_frameId, FRAME_BUTTON_LEFT, 0, 0, nullptr, 0);
+        // The flag goes down with the next press, which it takes: the click that places a
+        // flag starts no drawing on the disc.
+        FrameBeginDrag(state->m_frameId, FRAME_BUTTON_LEFT, FRAME_DRAG_END_ON_PRESS, 0, nullptr, 0);
         FrameInvalidate(state->m_frameId);
     }
     if (!state->m_map) return;
@@ -228,10 +230,8 @@ void CompassOnControl(CompassState* state, uint32_t msgId, void* p1, void* p2) {
             const float* point = (const float*)p1;
             uint32_t placed = state->m_flag.mode != COMPASS_FLAG_NONE;
             if (placed) {
-                uint32_t command = CompassFlagTake(&state->m_flag);
-                AvPosition hit;
-                if (point && ICompass::ReadScreenRayHit(point[0], point[1], &hit))
-                    CompassCanvasFlagAtWorld(command, hit);
+                const uint32_t command = CompassFlagTake(&state->m_flag);
+                if (point) CompassCanvasFlagAtScreenPoint(command, point[0], point[1]);
             }
             if (p2) *(uint32_t*)p2 = placed;
             return;
@@ -413,9 +413,8 @@ void CompassSetCameraLook(CompassCameraLookProc proc) { s_cameraLook = proc; }
 
 uint32_t CompassIntGetHeroAgent(uint32_t commandFlag) {
     ASSERT_TEXT(commandFlag < AI_COMMAND_FLAGS, "commandFlag < AI_COMMAND_FLAGS");
-    uint32_t hero = ICompass::ReadHeroAgent(commandFlag);
-    ASSERT_TEXT(hero, "hero");
-    return hero;
+    // 0 once the server has taken that hero away: callers send nothing then.
+    return ICompass::ReadHeroAgent(commandFlag);
 }
 
 void CompassProc(const FrameMsgHdr* hdr, void* p1, void* p2) {

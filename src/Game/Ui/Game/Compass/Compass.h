@@ -31,7 +31,7 @@ struct CompassPathMsg {
 typedef bool (*CompassCameraLookProc)(float* x, float* y);
 void CompassSetCameraLook(CompassCameraLookProc proc);
 // The agent of the n-th hero row (n 1..7); fatal for 8 and above ("commandFlag <
-// AI_COMMAND_FLAGS") and for a row the party does not hold ("hero").
+// AI_COMMAND_FLAGS"); 0 for a row the party does not hold.
 uint32_t CompassIntGetHeroAgent(uint32_t commandFlag);
 
 // UI notifications the compass reacts to.

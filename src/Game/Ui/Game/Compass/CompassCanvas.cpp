@@ -263,8 +263,12 @@ void CompassSendFlag(uint32_t command, const AvPosition& position) {
         ICompass::SendFlagAll(position);
         return;
     }
-    uint32_t hero = ICompass::ReadHeroAgent(command);
-    ASSERT_TEXT(hero, "hero");
+    const uint32_t hero = ICompass::ReadHeroAgent(command);
+    if (!hero) {
+        // The server may take the hero away while its flag waits to be placed.
+        LogMsgA(2, "Compass: flag %u names no hero of the party, not sent", command);
+        return;
+    }
     ICompass::SendFlagHero(hero, position);
 }
 
@@ -278,6 +282,11 @@ void CompassCanvasFlagAtPoint(CCompassCanvas* canvas, uint32_t command, Vec2 poi
 
 void CompassCanvasFlagAtWorld(uint32_t command, const AvPosition& position) {
     if (command < AI_COMMAND_FLAGS) CompassSendFlag(command, position);
+}
+
+void CompassCanvasFlagAtScreenPoint(uint32_t command, float x, float y) {
+    AvPosition hit;
+    if (ICompass::ReadScreenRayHit(x, y, &hit)) CompassCanvasFlagAtWorld(command, hit);
 }
 
 bool CompassCanvasHasFlag(uint32_t command) {

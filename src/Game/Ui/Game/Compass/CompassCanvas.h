@@ -35,6 +35,8 @@ void CompassCanvasEndStroke(CCompassCanvas* canvas, ICompass::Vec2 point);
 // Flag placement for command 0..7 (8: nothing pending, nothing happens).
 void CompassCanvasFlagAtPoint(CCompassCanvas* canvas, uint32_t command, ICompass::Vec2 point);
 void CompassCanvasFlagAtWorld(uint32_t command, const AvPosition& position);
+// Where the view's ray through a screen point meets the map; nothing when it meets nothing.
+void CompassCanvasFlagAtScreenPoint(uint32_t command, float x, float y);
 // Command 8 removes every placed flag, else only that one: the request carries +infinity.
 void CompassCanvasRemoveFlags(uint32_t command);
 // Whether command 0..7's flag is placed (a hero row that is missing has none).

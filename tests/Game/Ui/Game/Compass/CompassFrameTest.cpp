@@ -140,6 +140,40 @@ TEST_F(CompassFrameTest, WorldPointPlacesThePendingFlag) {
     EXPECT_EQ(g_fakeCompassReads.flagsSent[0].x, 300);
 }
 
+// A flag drag dropped on the 3-D view: the pending flag goes where the view's ray meets the
+// map; a ray that meets nothing still ends the mode, and nothing pending answers no.
+TEST_F(CompassFrameTest, ScreenPointPlacesThePendingFlagWhereTheRayMeetsTheMap) {
+    CompassFrame compass(200, 220);
+    float screen[2] = {640, 360};
+    uint32_t taken = 99;
+    compass.Send(COMPASS_MSG_FLAG_AT_SCREEN_POINT, screen, &taken);
+    EXPECT_EQ(taken, 0u);
+    struct Case {
+        bool hits;
+        size_t sent;
+    };
+    for (Case c : {Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.hits);
+        g_fakeCompassReads.flagsSent.clear();
+        g_fakeCompassReads.rayHits = c.hits;
+        g_fakeCompassReads.rayX = -700;
+        g_fakeCompassReads.rayY = 1200;
+        compass.Key(2);
+        compass.hud.Advance(0.25f);
+        ASSERT_EQ(compass.Mode(), 2u);
+        taken = 99;
+        compass.Send(COMPASS_MSG_FLAG_AT_SCREEN_POINT, screen, &taken);
+        EXPECT_EQ(taken, 1u);
+        EXPECT_EQ(compass.Mode(), 8u);
+        ASSERT_EQ(g_fakeCompassReads.flagsSent.size(), c.sent);
+        if (!c.sent) continue;
+        EXPECT_EQ(g_fakeCompassReads.flagsSent[0].msg, 26u);
+        EXPECT_EQ(g_fakeCompassReads.flagsSent[0].agent, 102u);
+        EXPECT_EQ(g_fakeCompassReads.flagsSent[0].x, -700);
+        EXPECT_EQ(g_fakeCompassReads.flagsSent[0].y, 1200);
+    }
+}
+
 bool LookEast(float* x, float* y) {
     *x = 3;
     *y = 0.1f;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Game/AgentView/AgentView.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeCompassReads.h"
 
 using ICompass::Rect;
@@ -433,6 +434,12 @@ TEST_F(CompassLogic, FlagRequestsGoToTheHeroOrTheParty) {
     EXPECT_NEAR(sent[0].x, 0, 1e-2);
     EXPECT_EQ(sent[1].msg, 27u);
     EXPECT_EQ(sent[1].x, 300);
+    // The hero of a pending flag has left the party: logged, nothing sent.
+    CLogCapture log;
+    CompassCanvasFlagAtWorld(3, AvPosition{300, 400, 0, 0});
+    CompassCanvasFlagAtPoint(canvas, 3, Vec2{100, 120});
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(log.Take().size(), 2u);
     CompassCanvasFree(canvas);
 }
 
