@@ -48,9 +48,9 @@ constexpr uint32_t PREF_FLAG_OBSERVER_PARTY_SHOWN = 36;
 constexpr uint32_t DLG_PARTY_BATTLE = 27, DLG_PARTY_SEARCH = 30, DLG_SELECT_MISSION = 43;
 constexpr uint32_t MOBILE_MENU_PAGE_PARTY_SEARCH = 11;
 
-// A battle request's answer for the leader: its error box (child 6), with the box's detail
-// style when the request was allowed and the server's own text came (code 81); in outposts of missions with flag
-// 0x80000 the party window gives way while the party is not ready.
+// A battle request's answer for the leader: its error box (child 6), in the box's detail
+// style when the request was allowed and the server's own text came (code 81). In outposts
+// of missions with flag 0x80000 the party window gives way while the party gets ready.
 constexpr uint32_t GM_VIEW_CHILD_PARTY_ERROR = 6;
 constexpr uint32_t MISSION_FLAG_READY_HIDES_PARTY = 0x80000;
 
