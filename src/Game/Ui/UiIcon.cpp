@@ -167,6 +167,10 @@ void UiIconDropItem(uint32_t itemId) {
     FrameBroadcastMsg(UI_MSG_ICON_DROPPED, (void*)(uintptr_t)itemId, nullptr);
 }
 
+void UiIconRefresh(uint32_t itemId) { UiIconForgetItem(itemId); }
+
+void UiBagRefresh(uint32_t itemId) { UiIconDropItem(itemId); }
+
 void UiIconFreeAll() {
     UiIconFreeOverlays();
     IconCaches().items.FreeAll();

@@ -27,6 +27,12 @@ uint32_t UiSkillGetIconFileId(uint32_t skillId, bool highResolution);
 // p1 = itemId, cached or not, so windows showing the item redraw it.
 void UiIconDropItem(uint32_t itemId);
 void UiIconForgetItem(uint32_t itemId);
+// What the game view does with the item client's notices. An item left a bag or was
+// destroyed: its icon is built afresh when next shown (UiIconRefresh). An item changed or its
+// files arrived: its icon is dropped and the windows showing it redraw (UiBagRefresh), as its
+// look may differ now. Either takes any id; one never cached changes nothing but the redraw.
+void UiIconRefresh(uint32_t itemId);
+void UiBagRefresh(uint32_t itemId);
 // Empties the four caches (they fill again up to their size) and releases the overlays and
 // the placeholder; when the game view or character creation ends.
 void UiIconFreeAll();

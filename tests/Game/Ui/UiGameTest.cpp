@@ -11,6 +11,7 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiScreens.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -27,10 +28,15 @@ struct GameRoot {
     uint32_t game = 0;
     explicit GameRoot(const UiStartRecord& start = {}) {
         FakeUiRegisterTextFilesOnce();  // the loading screen's map name and status lines are coded texts
+        // The UI's start makes the contexts before the game root, as the game view needs them.
+        UiContextCreate();
         UiStartKeepRecord(&start);
         game = FrameCreate(0, FRAME_STYLE_FILL, 2, UiGameProc, nullptr, u"Game");
     }
-    ~GameRoot() { FrameDestroy(game); }
+    ~GameRoot() {
+        FrameDestroy(game);
+        UiContextDestroy();
+    }
     uint32_t Add(uint32_t code) { return FrameCreate(game, 0, code, CFrameHarness::Proc(0), nullptr, nullptr); }
     void Leave(uint32_t leaving, uint32_t toSelect) {
         uint32_t words[2] = {leaving, toSelect};

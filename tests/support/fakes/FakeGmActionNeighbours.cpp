@@ -152,6 +152,7 @@ bool ItemCliSplitStack(uint32_t item, uint32_t quantity, int32_t bag, uint32_t s
 void ItemCliUnequipBag(uint32_t item, uint32_t bag, uint32_t slot) { CallLogAdd(Call("UnequipBag", {item, bag, slot})); }
 void ItemCliSendRequest78() { CallLogAdd("Salvage78"); }
 void ItemCliSendRequest7a() { CallLogAdd("Salvage7a"); }
+void ItemCliSendRequest79() { CallLogAdd("Salvage79"); }
 void ItemCliSendSalvageChoice(uint32_t choice) { CallLogAdd(Call("SalvageChoice", {choice})); }
 uint32_t ItemCliGetModifier592(uint32_t item) { return Item(item).element; }
 uint32_t ItemCliGetStorageBagCount() { return g_fakeGmAction.storageBags; }

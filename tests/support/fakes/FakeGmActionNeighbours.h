@@ -7,7 +7,7 @@
 // "Approach(agent)" (0x33), "Talk(agent,announce)" (0x39), "PickUp(agent,announce)" (0x3F),
 // "Open(agent,announce)" (0x51), "WeaponSet(set)" (0x32), "AnnounceWeapons(agent,weapon,
 // offhand)" (0x25), "ObserveAgent(agent)", "ObservePlayer(player)", "DropItem(item)",
-// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
+// "DropGold(amount)", "Give(agent,thing)", "Salvage78", "Salvage7a", "Salvage79", "SalvageChoice(n)", "Dye(item,dye...)", "ApplyItem(applied,target)" (108),
 // "SalvageStart(tool,inventory,target)" (119), "EquipBag(item,bag slot)", "UseItem(item)",
 // "MoveItem(a,b,bag slot,position)", the template folder scans "TemplateScan(type)", the bag
 // moves "MoveBag(from,to)" (116), "DestroyItem(item)" and "SetVisibility(value,mask)", the

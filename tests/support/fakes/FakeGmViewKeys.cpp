@@ -117,6 +117,7 @@ const PartyCliHero* PartyCliGetHero(uint32_t, uint32_t index) {
     return index < g_fakeGmKeys.heroes.size() ? &g_fakeGmKeys.heroes[index] : nullptr;
 }
 bool PartyCliIsLeader() { return g_fakeGmKeys.leader; }
+bool PartyCliIsReady() { return g_fakeGmKeys.ready; }
 namespace {
 uint32_t CountMembers(bool (*kind)(const PartyCliMember&)) {
     uint32_t n = 0;

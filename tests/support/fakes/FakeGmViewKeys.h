@@ -32,6 +32,7 @@ struct FakeGmKeysKnobs {
     std::vector<PartyCliHero> heroes;              // PartyCliGetHero: the rows of heroMembers, in order
     bool inParty = true;                           // PartyCliGetOwnPartyId: 1, or 0 when false
     bool leader = false;                           // PartyCliIsLeader
+    bool ready = false;                            // PartyCliIsReady
     std::map<uint32_t, uint32_t> agentPlayers;     // AvCharGetPlayerId: agent -> player
     std::map<uint32_t, std::u16string> chatNames;  // CharCliPlayerGetPlainNameForChat
     const char16_t* lastPartner = nullptr;         // ChatEditGetLastWhisperPartner

@@ -136,6 +136,10 @@ const PartyCliSearchParty* PartyCliSearchGet(uint32_t searchId) {
 }
 
 uint32_t CharCliPlayerGetAgentId(uint32_t) { return g_fakeGmView.playerAgent; }
+uint32_t CharCliStatGet(uint32_t stat) {
+    auto found = g_fakeGmView.stats.find(stat);
+    return found == g_fakeGmView.stats.end() ? 0 : found->second;
+}
 // The chat log's speakers: no player is known by name; names come from the view's knob
 // (empty unless a test sets one).
 uint32_t CharCliFindPlayerByName(const char16_t*) { return 0; }

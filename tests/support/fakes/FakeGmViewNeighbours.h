@@ -55,6 +55,7 @@ struct FakeGmViewKnobs {
     uint32_t displaySwitches = 0;                 // AvSetDisplaySwitch: bit n, switch n on
     uint32_t selectMask = 0xffffffff;             // AvSelectSetFilter: set | (mask & ~clear)
     bool scoreNamed = false;                      // CharCliScoreEnum finds series 0
+    std::map<uint32_t, uint32_t> stats;           // CharCliStatGet: stat -> value (else 0)
 };
 
 extern FakeGmViewKnobs g_fakeGmView;

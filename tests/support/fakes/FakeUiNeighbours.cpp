@@ -379,7 +379,7 @@ void GuildCliGetFaction(uint32_t, uint32_t* faction, uint32_t* points) {
     *faction = 4;
     *points = 0;
 }
-const char16_t* GuildCliGetOwnGuildText() { return nullptr; }
+const char16_t* GuildCliGetOwnGuildText() { return g_fakeUi.guildOwnName; }
 const uint32_t* GuildCliGetGuildCape(uint32_t) { return nullptr; }
 const char16_t* GuildCliGetAnnouncementText() { return u""; }
 const char16_t* GuildCliGetAnnouncementAuthor() { return u""; }

@@ -75,6 +75,7 @@ struct FakeUiKnobs {
     bool reconnectMatches = false;      // MissionCliReconnectRecordMatches
     bool reconnectStarts = true;        // MissionCliReconnect
     uint32_t mission = 880;             // MissionCliGetMissionId
+    const char16_t* guildOwnName = nullptr;  // GuildCliGetOwnGuildText
     // MissionCliProgressGet: the progress meters by index (texts empty: null).
     std::map<uint32_t, FakeUiProgress> progress = {};
     uint32_t playedMission = 880;       // MissionCliGetPlayedMissionId

@@ -5,8 +5,9 @@
 // interface's 2-D sounds are FakeUiNeighbours' "Sound(file id,flags)"), the message layer's
 // byte rates (0), the chat window's reads of the chat clients (no saved texts, history or
 // partners, no filtered channel, an empty log ring; a dump logged as "ChatDump"), and the UI start's window part (logged as "Minimize"; the window move and
-// the interface size do nothing). Character creation (the game root's child 3) and the store
-// (child 4) are plain frames here: their own tests run the real ones.
+// the interface size do nothing). The store (the game root's child 4) is a plain frame here:
+// its own tests run the real one. Character creation (child 3) stands in the same way in
+// FakeCharCreateRoot.cpp, which binaries running the real creation root leave out.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@
 #include "support/FrameHarnessText.h"
 #include "support/fakes/FakeChatRing.h"
 
-void CharCreateProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void StoreFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 
 void ChatStart() { CallLogAdd("ChatStart"); }

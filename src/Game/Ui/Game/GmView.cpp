@@ -26,6 +26,7 @@
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmMatch.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/UiIcon.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 
 // The view's life: its build over the loaded map, its state, the frame messages it takes and
@@ -82,6 +83,7 @@ IGmView::Situation ReadSituation() {
 void InitState(const IGmView::Situation& s) {
     s_state.flags = 0;
     s_state.interactingNpc = 0;
+    memset(s_state.upgrade, 0, sizeof(s_state.upgrade));
     memset(s_state.hideReasons, 0, sizeof(s_state.hideReasons));
     AtInitialize();
     // The reset clears the focus agent: the agent is set after it.
@@ -168,6 +170,8 @@ void Destroy() {
     ChatLogReset();
     GmCamReset();
     AtShutdown();
+    // The icons cached for this map's windows go with it (the windows hold their own copies).
+    UiIconFreeAll();
     uint32_t words[2] = {0, 0};
     FrameBroadcastMsg(UI_MSG_GAME_VIEW_GONE, words, nullptr);
     s_state.clientSize = {0.0f, 0.0f};

@@ -5,6 +5,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Comm/CommCli.h"
@@ -30,6 +31,7 @@
 namespace {
 
 enum : uint32_t {
+    UI_MSG_AGENT_CHAR_CREATED = 0x10000007,
     UI_MSG_AGENT_CHAR_CHANGED = 0x10000009,
     UI_MSG_AGENT_FLOAT_TEXT = 0x1000000d,
     UI_MSG_AGENT_FLOAT_TEXT_REMOVE = 0x1000000e,
@@ -52,14 +54,22 @@ enum : uint32_t {
     UI_MSG_AGENT_SPEECH = 0x10000080,
     UI_MSG_WHISPER_TO = 0x10000092,
     UI_MSG_HINT_REMOVE = 0x100000e2,
+    // Heard but left alone: the mission clock's end and change (the clock windows show it), the
+    // view's own farewell, and the gadget client's one interaction notice, which the view never
+    // expects (each gadget interaction reaches it as a selection instead).
+    UI_MSG_CLOCK_ENDED = 0x10000093,
+    UI_MSG_CLOCK_CHANGED = 0x10000094,
+    UI_MSG_GAME_VIEW_GONE = 0x1000009d,
+    UI_MSG_GADGET_INTERACT = 0x100000a4,
 };
 
 constexpr uint32_t GM_VIEW_DISPATCH_CODES[] = {
-    UI_MSG_AGENT_CHAR_CHANGED, UI_MSG_AGENT_FLOAT_TEXT, UI_MSG_AGENT_FLOAT_TEXT_REMOVE, UI_MSG_AGENT_FLOAT_NUMBER,
-    UI_MSG_AGENT_FLOAT_NUMBER_REMOVE, UI_MSG_AGENT_FLOAT_MODEL_TEXT, UI_MSG_AGENT_FLOAT_MODEL_TEXT_REMOVE,
+    UI_MSG_AGENT_CHAR_CREATED, UI_MSG_AGENT_CHAR_CHANGED, UI_MSG_AGENT_FLOAT_TEXT, UI_MSG_AGENT_FLOAT_TEXT_REMOVE,
+    UI_MSG_AGENT_FLOAT_NUMBER, UI_MSG_AGENT_FLOAT_NUMBER_REMOVE, UI_MSG_AGENT_FLOAT_MODEL_TEXT, UI_MSG_AGENT_FLOAT_MODEL_TEXT_REMOVE,
     UI_MSG_AGENT_MONOLOG, UI_MSG_AGENT_MONOLOG_REMOVE, UI_MSG_AGENT_NAME_ADD, UI_MSG_AGENT_NAME_REMOVE,
     UI_MSG_AGENT_NAME_UPDATE, UI_MSG_SCREEN_FLASH, UI_MSG_LABEL_SHOW, UI_MSG_PLAYER_JOINED, UI_MSG_HERO_BEHAVIOUR, UI_MSG_CINEMATIC_START,
     UI_MSG_CINEMATIC_END, UI_MSG_AGENT_SPEECH, UI_MSG_WHISPER_TO, UI_MSG_HINT_REMOVE, UI_MSG_ANIM_MONITOR,
+    UI_MSG_CLOCK_ENDED, UI_MSG_CLOCK_CHANGED, UI_MSG_GAME_VIEW_GONE, UI_MSG_GADGET_INTERACT,
 };
 
 constexpr uint32_t GM_VIEW_CHILD_ANIM_MONITOR = 0;
@@ -113,9 +123,14 @@ const IGmView::DispatchFamily* const GM_VIEW_FAMILIES[] = {
     &IGmView::DISPATCH_PARTY, &IGmView::DISPATCH_SKILLS, &IGmView::DISPATCH_DIALOGS, &IGmView::DISPATCH_NOTIFY,
     &IGmView::DISPATCH_INTERACT, &IGmView::DISPATCH_PARTY_WINDOW, &IGmView::DISPATCH_START_MENU,
     &IGmView::DISPATCH_WORLD_MAP, &IGmView::DISPATCH_PET_COMMANDERS, &IGmView::DISPATCH_SELECTION,
-    &IGmView::DISPATCH_WINDOWS};
+    &IGmView::DISPATCH_WINDOWS, &IGmView::DISPATCH_ITEMS, &IGmView::DISPATCH_PERSONS};
 
 uint32_t Value(const void* p1) { return (uint32_t)(uintptr_t)p1; }
+
+// A character's view came: another player's character gets its party marker.
+void CharCreated(uint32_t view, uint32_t agent) {
+    if (const uint32_t player = AvCharGetPlayerId(agent)) GmViewCreatePartyMarker(view, player);
+}
 
 void DestroyAgentFrames(uint32_t view, uint32_t range, uint32_t id) {
     uint32_t code;
@@ -300,6 +315,7 @@ bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
     if (Input(view, msgId, p1, p2)) return true;
     if (DispatchCamera(view, msgId, p1, p2)) return true;
     switch (msgId) {
+        case UI_MSG_AGENT_CHAR_CREATED: CharCreated(view, Value(p1)); return true;
         case UI_MSG_AGENT_CHAR_CHANGED: CharChanged(view, p1, p2); return true;
         case UI_MSG_AGENT_FLOAT_TEXT: CreateFloat(view, AtFloatProc, msgId, p1); return true;
         case UI_MSG_AGENT_FLOAT_NUMBER: CreateFloat(view, AtModelNumberProc, msgId, p1); return true;
@@ -328,6 +344,10 @@ bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
             return true;
         case UI_MSG_CINEMATIC_START: CinematicStart(view); return true;
         case UI_MSG_CINEMATIC_END: CinematicEnd(view); return true;
+        case UI_MSG_CLOCK_ENDED:
+        case UI_MSG_CLOCK_CHANGED:
+        case UI_MSG_GAME_VIEW_GONE:
+        case UI_MSG_GADGET_INTERACT: return true;
         default:
             for (const DispatchFamily* family : GM_VIEW_FAMILIES)
                 if (family->handle(view, msgId, p1, p2)) return true;

@@ -22,6 +22,7 @@
 #include "Game/Param/Param.h"
 #include "Game/Ui/Game/AgentText/AtBase.h"
 #include "Game/Ui/Game/GmCam.h"
+#include "Game/Ui/Game/GmPerson.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 
@@ -156,6 +157,7 @@ void AfterTick(uint32_t view, float elapsed) {
     Mark(GM_VIEW_PART_AGENT_TEXT);
     AtUpdate();
     Mark(GM_VIEW_PART_VIEW);
+    PersonTick(elapsed);
     HoverFrame(view);
     Mark(GM_VIEW_PART_WORLD);
     // The world's models are gathered here, ahead of the frame's drawing pass: the water's

@@ -88,6 +88,8 @@ struct Situation {
     uint32_t agent;           // the controlled agent
 };
 
+constexpr uint32_t GM_VIEW_UPGRADE_WORDS = 4;
+
 struct State {
     uint32_t view;
     uint32_t flags;  // s_viewFlags
@@ -104,6 +106,9 @@ struct State {
     // The world's time the last prepared frame handed on, for the next one's elapsed time.
     float worldElapsed;
     uint32_t interactingNpc;  // the agent of the NPC the player interacts with (vendor, skills)
+    // The upgrade the item client and the inventory announced, as the upgrade window takes it
+    // (GmViewDispatchItems.cpp).
+    uint32_t upgrade[GM_VIEW_UPGRADE_WORDS];
 };
 State& Get();
 
@@ -121,7 +126,7 @@ struct DispatchFamily {
 };
 extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
     DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT, DISPATCH_PARTY_WINDOW, DISPATCH_START_MENU,
-    DISPATCH_PET_COMMANDERS, DISPATCH_SELECTION, DISPATCH_WINDOWS;
+    DISPATCH_PET_COMMANDERS, DISPATCH_SELECTION, DISPATCH_WINDOWS, DISPATCH_ITEMS, DISPATCH_PERSONS;
 // GmViewPartyWindow.cpp: the party windows a build starts with.
 void PartyWindowsBuild(uint32_t view);
 // GmViewInteract.cpp: the selection, interaction and item drop state a build starts afresh.

@@ -16,10 +16,12 @@
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/Party/PtFrame.h"
 #include "Game/Ui/Game/Party/PtObserved.h"
+#include "Game/Ui/UiError.h"
 
 // The view's party windows: the main one (child 99), an observer's further ones (child 146,
 // one per team at most), the redirect popup (child 100), and what the windows ask of the view
-// (the mission choice, the party context menu, party search and the battle guide).
+// (the mission choice, the party context menu, party search and the battle guide), and the
+// party client's answers that open or close the battle window or show its error box.
 
 namespace {
 
@@ -29,10 +31,13 @@ enum : uint32_t {
     UI_MSG_PARTY_REDIRECT = 0x1000012f,
     UI_MSG_PARTY_BATTLE_SHOW = 0x100001a9,
     UI_MSG_PARTY_SEARCH_TOGGLE = 0x100001ae,
+    UI_MSG_PARTY_SEARCH_STATE = 0x10000118,  // {searching}
+    UI_MSG_PARTY_READY = 0x10000130,         // {value}
+    UI_MSG_PARTY_ERROR = 0x1000013a,         // PartyCliRequestNote
 };
-constexpr uint32_t GM_VIEW_PARTY_WINDOW_CODES[] = {UI_MSG_PARTY_CHANGED, UI_MSG_OBSERVED_PARTIES_CHANGED,
-                                                   UI_MSG_PARTY_REDIRECT, UI_MSG_PARTY_BATTLE_SHOW,
-                                                   UI_MSG_PARTY_SEARCH_TOGGLE};
+constexpr uint32_t GM_VIEW_PARTY_WINDOW_CODES[] = {
+    UI_MSG_PARTY_CHANGED,       UI_MSG_OBSERVED_PARTIES_CHANGED, UI_MSG_PARTY_REDIRECT, UI_MSG_PARTY_BATTLE_SHOW,
+    UI_MSG_PARTY_SEARCH_TOGGLE, UI_MSG_PARTY_SEARCH_STATE,       UI_MSG_PARTY_READY,    UI_MSG_PARTY_ERROR};
 
 constexpr uint32_t GM_VIEW_CHILD_REDIRECT = 100;
 constexpr uint32_t GM_VIEW_PARTY_STYLE = 0x20;
@@ -42,6 +47,12 @@ constexpr uint32_t PREF_WINDOW_PARTY = 75;
 constexpr uint32_t PREF_FLAG_OBSERVER_PARTY_SHOWN = 36;
 constexpr uint32_t DLG_PARTY_BATTLE = 27, DLG_PARTY_SEARCH = 30, DLG_SELECT_MISSION = 43;
 constexpr uint32_t MOBILE_MENU_PAGE_PARTY_SEARCH = 11;
+
+// A battle request's answer for the leader: its error box (child 6), in the box's detail
+// style when the request was allowed and the server's own text came (code 81). In outposts
+// of missions with flag 0x80000 the party window gives way while the party gets ready.
+constexpr uint32_t GM_VIEW_CHILD_PARTY_ERROR = 6;
+constexpr uint32_t MISSION_FLAG_READY_HIDES_PARTY = 0x80000;
 
 // The party window's own messages and notifications the view speaks.
 constexpr uint32_t PT_MSG_SHOW_MINIONS = 89, PT_MSG_SPAWN = 91, PT_MSG_CHOOSING = 92;
@@ -127,6 +138,21 @@ void WindowNote(uint32_t view, const FrameNotifyMsg* note) {
     }
 }
 
+// {value}: a set value hides the party window while the party gets ready; 0 shows it and,
+// with the party ready and no error box up, opens the battle window for the leader.
+void PartyReady(uint32_t view, uint32_t value) {
+    if (MissionCliGetMap() == MISSION_MAP_OUTPOST && (MissionCliGetMissionFlags() & MISSION_FLAG_READY_HIDES_PARTY))
+        GmViewSetControlShown(view, GM_VIEW_CONTROL_PARTY_MAIN, value == 0, GM_VIEW_SHOW_OWN);
+    if (value == 0 && PartyCliIsReady() && !FrameGetChild(view, GM_VIEW_CHILD_PARTY_ERROR) && PartyCliIsLeader())
+        GmViewDialogOpen(view, DLG_PARTY_BATTLE, true, nullptr);
+}
+
+void PartyError(uint32_t view, const PartyCliRequestNote* note) {
+    // A request that went out without a text of its own has nothing to show.
+    if (note->detail != PARTY_DETAIL_REQUEST || !note->text || !PartyCliIsLeader()) return;
+    UiErrorBoxCreate(view, GM_VIEW_CHILD_PARTY_ERROR, note->text, note->code == PARTY_RESULT_ALLOWED, false);
+}
+
 void Rebuild(uint32_t view) {
     GmViewParty(view, false);
     GmViewParty(view, true);
@@ -165,6 +191,16 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
             FrameApplyForm(view, u"GmView-Popup");
             return true;
         }
+        case UI_MSG_PARTY_SEARCH_STATE:
+            if (IGmView::HasRecord(msgId, p1) && *(const uint32_t*)p1 == 0 && PartyCliIsLeader())
+                GmViewDialogOpen(view, DLG_PARTY_BATTLE, false, nullptr);
+            return true;
+        case UI_MSG_PARTY_READY:
+            if (IGmView::HasRecord(msgId, p1)) PartyReady(view, *(const uint32_t*)p1);
+            return true;
+        case UI_MSG_PARTY_ERROR:
+            if (IGmView::HasRecord(msgId, p1)) PartyError(view, (const PartyCliRequestNote*)p1);
+            return true;
         case UI_MSG_PARTY_BATTLE_SHOW:
             if (PartyCliIsLeader()) GmViewDialogOpen(view, DLG_PARTY_BATTLE, p1 != nullptr, nullptr);
             return true;

@@ -11,11 +11,13 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiInput.h"
 #include "Game/Ui/Game/AgentText/AtImage.h"
+#include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmProximityInteraction.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 
 // What follows a change of the targets: the trade button shows for a player the character can
-// trade with, a manual choice takes the automatic target too, a game master in examine mode
+// trade with, a manual choice takes the automatic target too and ends the camera's look at the
+// one before, a game master in examine mode
 // examines it, and a gamepad shows the button that acts on it over it (and over the agent the
 // proximity list offers).
 
@@ -65,6 +67,9 @@ void SelectionChanged(uint32_t view, const TargetsNote& note) {
         IGmView::Get().flags &= ~GM_VIEW_FLAG_HOVER_PENDING;
         AvSelectSetAuto(note.shown);
     }
+    // The camera's look agent was the manual target (key 301): a new manual target ends it. The
+    // agent views' record has no word of its own for this; its "manual changed" word asks.
+    if (note.manualChanged) GmCamToggleLookAgent(0);
     Examine(note.shown);
     GmViewShowKeyGlyph(view, note.shown, GM_VIEW_CHILD_TARGET_GLYPH, KEY_INTERACT_TARGET);
 }

@@ -208,8 +208,10 @@ void UiChModel::SetHighlight(bool on) {
     else ModelEffectRemove(m_model, UI_CH_EFFECT_HIGHLIGHT);
 }
 
+// A figure whose appearance the tables did not know has no composite (SetAppearance logged
+// it): it stays empty, so there is nothing to dress.
 void UiChModel::Equip(uint32_t itemId, uint32_t colour, uint32_t flag) {
-    ASSERT_TEXT(m_composite, "m_composite");
+    if (!m_composite) return;
     if (!itemId || !CpsIsItem(itemId)) {
         LogMsg(LOG_ERROR, u"UiChModel: composite item %u unknown; left off the figure", itemId);
         return;
@@ -218,7 +220,7 @@ void UiChModel::Equip(uint32_t itemId, uint32_t colour, uint32_t flag) {
 }
 
 void UiChModel::ClearEquipment() {
-    ASSERT_TEXT(m_composite, "m_composite");
+    if (!m_composite) return;
     CpsClearItems(m_composite);
 }
 
@@ -242,10 +244,9 @@ void UiChModel::DressStarter(uint32_t chapter, uint32_t colour) {
 }
 
 void UiChModel::SetEquipSlot(uint32_t itemId, uint32_t slot) {
-    ASSERT_TEXT(m_composite, "m_composite");
-    ASSERT_TEXT(m_model, "m_model");
     ASSERT_TEXT(slot < UI_CH_MODEL_SLOTS, "slot < UI_CH_MODEL_SLOTS");
     m_equip[slot] = itemId;
+    if (!m_composite || !m_model) return;
     UiCharModelSetWeapon(m_composite, m_model, m_equip, nullptr, slot, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -731,5 +733,108 @@ TEST(GmViewDialogs, OnASteamDeckTheInventoryOpensWithTheAggregate) {
         }
         GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, nullptr);
         g_fakeGmView.steamDeck = false;
+    }
+}
+
+namespace {
+
+// The upgrade window's record as it came, and what the inventory was told.
+uint32_t s_upgradeRecord[4];
+void UpgradeRecorder(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CREATE && p1) memcpy(s_upgradeRecord, *(const uint32_t* const*)p1, sizeof(s_upgradeRecord));
+    FrameDefProc(hdr, p1, p2);
+}
+void InventoryRecorder(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == 87) CallLogAdd("Inventory 87 " + std::to_string((uintptr_t)p1));
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace
+
+// The inventory's apply request and the item client's notice fill the upgrade window's record
+// {target, level, applied item, the server's item}, which the open notice hands the window.
+TEST(GmViewDialogs, TheUpgradeWindowOpensWithWhatTheNoticesSaid) {
+    Reset();
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, UpgradeRecorder);
+    {
+        View v;
+        const uint32_t apply[4] = {0, 2, 11, 12}, target[5] = {1, 13, 0, 0, 0};
+        FrameBroadcastMsg(0x100001a7, (void*)apply, nullptr);
+        FrameBroadcastMsg(0x10000108, (void*)target, nullptr);
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_UPGRADE), 0u);
+        FrameBroadcastMsg(0x10000109, nullptr, nullptr);
+        ASSERT_NE(v.Dialog(GM_VIEW_DLG_INV_UPGRADE), 0u);
+        EXPECT_EQ(std::vector<uint32_t>(s_upgradeRecord, s_upgradeRecord + 4), (std::vector<uint32_t>{11, 2, 12, 13}));
+        FrameBroadcastMsg(0x1000010a, nullptr, nullptr);
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_UPGRADE), 0u);
+    }
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_UPGRADE, nullptr);
+}
+
+// The first equipment opens the inventory on bag 0 once, in mission region 1 and not for
+// items of kinds 6 and 0x14; elsewhere the flag preference is only cleared. An item the client
+// does not hold is logged and leaves the preference as it was.
+TEST(GmViewDialogs, TheFirstEquipmentOpensTheInventoryInRegionOne) {
+    constexpr uint32_t PREF_FIRST_EQUIPMENT = 48, ITEM = 7;
+    struct Case {
+        const char* what;
+        uint32_t pref, region;
+        int32_t kind;  // -1: not an item the client holds
+        bool opened;
+        uint32_t prefAfter;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"shown in region 1", 1, 1, 0, true, 0, nullptr},
+        {"already shown", 0, 1, 0, false, 0, nullptr},
+        {"outside region 1", 1, 0, 0, false, 0, nullptr},
+        {"an item of kind 6", 1, 1, 6, false, 1, nullptr},
+        {"an item of kind 0x14", 1, 1, 0x14, false, 1, nullptr},
+        {"an item the client lacks", 1, 1, -1, false, 1, "first equipment 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        g_fakeUiPrefs.flags[PREF_FIRST_EQUIPMENT] = c.pref;
+        g_fakeGmView.region = c.region;
+        if (c.kind >= 0) g_fakeUi.items[ITEM] = ItemCliData{1, (uint8_t)c.kind, 0, 0, 0, 0, 0};
+        View v;
+        GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, InventoryRecorder);
+        CLogCapture log;
+        const uint32_t first[1] = {ITEM};
+        FrameBroadcastMsg(0x100000f6, (void*)first, nullptr);
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY) != 0, c.opened);
+        EXPECT_EQ(Calls().find("Inventory 87 0") != std::string::npos, c.opened);
+        EXPECT_EQ(g_fakeUiPrefs.flags[PREF_FIRST_EQUIPMENT], c.prefAfter);
+        if (c.error) EXPECT_TRUE(log.Contains(c.error));
+        else EXPECT_FALSE(log.Contains("GmView"));
+    }
+}
+
+// The deck builder opens when the character's stat 9 changes to 2, except in missions with
+// flag 0x40000 and in mission 212.
+TEST(GmViewDialogs, StatNineAtTwoOpensTheDeckBuilder) {
+    constexpr uint32_t DECK_BUILDER = 10;
+    struct Case {
+        const char* what;
+        uint32_t stat, value, flags, mission;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"stat 9 at 2", 9, 2, 0, 1, true},
+        {"stat 9 at 1", 9, 1, 0, 1, false},
+        {"another stat", 3, 2, 0, 1, false},
+        {"a mission with flag 0x40000", 9, 2, 0x40000, 1, false},
+        {"mission 212", 9, 2, 0, 212, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        g_fakeGmView.stats[9] = c.value;
+        g_fakeGmView.missionFlags = c.flags;
+        g_fakeUi.mission = c.mission;
+        View v;
+        FrameBroadcastMsg(0x10000066, (void*)(uintptr_t)c.stat, nullptr);
+        EXPECT_EQ(v.Dialog(DECK_BUILDER) != 0, c.opened);
     }
 }

@@ -41,6 +41,10 @@
 #include "support/fakes/FakeUiPrefWindows.h"
 #include "support/fakes/FakeUiPrefs.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Friend/Friend.h"
+#include "Game/Ui/Game/GmPerson.h"
+#include "Game/Ui/UiIcon.h"
+#include "Base/Rtl/Handle.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 
 // The game view's UI codes beyond the per-agent frames: chat notices, the error line, the
@@ -119,6 +123,9 @@ const Row ROWS[] = {
     {"item used on an agent",     0x100001a2, s_itemOnAgent, false, "", nullptr},
     {"item gone",                 0x100001a2, s_noItem,     false, "", "item 0 on agent 5"},
     {"agent gone",                0x100001a2, s_noAgent,    false, "", "item 7 on agent 0"},
+    {"salvage finished",          0x10000100, nullptr,      false, "Salvage79", nullptr},
+    {"salvage finished (second)", 0x10000101, nullptr,      false, "Salvage79", nullptr},
+    {"a gadget's interaction",    0x100000a4, nullptr,      false, "", nullptr},
 };
 // clang-format on
 
@@ -772,4 +779,112 @@ TEST(GmViewDispatch, AJoltAtAPointWeakensWithItsDistanceFromTheFocus) {
         EXPECT_NEAR(IGmCam::Get().jitterAmplitude, c.amplitude, 1e-3f);
     }
     g_fakeGmCamMode = {};
+}
+
+// Friends and guild members crossing between offline and online raise person notices, judged
+// by the word each client held before the change (the friend's status, the member's second
+// value); the ignored, the player's own character and a record without a name raise none.
+// The notices fall due with the view's frames.
+TEST(GmViewDispatch, PresenceChangesRaisePersonNotices) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        uint32_t category;  // friends: the record's category
+        uint32_t now, before;
+        const char16_t* character;
+        bool raised;
+        const char* error;
+    };
+    constexpr uint32_t FRIEND = 0x1000008b, MEMBER = 0x100000da, UNKNOWN = FRIEND_STATUSES;
+    // clang-format off
+    const Case cases[] = {
+        {"a friend came online",           FRIEND, 1, 1, 0,       u"Ann",  true,  nullptr},
+        {"a friend went offline",          FRIEND, 1, 0, 2,       u"Bob",  true,  nullptr},
+        {"offline after an unknown state", FRIEND, 1, 0, UNKNOWN, u"Cid",  false, nullptr},
+        {"online in another state",        FRIEND, 1, 3, 1,       u"Dee",  false, nullptr},
+        {"an ignored player came online",  FRIEND, 2, 1, 0,       u"Eve",  false, nullptr},
+        {"a friend without a character",   FRIEND, 1, 1, 0,       u"",     false, "names no person"},
+        {"a member came online",           MEMBER, 0, 1, 0,       u"Fay",  true,  nullptr},
+        {"a member went offline",          MEMBER, 0, 0, 7,       u"Gus",  true,  nullptr},
+        {"a member still online",          MEMBER, 0, 2, 1,       u"Hal",  false, nullptr},
+        {"the player's own character",     MEMBER, 0, 1, 0,       u"Me",   false, nullptr},
+    };
+    // clang-format on
+    Reset();
+    g_fakeUi.guildOwnName = u"Me";
+    View v;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t pending = PersonGetPendingCount();
+        CLogCapture log;
+        if (c.code == FRIEND) {
+            FriendEntry entry = {};
+            entry.category = c.category;
+            entry.status = c.now;
+            memcpy(entry.friendName, u"Account", sizeof(u"Account"));
+            memcpy(entry.characterName, c.character, (std::char_traits<char16_t>::length(c.character) + 1) * 2);
+            FriendChangeNote note = {&entry, c.category, c.before};
+            FrameBroadcastMsg(c.code, &note, nullptr);
+        } else {
+            GuildCliMember member = {};
+            memcpy(member.name, u"Member", sizeof(u"Member"));
+            memcpy(member.name2, c.character, (std::char_traits<char16_t>::length(c.character) + 1) * 2);
+            member.memberValue2 = c.now;
+            GuildCliMemberNote note = {member.name, 0, c.before};
+            FrameBroadcastMsg(c.code, &note, nullptr);
+        }
+        EXPECT_EQ(PersonGetPendingCount(), pending + (c.raised ? 1 : 0));
+        if (c.error) EXPECT_TRUE(log.Contains(c.error));
+        else EXPECT_FALSE(log.Contains("GmView"));
+    }
+    // They fall due two seconds after they were raised.
+    EXPECT_NE(PersonGetPendingCount(), 0u);
+    v.h.Run(1000);
+    EXPECT_NE(PersonGetPendingCount(), 0u);
+    v.h.Run(1100);
+    EXPECT_EQ(PersonGetPendingCount(), 0u);
+}
+
+// The item client's notices make the view build an item's icon afresh: once it left a bag or
+// was destroyed, and once it changed or its files came, when the windows showing it are told
+// to redraw as well. Another item's icon stays.
+TEST(GmViewDispatch, ItemNoticesBuildTheItemsIconAfresh) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        uint32_t words[4];
+        bool rebuilt, redrawn;
+    };
+    constexpr uint32_t ITEM = 7;
+    const Case cases[] = {
+        {"it left a bag", 0x100000f1, {1, ITEM, 0, 3}, true, false},
+        {"it was destroyed", 0x100000f9, {ITEM}, true, false},
+        {"it changed", 0x10000106, {ITEM}, true, true},
+        {"its files came", 0x10000107, {ITEM}, true, true},
+        {"another item left a bag", 0x100000f1, {1, 8, 0, 3}, false, false},
+    };
+    Reset();
+    View v;
+    std::vector<uint32_t> redrawn;
+    v.h.Frames().On(0, UI_MSG_ICON_DROPPED, [&redrawn](const FrameMsgHdr*, void* p1, void*) {
+        redrawn.push_back((uint32_t)(uintptr_t)p1);
+    });
+    const uint32_t window = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    FrameSubscribeMsg(window, UI_MSG_ICON_DROPPED);
+    // True when the icon had to be built (the composite layer logs each build).
+    auto built = [] {
+        HandleClose(HandleOf(UiIconGetItem(ITEM)));
+        return !CallLogTake().empty();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        built();
+        ASSERT_FALSE(built());
+        redrawn.clear();
+        FrameBroadcastMsg(c.code, (void*)c.words, nullptr);
+        CallLogTake();  // what the listening window noted
+        EXPECT_EQ(built(), c.rebuilt);
+        EXPECT_EQ(redrawn, c.redrawn ? std::vector<uint32_t>{ITEM} : std::vector<uint32_t>{});
+    }
+    FrameDestroy(window);
 }

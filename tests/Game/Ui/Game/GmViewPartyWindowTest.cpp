@@ -2,7 +2,10 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameRecord.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/GmPartyContext.h"
 #include "Game/Ui/Game/GmView.h"
@@ -212,4 +215,63 @@ TEST(GmViewPartyWindow, ContextDialogConfirmsTheProposedAction) {
     click(dialog, GM_PARTY_CONTEXT_CHILD_CANCEL);
     EXPECT_EQ(v.Heard(GM_VIEW_CONTROL_PARTY_MAIN, PT_FRAME_MSG_PERFORM), 1u);
     EXPECT_EQ(FrameGetChild(v.view, code), 0u);
+}
+
+// The party client's answers: a search that stops takes the leader's battle window away; a
+// party getting ready hides the party window in outposts of missions with flag 0x80000, and
+// once ready the leader's battle window opens unless an error box is up; a request answer
+// with the request's detail shows the leader its error box, in the detail style for a text
+// of the server's own (code 81).
+TEST(GmViewPartyWindow, PartyAnswersOpenAndCloseTheBattleWindow) {
+    constexpr uint32_t BATTLE = GM_VIEW_DIALOG_FIRST_CODE + 27, ERROR_BOX = 6;
+    constexpr uint32_t SEARCH_STATE = 0x10000118, READY = 0x10000130, ANSWER = 0x1000013a;
+    struct Case {
+        const char* what;
+        uint32_t code;
+        uint32_t words[2];  // {value} or {code, detail}; a text follows the answers
+        bool leader, ready, readyHides, battleFirst, boxFirst;
+        bool battle, partyHidden, box, boxDetail;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the search stopped",             SEARCH_STATE, {0, 0},  true,  false, false, true,  false, false, false, false, false},
+        {"the search goes on",             SEARCH_STATE, {1, 0},  true,  false, false, true,  false, true,  false, false, false},
+        {"stopped, not the leader's",      SEARCH_STATE, {0, 0},  false, false, false, true,  false, true,  false, false, false},
+        {"getting ready hides the window", READY,        {1, 0},  true,  true,  true,  false, false, false, true,  false, false},
+        {"ready: the battle window",       READY,        {0, 0},  true,  true,  true,  false, false, true,  false, false, false},
+        {"ready elsewhere: window stays",  READY,        {1, 0},  true,  true,  false, false, false, false, false, false, false},
+        {"not ready yet",                  READY,        {0, 0},  true,  false, true,  false, false, false, false, false, false},
+        {"an error box is up",             READY,        {0, 0},  true,  true,  true,  false, true,  false, false, true,  false},
+        {"a member is ready",              READY,        {0, 0},  false, true,  true,  false, false, false, false, false, false},
+        {"refused",                        ANSWER,       {56, 8}, true,  false, false, false, false, false, false, true,  false},
+        {"the server's own text",          ANSWER,       {81, 8}, true,  false, false, false, false, false, false, true,  true},
+        {"another detail",                 ANSWER,       {81, 3}, true,  false, false, false, false, false, false, false, false},
+        {"to a member",                    ANSWER,       {56, 8}, false, false, false, false, false, false, false, false, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        g_fakeUi.map = MISSION_MAP_OUTPOST;
+        g_fakeGmView.missionFlags = c.readyHides ? 0x80000 : 0;
+        View v;
+        if (c.battleFirst) {
+            ASSERT_NE(GmViewDialogOpen(v.view, 27, true, nullptr), 0u);
+        }
+        if (c.boxFirst) FrameCreate(v.view, 0, ERROR_BOX, CFrameHarness::Proc(0), nullptr, nullptr);
+        g_fakeGmKeys.leader = c.leader;
+        g_fakeGmKeys.ready = c.ready;
+        struct {
+            uint32_t words[2];
+            const char16_t* text;
+        } record = {{c.words[0], c.words[1]}, TextCode(100)};
+        FrameBroadcastMsg(c.code, &record, nullptr);
+        EXPECT_EQ(FrameGetChild(v.view, BATTLE) != 0, c.battle);
+        EXPECT_EQ((GmViewGetHideReasons(GM_VIEW_CONTROL_PARTY_MAIN) & 1) != 0, c.partyHidden);
+        const uint32_t box = FrameGetChild(v.view, ERROR_BOX);
+        EXPECT_EQ(box != 0, c.box);
+        if (box && !c.boxFirst) {
+            EXPECT_EQ((IFrame::FrameFromId(box)->style & 0x1000) != 0, c.boxDetail);
+        }
+    }
 }

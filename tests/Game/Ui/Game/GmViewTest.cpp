@@ -23,6 +23,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
+#include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
@@ -247,9 +248,10 @@ TEST(GmView, AgentIdsPastTheCodeRangeAreDropped) {
 
 // A party marker stands over another player's character in an outpost when that player heads
 // a party (white for the first party, yellow for the others), never in the tutorial region,
-// the mission kinds without parties of their own or missions that keep markers off. The
-// player id is the server's: past the character client's table (whose lookups are fatal) it
-// is logged and dropped before any lookup.
+// the mission kinds without parties of their own or missions that keep markers off; whether
+// the player joined or the player's character came into view. The player id is the server's:
+// past the character client's table (whose lookups are fatal) it is logged and dropped before
+// any lookup.
 TEST(GmView, PartyMarkerRules) {
     struct Case {
         const char* what;
@@ -287,16 +289,35 @@ TEST(GmView, PartyMarkerRules) {
         if (c.valid) g_fakeGmCamMode.agents[5] = {};
         View v;
         // A marker made before the player joined is never taken for the new one.
-        if (c.map == MISSION_MAP_OUTPOST && !c.error) FrameCreate(v.view, 0, 0x4000005, CFrameHarness::Proc(0), nullptr, nullptr);
-        CLogCapture log;
-        uint32_t joined = c.player;
-        FrameBroadcastMsg(0x10000048, (void*)(uintptr_t)joined, nullptr);
-        const uint32_t marker = FrameGetChild(v.view, 0x4000005);
-        EXPECT_EQ(marker != 0 && !FrameHasClass(marker, CFrameHarness::Proc(0)), c.made);
-        if (c.error) EXPECT_TRUE(log.Contains(c.error));
-        else EXPECT_FALSE(log.Contains("GmView"));
+        // The player joined, or the player's character came into view.
+        for (const uint32_t code : {0x10000048u, 0x10000007u}) {
+            SCOPED_TRACE(code);
+            GmViewDestroyChildren(v.view, 0x4000005);
+            if (c.map == MISSION_MAP_OUTPOST && !c.error)
+                FrameCreate(v.view, 0, 0x4000005, CFrameHarness::Proc(0), nullptr, nullptr);
+            g_fakeGmKeys.agentPlayers = {{5, c.player}};
+            CLogCapture log;
+            const uint32_t value = code == 0x10000048u ? c.player : 5;
+            FrameBroadcastMsg(code, (void*)(uintptr_t)value, nullptr);
+            const uint32_t marker = FrameGetChild(v.view, 0x4000005);
+            EXPECT_EQ(marker != 0 && !FrameHasClass(marker, CFrameHarness::Proc(0)), c.made);
+            if (c.error) EXPECT_TRUE(log.Contains(c.error));
+            else EXPECT_FALSE(log.Contains("GmView"));
+        }
         g_fakeGmCamMode.agents.clear();
     }
+    // A character of no player (an NPC's) gets none.
+    Reset();
+    g_fakeUi.map = MISSION_MAP_OUTPOST;
+    g_fakeGmView.playerAgent = 5;
+    CharCliPlayerGroup party = {2, 3, {}};
+    g_fakeGmView.group = &party;
+    g_fakeGmCamMode.agents[5] = {};
+    g_fakeGmKeys.agentPlayers.clear();
+    View v;
+    FrameBroadcastMsg(0x10000007, (void*)(uintptr_t)5, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, 0x4000005), 0u);
+    g_fakeGmCamMode.agents.clear();
 }
 
 namespace {

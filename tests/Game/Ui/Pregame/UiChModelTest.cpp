@@ -152,7 +152,8 @@ TEST(UiChModel, SizesOnceReady) {
 }
 
 // An appearance the composite tables cannot build and an unknown composite item are logged
-// and left off; a profession past the tables dresses nothing.
+// and left off; a profession past the tables dresses nothing, nor does anything dress a
+// figure left empty.
 TEST(UiChModel, UnknownAppearanceAndItemsAreLeftOff) {
     Figure f;
     CLogCapture log;
@@ -165,6 +166,12 @@ TEST(UiChModel, UnknownAppearanceAndItemsAreLeftOff) {
     EXPECT_EQ(f.figure->GetModel(), nullptr);
     EXPECT_EQ(f.figure->GetComposite(), nullptr);
     f.figure->Update(0.016f, nullptr);  // nothing to advance
+    // The empty figure is dressed as any other (the creation's pages dress their previews
+    // whatever the look): nothing happens.
+    CallLogTake();
+    f.figure->DressStarter(1, 5);
+    f.figure->SetEquipSlot(7, 0);
+    EXPECT_EQ(CallLogTake(), Lines{});
     EXPECT_EQ(g_fakeUi.liveComposites, 0u);
     EXPECT_TRUE(log.Contains("unknown; left off"));
     EXPECT_TRUE(log.Contains("no starter outfit"));
