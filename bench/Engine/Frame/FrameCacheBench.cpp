@@ -8,7 +8,6 @@
 // Our figures include the graphics device's draw queue into a back-end entry that only
 // counts bytes, and the end of the device frame; ImGui's stops at its draw data.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <cstdio>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrMat.h"
 #include "BenchSupport/BenchGrDevice.h"
+#include "BenchSupport/BenchImGui.h"
 
 namespace {
 
@@ -122,33 +122,20 @@ void BM_FrameCacheReplay(benchmark::State& state) {
 BENCHMARK(BM_FrameCacheReplay)->Unit(benchmark::kMicrosecond);
 
 void BM_ImGuiDrawListBuild(benchmark::State& state) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024, 768);
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // the font atlas, built once
+    CBenchImGui imgui;
     ImGui::GetStyle().FrameBorderSize = 1.0f;
     char labels[WIDGETS][16];
     for (uint32_t i = 0; i < WIDGETS; ++i) snprintf(labels[i], sizeof labels[i], "Button%u", i + 2);
     size_t vertices = 0;
     for (auto _ : state) {
-        io.DeltaTime = 0.016f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("Widgets", nullptr, ImGuiWindowFlags_NoDecoration);
+        imgui.Begin("Widgets", ImVec2(0, 0), ImVec2(1024, 768));
         for (uint32_t i = 0; i < WIDGETS; ++i) {
             ImGui::SetCursorPos(ImVec2((float)(i % COLUMNS) * (WIDGET_W + 2), (float)(i / COLUMNS) * (WIDGET_H + 2)));
             ImGui::Button(labels[i], ImVec2(WIDGET_W, WIDGET_H));
         }
-        ImGui::End();
-        ImGui::Render();
-        vertices += (size_t)ImGui::GetDrawData()->TotalVtxCount;
+        vertices += imgui.End();
     }
     benchmark::DoNotOptimize(vertices);
-    ImGui::DestroyContext();
     state.SetItemsProcessed(state.iterations() * WIDGETS);
 }
 BENCHMARK(BM_ImGuiDrawListBuild)->Unit(benchmark::kMicrosecond);

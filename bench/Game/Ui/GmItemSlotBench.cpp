@@ -11,7 +11,6 @@
 // its figure stops at its draw data. The item client, the icon cache and the preference store
 // are stand-ins here: the slots' art and one icon come from the test archive.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <cstdio>
 #include <string>
@@ -34,6 +33,7 @@
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "BenchSupport/BenchGrDevice.h"
+#include "BenchSupport/BenchImGui.h"
 
 namespace {
 
@@ -138,23 +138,13 @@ ImU32 RarityColor(uint32_t flags) {
 
 void BM_ImGuiSlotGrid(benchmark::State& state) {
     const uint32_t count = (uint32_t)state.range(0);
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024, 768);
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // the font atlas, built once
+    CBenchImGui imgui;
     const ImTextureID background = (ImTextureID)(intptr_t)1, icon = (ImTextureID)(intptr_t)2;
     size_t vertices = 0;
     bool rarity = false;
     for (auto _ : state) {
         rarity = !rarity;
-        io.DeltaTime = 0.016f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("Slots", nullptr, ImGuiWindowFlags_NoDecoration);
+        imgui.Begin("Slots", ImVec2(0, 0), ImVec2(1024, 768));
         ImDrawList* list = ImGui::GetWindowDrawList();
         for (uint32_t i = 0; i < count; ++i) {
             const ImVec2 at((float)(i % COLUMNS) * STEP, (float)(i / COLUMNS) * STEP);
@@ -173,12 +163,9 @@ void BM_ImGuiSlotGrid(benchmark::State& state) {
                 list->AddText(ImVec2(max.x - size.x - 2, max.y - size.y - 1), IM_COL32_WHITE, digits);
             }
         }
-        ImGui::End();
-        ImGui::Render();
-        vertices += (size_t)ImGui::GetDrawData()->TotalVtxCount;
+        vertices += imgui.End();
     }
     benchmark::DoNotOptimize(vertices);
-    ImGui::DestroyContext();
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ImGuiSlotGrid)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);

@@ -74,7 +74,10 @@ void FrameContentReleaseLayers(Frame* frame, uint32_t mask) {
     FrameCacheInvalidateContent();
     for (uint32_t n = 0; n < layers.Count(); ++n) {
         if (!(mask >> n & 1)) continue;
-        for (uint32_t i = 0; i < layers[n].Count(); ++i) HandleClose(HandleOf(layers[n][i]));
+        for (uint32_t i = 0; i < layers[n].Count(); ++i) {
+            if (s_state.releaseModel) s_state.releaseModel(layers[n][i]);
+            else HandleClose(HandleOf(layers[n][i]));
+        }
         layers[n].SetCount(0);
     }
 }

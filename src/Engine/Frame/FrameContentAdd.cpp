@@ -1,6 +1,8 @@
 // Adding content to the layers being rebuilt: quads, art quads, art grids, outlines, a
 // caller's models, requests, and the layer-colour procedure under every control.
 
+#include <cstring>
+
 #include "Base/Rtl/Err.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameContentInternal.h"
@@ -37,6 +39,9 @@ void Finish(Frame* frame, HGrModel model, uint32_t layer, HGrModel* outModel) {
     if (outModel) *outModel = model;
 }
 
+// What the layer alone will hold may be a model of the same inputs released in this update.
+enum : uint32_t { RECYCLE_QUAD = 1, RECYCLE_PATTERN = 2 };
+
 void CheckArt(const char16_t* artFile, Coord2u artDims) {
     ASSERT_TEXT(MathIsPow2(artDims.x), "MathIsPow2(artDims.x)");
     ASSERT_TEXT(MathIsPow2(artDims.y), "MathIsPow2(artDims.y)");
@@ -50,8 +55,21 @@ void FrameContentAddMaterial(uint32_t frameId, const MathRect* rect, HGrMaterial
                              FrameUv uvPos, uint32_t layer, HGrModel* outModel) {
     Frame* frame = BeginAdd(frameId, layer);
     MathRect r = Snap(rect);
-    HGrModel model = FrameQuadModel(&r, uvPos, {uvPos.u + uvSize.u, uvPos.v + uvSize.v}, material);
-    Finish(frame, model, layer, outModel);
+    const FrameUv uv1 = {uvPos.u + uvSize.u, uvPos.v + uvSize.v};
+    if (outModel) {
+        Finish(frame, FrameQuadModel(&r, uvPos, uv1, material), layer, outModel);
+        return;
+    }
+    const float uvs[4] = {uvPos.u, uvPos.v, uv1.u, uv1.v};
+    uint32_t words[4];
+    memcpy(words, uvs, sizeof(words));
+    const FrameModelKey key = FrameModelKeyOf(RECYCLE_QUAD, &r, words, material);
+    HGrModel model = FrameModelTake(key);
+    if (!model) {
+        model = FrameQuadModel(&r, uvPos, uv1, material);
+        FrameModelRegister(model, key);
+    }
+    Finish(frame, model, layer, nullptr);
 }
 
 void FrameContentAddImage(uint32_t frameId, const MathRect* rect, HFrameImageList list, uint32_t imageIndex,
@@ -116,7 +134,18 @@ void FrameContentAddPattern(uint32_t frameId, const MathRect* rect, uint32_t col
                             HGrModel* outModel) {
     Frame* frame = BeginAdd(frameId, layer);
     MathRect r = Snap(rect);
-    Finish(frame, FramePatternModel(&r, color, mask), layer, outModel);
+    if (outModel) {
+        Finish(frame, FramePatternModel(&r, color, mask), layer, outModel);
+        return;
+    }
+    const uint32_t words[4] = {color, mask, 0, 0};
+    const FrameModelKey key = FrameModelKeyOf(RECYCLE_PATTERN, &r, words, nullptr);
+    HGrModel model = FrameModelTake(key);
+    if (!model) {
+        model = FramePatternModel(&r, color, mask);
+        FrameModelRegister(model, key);
+    }
+    Finish(frame, model, layer, nullptr);
 }
 
 void FrameContentSetModels(uint32_t frameId, uint32_t modelCount, const HGrModel* models, uint32_t layer) {

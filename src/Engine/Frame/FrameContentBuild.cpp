@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameContentInternal.h"
+#include "Engine/Frame/FrameModel.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Gr/GrTexture.h"
 
@@ -152,6 +153,7 @@ void FrameContentAddModels(Frame* frame, uint32_t count, const HGrModel* models,
     ASSERT_TEXT(s.layerInvalid & 1u << layer, "s_layerInvalid & 1 << layer");
     s.setLayerVisible = SetLayerVisible;
     s.setFrusta = SetFrusta;
+    s.releaseModel = FrameModelRelease;
     CContent& part = frame->content;
     if (part.m_layers.Count() <= layer) part.m_layers.SetCount(layer + 1);
     Array<HGrModel>& dest = part.m_layers[layer];
@@ -179,6 +181,8 @@ void FrameContentUpdate(float seconds) {
     ++s.updateSerial;
     // Parts that were built as often as an update allows wait here for the next one.
     List<CContent> later(LINK_OFFSET(CContent, m_dirtyLink));
+    // Models released by one rebuild may serve the builds of this update.
+    if (s.releaseModel) FrameModelRecycleBegin();
     while (CContent* part = s.dirtyList.Head()) {
         if (part->m_buildSerial != s.updateSerial) {
             part->m_buildSerial = s.updateSerial;
@@ -192,6 +196,7 @@ void FrameContentUpdate(float seconds) {
         s.dirtyList.Unlink(part);
         Rebuild(part);
     }
+    if (s.releaseModel) FrameModelRecycleEnd();
     if (!later.IsEmpty()) {
         LogMsgA(1, "Frame: content rebuild left for the next update (frames keep invalidating themselves)");
         s.dirtyList.Splice(&later, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);

@@ -30,6 +30,7 @@ struct FrameContentState {
     // Installed with the first model.
     void (*setLayerVisible)(Frame* frame, uint32_t layer, bool visible) = nullptr;
     void (*setFrusta)(Frame* frame, uint32_t layers) = nullptr;
+    void (*releaseModel)(HGrModel model) = nullptr;  // a layer's model goes
 };
 FrameContentState& FrameContentGetState();
 

@@ -38,6 +38,43 @@ struct FrameArtTexture {
 };
 std::unordered_multimap<uint32_t, FrameArtTexture>* s_artCache;
 
+// Outline materials by colour and mask: a screen shows few of them on many frames, and a
+// content rebuild makes every outline again. Kept until the flush; past the bound the cache
+// starts over (the models keep their own references).
+constexpr size_t FRAME_PATTERN_CACHE_LIMIT = 256;
+std::unordered_map<uint64_t, HGrMaterial>* s_patternCache;
+
+void PatternCacheFlush() {
+    if (!s_patternCache) return;
+    for (auto& entry : *s_patternCache) HandleClose(HandleOf(entry.second));
+    delete s_patternCache;
+    s_patternCache = nullptr;
+}
+
+// The outline material of colour and mask; the caller closes it.
+HGrMaterial PatternMaterial(uint32_t color, uint32_t mask) {
+    const uint64_t key = (uint64_t)color << 32 | mask;
+    if (s_patternCache) {
+        auto it = s_patternCache->find(key);
+        if (it != s_patternCache->end()) return (HGrMaterial)(void*)HandleDup(HandleOf(it->second));
+        if (s_patternCache->size() >= FRAME_PATTERN_CACHE_LIMIT) PatternCacheFlush();
+    }
+    uint32_t row[FRAME_PATTERN_SIDE];
+    IFrame::FramePatternRow(row, color, mask);
+    uint8_t pixels[FRAME_PATTERN_SIDE * FRAME_PATTERN_SIDE * 4];
+    for (uint32_t y = 0; y < FRAME_PATTERN_SIDE; ++y)
+        for (uint32_t x = 0; x < FRAME_PATTERN_SIDE; ++x) ByteStoreLe32(pixels + (y * FRAME_PATTERN_SIDE + x) * 4, row[x]);
+    uint8_t* levels[1] = {pixels};
+    HGrTexture texture =
+        GrTextureCreate(levels, GR_FORMAT_ARGB8888, {FRAME_PATTERN_SIDE, FRAME_PATTERN_SIDE}, 1, FRAME_ART_TEXTURE_FLAGS);
+    uint32_t op = FRAME_PATTERN_TEX_OP, layerFlags = FRAME_PATTERN_LAYER_FLAGS;
+    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, nullptr, FRAME_MATERIAL_FLAGS, 0);
+    HandleClose(HandleOf(texture));
+    if (!s_patternCache) s_patternCache = new std::unordered_map<uint64_t, HGrMaterial>;
+    s_patternCache->emplace(key, (HGrMaterial)(void*)HandleDup(HandleOf(material)));
+    return material;
+}
+
 // The steps every builder shares: one geoset, one material, the tag, the layer and an
 // identity world transform at index 0. The builder's own handles are closed by the caller.
 HGrModel MakeModel(uint32_t vertexCount, const FrameModelVertex* vertices, uint32_t indexCount, const uint16_t* indices,
@@ -168,17 +205,7 @@ HGrModel FrameArtGridModel(const MathRect* rect, const MathRect* borders, const 
 }
 
 HGrModel FramePatternModel(const MathRect* rect, uint32_t color, uint32_t mask) {
-    uint32_t row[FRAME_PATTERN_SIDE];
-    FramePatternRow(row, color, mask);
-    uint8_t pixels[FRAME_PATTERN_SIDE * FRAME_PATTERN_SIDE * 4];
-    for (uint32_t y = 0; y < FRAME_PATTERN_SIDE; ++y)
-        for (uint32_t x = 0; x < FRAME_PATTERN_SIDE; ++x) ByteStoreLe32(pixels + (y * FRAME_PATTERN_SIDE + x) * 4, row[x]);
-    uint8_t* levels[1] = {pixels};
-    HGrTexture texture =
-        GrTextureCreate(levels, GR_FORMAT_ARGB8888, {FRAME_PATTERN_SIDE, FRAME_PATTERN_SIDE}, 1, FRAME_ART_TEXTURE_FLAGS);
-    uint32_t op = FRAME_PATTERN_TEX_OP, layerFlags = FRAME_PATTERN_LAYER_FLAGS;
-    HGrMaterial material = GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, nullptr, FRAME_MATERIAL_FLAGS, 0);
-    HandleClose(HandleOf(texture));
+    HGrMaterial material = PatternMaterial(color, mask);
     FrameModelVertex vertices[8];
     FramePatternVertices(vertices, rect);
     // One degenerate triangle per edge, which the engine draws as the edge's line.
@@ -210,6 +237,7 @@ HGrMaterial FrameArtMaterial(const char16_t* artFile, uint32_t texOp, uint32_t f
 }
 
 void FrameArtCacheFlush() {
+    PatternCacheFlush();
     if (!s_artCache) return;
     for (auto& entry : *s_artCache) {
         HandleClose(HandleOf(entry.second.texture));

@@ -34,7 +34,8 @@ HGrModel FrameArtQuadModel(const MathRect* rect, const char16_t* artFile, Coord2
 HGrModel FrameArtGridModel(const MathRect* rect, const MathRect* borders, const char16_t* artFile, Coord2u artDims,
                            uint32_t texOp, uint32_t flags);
 // The rect's outline in colour (ARGB), repeating the 32-unit pattern of mask (bit i: unit
-// i on) along each edge from its left or bottom end: 0xFFFFFFFF is solid.
+// i on) along each edge from its left or bottom end: 0xFFFFFFFF is solid. Outlines of one
+// colour and mask share their material, kept until FrameArtCacheFlush.
 HGrModel FramePatternModel(const MathRect* rect, uint32_t color, uint32_t mask);
 
 // --- Art textures -----------------------------------------------------------------------------
@@ -42,8 +43,8 @@ HGrModel FramePatternModel(const MathRect* rect, uint32_t color, uint32_t mask);
 // A material on the art file's texture, loaded once per file name (letter case ignored)
 // and kept until FrameArtCacheFlush. The caller closes the material.
 HGrMaterial FrameArtMaterial(const char16_t* artFile, uint32_t texOp, uint32_t flags);
-// Drops every cached art texture; models and materials made from them keep their own
-// references. The frame system's stop calls it once the tree is gone.
+// Drops every cached art texture and outline material; models and materials made from them
+// keep their own references. The frame system's stop calls it once the tree is gone.
 void FrameArtCacheFlush();
 
 // --- 3-D views ---------------------------------------------------------------------------------
@@ -75,4 +76,24 @@ void FramePatternVertices(FrameModelVertex out[8], const MathRect* rect);
 // The pattern texture's row: column i is colour when bit i of mask is set, else 0.
 void FramePatternRow(uint32_t out[FRAME_PATTERN_SIDE], uint32_t color, uint32_t mask);
 uint32_t FrameArtCacheCount();  // cached art textures
+
+// Recycling through a content update (FrameModelRecycle.cpp): the inputs of a model a builder
+// made for a layer alone, compared bit for bit.
+struct FrameModelKey {
+    uint32_t kind;      // which builder
+    uint32_t words[8];  // the rect and the builder's other inputs
+    const void* material;  // the material object (alive while a model holds it), or null
+};
+FrameModelKey FrameModelKeyOf(uint32_t kind, const MathRect* rect, const uint32_t extra[4], HGrMaterial material);
+// A model released in this update with the same inputs, its alpha and visibility as built
+// (the caller takes the handle), or null.
+HGrModel FrameModelTake(const FrameModelKey& key);
+// The layer alone holds the model just built from these inputs.
+void FrameModelRegister(HGrModel model, const FrameModelKey& key);
+// A layer's model going: a registered one waits for the update's builds while recycling is
+// on; the rest are closed.
+void FrameModelRelease(HGrModel model);
+// Around a content update: from the end on, what no build took back is closed.
+void FrameModelRecycleBegin();
+void FrameModelRecycleEnd();
 }  // namespace IFrame

@@ -188,6 +188,42 @@ TEST(FrameContent, OpacityMultipliesDownTheTreeAndZeroAlphaHidesTheFrame) {
     EXPECT_EQ(Alpha(Layer(child, 0)[0]), 1u);
 }
 
+// A rebuild whose content is unchanged takes the frame's own models back instead of making
+// new ones, as built (what the layer's holders set on them undone); what no build of the
+// update takes back is closed when the update ends.
+TEST(FrameContent, AnUnchangedRebuildTakesItsModelsBackAsBuilt) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    bool outline = true;
+    h.Frames().On(0, FRAME_MSG_CONTENT_BUILD, [&outline](const FrameMsgHdr* hdr, void* p1, void*) {
+        const FrameContentBuildMsg* msg = (const FrameContentBuildMsg*)p1;
+        if (outline && (msg->layers & 1))
+            FrameContentAddPattern(hdr->frameId, &msg->client, 0xFF00FF00, SOLID, 0, nullptr);
+    });
+    uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    Place(f, {10, 10, 60, 40});
+    Draw(0.016f);
+    ASSERT_EQ(Layer(f, 0).Count(), 1u);
+    // Held here as well, the model cannot be freed and made again at the same place.
+    HGrModel held = (HGrModel)(void*)HandleDup(HandleOf(Layer(f, 0)[0]));
+    GrModelSetAlpha(held, 7);
+    GrModelSetVisible(held, 0);
+    FrameInvalidate(f);
+    Draw(0.016f);
+    ASSERT_EQ(Layer(f, 0).Count(), 1u);
+    EXPECT_EQ(IGrModelFromHandle(Layer(f, 0)[0]), IGrModelFromHandle(held));
+    EXPECT_EQ(Alpha(held), 255u);
+    EXPECT_EQ(Submodel(held)->visible, 1u);
+
+    // Built no more: the model goes with the update (only the reference held here is left).
+    outline = false;
+    FrameInvalidate(f);
+    Draw(0.016f);
+    EXPECT_EQ(Layer(f, 0).Count(), 0u);
+    EXPECT_EQ(IGrModelFromHandle(held)->m_refCount.load(), 1);
+    HandleClose(HandleOf(held));
+}
+
 TEST(FrameContent, AFadeThatDestroysFreesTheFrameAtTheNextUpdate) {
     CFrameDriverHarness h;
     uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);

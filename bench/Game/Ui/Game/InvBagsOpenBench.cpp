@@ -8,7 +8,6 @@
 // background image with the icon over it and the stack count as text, up to its draw data.
 // The item client and the slots' other neighbours are stand-ins here.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <cstdio>
 #include <vector>
@@ -34,6 +33,7 @@
 #include "Game/Ui/Game/InvBag.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiIcon.h"
+#include "BenchSupport/BenchImGui.h"
 
 namespace {
 
@@ -117,21 +117,11 @@ void BM_InvBagsOpen(benchmark::State& state) {
 BENCHMARK(BM_InvBagsOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_ImGuiBagGrids(benchmark::State& state) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024, 768);
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // the font atlas, built once
+    CBenchImGui imgui;
     const ImTextureID background = (ImTextureID)(intptr_t)1, icon = (ImTextureID)(intptr_t)2;
     size_t vertices = 0;
     for (auto _ : state) {
-        io.DeltaTime = 0.016f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(600, 0));
-        ImGui::SetNextWindowSize(ImVec2(CELL_W * COLUMNS + 6.0f, 760.0f));
-        ImGui::Begin("Bags", nullptr, ImGuiWindowFlags_NoDecoration);
+        imgui.Begin("Bags", ImVec2(600, 0), ImVec2(CELL_W * COLUMNS + 6.0f, 760.0f));
         ImDrawList* list = ImGui::GetWindowDrawList();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(CELL_W - SLOT_W, CELL_H - SLOT_H));
         for (uint32_t i = 0; i < BAGS * POSITIONS; ++i) {
@@ -150,12 +140,9 @@ void BM_ImGuiBagGrids(benchmark::State& state) {
             ImGui::PopID();
         }
         ImGui::PopStyleVar();
-        ImGui::End();
-        ImGui::Render();
-        vertices += (size_t)ImGui::GetDrawData()->TotalVtxCount;
+        vertices += imgui.End();
     }
     benchmark::DoNotOptimize(vertices);
-    ImGui::DestroyContext();
     state.SetItemsProcessed(state.iterations() * BAGS * POSITIONS);
 }
 BENCHMARK(BM_ImGuiBagGrids)->Unit(benchmark::kMicrosecond);
