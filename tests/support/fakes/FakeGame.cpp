@@ -148,6 +148,9 @@ void GmViewSetWorldMapProc(FrameProc) {}
 // The party entries' name control and the status control it is built on.
 void GmAgentStatusProc(const FrameMsgHdr*, void*, void*) {}
 void PtAgentNameSetBaseProc(FrameProc) {}
+// The party's entries name their players through the posse label.
+void GmPosseLabelProc(const FrameMsgHdr*, void*, void*) {}
+void PtPartyEntrySetNameProc(FrameProc) {}
 void TemplatesCodeProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesLoadProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesManageProc(const FrameMsgHdr*, void*, void*) {}
