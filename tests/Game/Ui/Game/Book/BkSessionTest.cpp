@@ -1,0 +1,253 @@
+// The book window in the whole program against the scripted game server
+// (tests/support/GameSession.h): a book item the server gave, double-clicked in the backpack,
+// goes to the server as its use; the server's word shows the book in the program's own game
+// view; a page turned by a mouse drag lies open; the page's insert button and the book action
+// reach the server with their operands; the server's answer (the page item gone, the page in)
+// fills the page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameTree.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/Book/BkMain.h"
+#include "Game/Ui/Game/Book/BkPages.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/InvBag.h"
+#include "Game/Ui/Game/Inventory/Inv.h"
+#include "Platform/Window/WindowSdlEvents.h"
+#include "Platform/Window/WindowTestHooks.h"
+#include "TvContentIds.h"
+#include "support/FakeGameServerBook.h"
+#include "support/FakeGameServerVendor.h"
+#include "support/GameSession.h"
+#include "support/GameSessionScene.h"
+#include "support/InChild.h"
+
+namespace {
+
+constexpr uint32_t KEY_INVENTORY = 139;
+// The book table's row 1: a page-turning book with the book action whose first page has page
+// kind 2 and may not be taken out again.
+constexpr uint32_t BOOK = 70, BOOK_ROW = 1, PAGE = 71, PAGE_KIND = 2;
+constexpr uint32_t BOOK_AT = 0, PAGE_AT = 1;  // backpack positions
+constexpr uint32_t SOUND_PAGE_TURN = 332789;
+constexpr uint32_t MSG_USE_ITEM = 0x70, MSG_BOOK_ACTION = 0x65, MSG_BOOK_INSERT = 0x66;
+
+uint32_t FindClass(uint32_t frame, FrameProc proc) {
+    if (FrameHasClass(frame, proc)) return frame;
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        if (uint32_t found = FindClass(child, proc)) return found;
+    return 0;
+}
+
+// Game thread, all of them: 0 where the frame is not there (yet).
+uint32_t View() { return FindClass(IFrame::FrameGetRoot()->msg.m_id, GmViewProc); }
+uint32_t Inventory() {
+    const uint32_t view = View();
+    return view ? FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_INVENTORY) : 0;
+}
+uint32_t BackpackSlot(uint32_t position) {
+    const uint32_t window = Inventory();
+    const uint32_t pane = window ? FrameGetChild(window, FAKE_VENDOR_BACKPACK_SLOT) : 0;
+    return pane ? FrameGetChild(pane, INV_BAG_CHILD_FIRST + position) : 0;
+}
+uint32_t BookWindow() {
+    const uint32_t view = View();
+    return view ? FrameGetChild(view, BK_VIEW_CHILD_BOOK) : 0;
+}
+uint32_t Body() {
+    const uint32_t window = BookWindow();
+    return window ? FrameGetChild(window, BK_CHILD_BODY) : 0;
+}
+// The half page a holder of the page-turning book shows (holders 0 left, 1 right, 4 and 5 the
+// contents), on whichever of the two sheets has it.
+uint32_t Half(uint32_t holder) {
+    const uint32_t body = Body();
+    for (uint32_t sheet = 0; body && sheet < 2; ++sheet) {
+        const uint32_t spread = FrameGetChild(body, sheet);
+        const uint32_t holding = spread ? FrameGetChild(spread, holder) : 0;
+        if (const uint32_t page = holding ? FrameGetChild(holding, 0) : 0) return page;
+    }
+    return 0;
+}
+bool Shown(uint32_t parent, uint32_t code) {
+    const uint32_t child = parent ? FrameGetChild(parent, code) : 0;
+    return child && FrameIsShown(child);
+}
+
+struct Pixel {
+    int32_t x, y;
+};
+
+// Game thread: the window pixel of a point in a frame's rectangle (frame units grow upwards).
+Pixel PixelOf(uint32_t frame, float x, float y) {
+    const MathRect r = IFrame::FrameFromId(frame)->rect.m_outer;
+    MathVec2 screen = {};
+    FrameGetScreenSize(&screen);
+    const float unit = FrameGetPixelUnit();
+    return {(int32_t)((r.x0 + x) / unit), (int32_t)((screen.y - (r.y0 + y)) / unit)};
+}
+Pixel CentreOf(uint32_t frame) {
+    const MathRect r = IFrame::FrameFromId(frame)->rect.m_outer;
+    return PixelOf(frame, (r.x1 - r.x0) * 0.5f, (r.y1 - r.y0) * 0.5f);
+}
+
+void PressKey(CGameSession& session, uint32_t command) {
+    ASSERT_TRUE(session.OnGame([&] {
+        const FrameKeyMsg key = {command, 0, 0};
+        GmViewKeyCommand(View(), &key);
+    }));
+    ASSERT_TRUE(session.WaitFrames(3));
+}
+
+void PushMotion(uint32_t window, Pixel at, uint32_t buttons) {
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window;
+    e.motion.state = buttons;
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+    SDL_PushEvent(&e);
+}
+
+void PushButton(uint32_t window, Pixel at, bool down, uint8_t clicks) {
+    SDL_Event e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = window;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = clicks;
+    e.button.x = at.x;
+    e.button.y = at.y;
+    SDL_PushEvent(&e);
+}
+
+// The pointer pressed on one pixel and released on another, moved there in steps with the
+// button held, a frame apart, as a hand drags; `clicks` counts the press as SDL does.
+void Drag(CGameSession& session, Pixel from, Pixel to, uint8_t clicks = 1) {
+    uint32_t window = 0;
+    ASSERT_TRUE(session.OnGame([&] {
+        window = WindowTestSdlWindowId(session.Window());
+        PushMotion(window, from, 0);
+        PushButton(window, from, true, clicks);
+    }));
+    ASSERT_TRUE(session.WaitFrames(2));
+    constexpr int STEPS = 4;
+    for (int i = 1; i <= STEPS && (from.x != to.x || from.y != to.y); ++i) {
+        const Pixel at = {from.x + (to.x - from.x) * i / STEPS, from.y + (to.y - from.y) * i / STEPS};
+        ASSERT_TRUE(session.OnGame([&] { PushMotion(window, at, SDL_BUTTON_LMASK); }));
+        ASSERT_TRUE(session.WaitFrames(2));
+    }
+    ASSERT_TRUE(session.OnGame([&] { PushButton(window, to, false, clicks); }));
+    ASSERT_TRUE(session.WaitFrames(3));
+}
+
+void Click(CGameSession& session, Pixel at) { Drag(session, at, at); }
+
+void DoubleClick(CGameSession& session, Pixel at) {
+    Drag(session, at, at);
+    Drag(session, at, at, 2);
+}
+
+// Game thread: the centre of a half page's child, once it is shown.
+bool ShownCentre(uint32_t holder, uint32_t code, Pixel* at) {
+    const uint32_t half = Half(holder);
+    if (!Shown(half, code)) return false;
+    *at = CentreOf(FrameGetChild(half, code));
+    return true;
+}
+
+void RunBook() {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    const uint32_t mission = GameSceneDestinationMission();
+    ASSERT_LT(mission, MISSIONS);
+    const int code = session.Run([&] {
+        // An outpost: the book action is offered only there.
+        GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP, 0, 0, MISSION_MAP_OUTPOST);
+        if (testing::Test::HasFatalFailure()) return;
+        GameSceneCreateAgents(session);
+        if (testing::Test::HasFatalFailure()) return;
+        FakeGameSessionServer& server = session.Server();
+        ASSERT_TRUE(server.Send(0x59, {GAME_SCENE_PLAYER_ID, GAME_SCENE_PLAYER_AGENT, 0u, 0u, 0u, 0u, u"Thorn"}));
+        ASSERT_TRUE(server.Send(0x22, {GAME_SCENE_PLAYER_AGENT, 1u}));
+        ASSERT_TRUE(FakeGameVendorPurse(server, 100));
+        ASSERT_TRUE(FakeGameBookItem(server, BOOK, BOOK_ROW, 0));
+        ASSERT_TRUE(FakeGameVendorCarry(server, BOOK, BOOK_AT));
+        ASSERT_TRUE(FakeGameBookPageItem(server, PAGE, PAGE_KIND));
+        ASSERT_TRUE(FakeGameVendorCarry(server, PAGE, PAGE_AT));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitFrames(3));
+
+        // The book used from the backpack: the client asks the server, which shows it.
+        PressKey(session, KEY_INVENTORY);
+        Pixel bar = {};
+        ASSERT_TRUE(session.OnGame([&] {
+            bar = CentreOf(FrameGetChild(FrameGetChild(Inventory(), INV_CHILD_BAR), FAKE_VENDOR_BACKPACK_SLOT));
+        }));
+        Click(session, bar);
+        ASSERT_TRUE(session.WaitUntil(
+            [] { return BackpackSlot(BOOK_AT) && GmCtlItemImageGetItem(BackpackSlot(BOOK_AT)) == BOOK; }));
+        Pixel book = {};
+        ASSERT_TRUE(session.OnGame([&] { book = CentreOf(BackpackSlot(BOOK_AT)); }));
+        DoubleClick(session, book);
+        FakeGameMessage sent;
+        ASSERT_TRUE(server.RecvId(MSG_USE_ITEM, &sent));
+        EXPECT_EQ(FakeGameDescribe(sent.fields), FakeGameDescribe({BOOK}));
+        PressKey(session, KEY_INVENTORY);  // out of the book's way
+
+        ASSERT_TRUE(FakeGameBookShow(server, BOOK, SOUND_PAGE_TURN));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitUntil([] { return Body() && FrameHasClass(Body(), BkBookProc) && Half(4); }));
+
+        // The right page dragged by its lower corner over to the left: the contents turn
+        // away and page 1 lies open, missing, with the insert button for the page item in the
+        // backpack.
+        Pixel from = {}, to = {};
+        ASSERT_TRUE(session.OnGame([&] {
+            from = PixelOf(Body(), 480, 20);
+            to = PixelOf(Body(), 100, 20);
+        }));
+        Drag(session, from, to);
+        Pixel insert = {};
+        ASSERT_TRUE(session.WaitUntil([&] { return !Half(4) && ShownCentre(1, BK_RIGHT_INSERT, &insert); }));
+        Click(session, insert);
+        ASSERT_TRUE(server.RecvId(MSG_BOOK_INSERT, &sent));
+        EXPECT_EQ(FakeGameDescribe(sent.fields), FakeGameDescribe({BOOK, PAGE, 0u}));
+
+        // The server takes the page item and puts the page in: the page shows no mark and no
+        // insert button any more, and the window stays.
+        ASSERT_TRUE(FakeGameVendorRemove(server, PAGE));
+        ASSERT_TRUE(FakeGameBookItem(server, BOOK, BOOK_ROW, 0x1));
+        ASSERT_TRUE(server.Sync());
+        EXPECT_TRUE(session.WaitUntil([] {
+            const uint32_t right = Half(1);
+            return right && !Shown(right, BK_RIGHT_MARK) && !Shown(right, BK_RIGHT_INSERT);
+        }));
+
+        // The book action from the left page.
+        Pixel action = {};
+        ASSERT_TRUE(session.WaitUntil([&] { return ShownCentre(0, BK_LEFT_ACTION, &action); }));
+        Click(session, action);
+        ASSERT_TRUE(server.RecvId(MSG_BOOK_ACTION, &sent));
+        EXPECT_EQ(FakeGameDescribe(sent.fields), FakeGameDescribe({BOOK}));
+
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+        EXPECT_TRUE(server.WaitClosed());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+TEST(BkSession, ABookUsedFromTheBackpackOpensTurnsAndAsksTheServer) { EXPECT_IN_CHILD(RunBook()); }
