@@ -1,9 +1,10 @@
 // The book window in the whole program against the scripted game server
 // (tests/support/GameSession.h): a book item the server gave, double-clicked in the backpack,
 // goes to the server as its use; the server's word shows the book in the program's own game
-// view; a page turned by a mouse drag lies open; the page's insert button and the book action
-// reach the server with their operands; the server's answer (the page item gone, the page in)
-// fills the page.
+// view; a page turned by a mouse drag lies open and is heard turning (the page-turn sound
+// through the sound system, on OpenAL's loopback device); the page's insert button and the
+// book action reach the server with their operands; the server's answer (the page item gone,
+// the page in) fills the page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/Book/BkMain.h"
@@ -26,6 +28,7 @@
 #include "Platform/Window/WindowSdlEvents.h"
 #include "Platform/Window/WindowTestHooks.h"
 #include "TvContentIds.h"
+#include "support/AudioMeasure.h"
 #include "support/FakeGameServerBook.h"
 #include "support/FakeGameServerVendor.h"
 #include "support/GameSession.h"
@@ -39,7 +42,10 @@ constexpr uint32_t KEY_INVENTORY = 139;
 // kind 2 and may not be taken out again.
 constexpr uint32_t BOOK = 70, BOOK_ROW = 1, PAGE = 71, PAGE_KIND = 2;
 constexpr uint32_t BOOK_AT = 0, PAGE_AT = 1;  // backpack positions
-constexpr uint32_t SOUND_PAGE_TURN = 332789;
+// The archive's book sounds are tones at (line + 0.5) x 44100 / 1152 Hz: the page turn on
+// line 22, the fast turn on line 34.
+constexpr double SOUND_RATE = 44100;
+constexpr double PAGE_TURN_HZ = 22.5 * SOUND_RATE / 1152, FAST_TURN_HZ = 34.5 * SOUND_RATE / 1152;
 constexpr uint32_t MSG_USE_ITEM = 0x70, MSG_BOOK_ACTION = 0x65, MSG_BOOK_INSERT = 0x66;
 
 uint32_t FindClass(uint32_t frame, FrameProc proc) {
@@ -167,8 +173,28 @@ bool ShownCentre(uint32_t holder, uint32_t code, Pixel* at) {
     return true;
 }
 
+// The amplitude of one frequency in the left channel.
+double Amplitude(const std::vector<int16_t>& stereo, double hz) {
+    return AudioToneAmplitude(stereo.data(), stereo.size() / 2, 2, 0, hz, SOUND_RATE, 1.0 / 32768.0);
+}
+
+// The program's sound from the first block the page turn is heard in, eight blocks (0.19 s)
+// long; empty when it was not heard.
+std::vector<int16_t> HearThePageTurn(CGameSession& session) {
+    std::vector<int16_t> heard, block(1024 * 2);
+    bool onset = false;
+    for (int i = 0; i < 48 && heard.size() < 8 * block.size(); ++i) {
+        if (!session.WaitFrames(1) || !session.RenderSound(1024, block.data())) break;
+        onset = onset || Amplitude(block, PAGE_TURN_HZ) > 0.002;
+        if (onset) heard.insert(heard.end(), block.begin(), block.end());
+    }
+    if (heard.size() < 8 * block.size()) heard.clear();
+    return heard;
+}
+
 void RunBook() {
     CGameSession session(TV_CONTENT_ARCHIVE);
+    session.HearSound();
     const uint32_t mission = GameSceneDestinationMission();
     ASSERT_LT(mission, MISSIONS);
     const int code = session.Run([&] {
@@ -205,7 +231,7 @@ void RunBook() {
         EXPECT_EQ(FakeGameDescribe(sent.fields), FakeGameDescribe({BOOK}));
         PressKey(session, KEY_INVENTORY);  // out of the book's way
 
-        ASSERT_TRUE(FakeGameBookShow(server, BOOK, SOUND_PAGE_TURN));
+        ASSERT_TRUE(FakeGameBookShow(server, BOOK, 0));
         ASSERT_TRUE(server.Sync());
         ASSERT_TRUE(session.WaitUntil([] { return Body() && FrameHasClass(Body(), BkBookProc) && Half(4); }));
 
@@ -217,7 +243,15 @@ void RunBook() {
             from = PixelOf(Body(), 480, 20);
             to = PixelOf(Body(), 100, 20);
         }));
+        const uint32_t decoded = SndDecodeTestResultCount();
         Drag(session, from, to);
+        // The turn's sound decodes on the sound system's thread; a later frame hands it to the
+        // device. One page turned: the page-turn sound, not the fast one.
+        ASSERT_TRUE(SndDecodeTestWaitResults(decoded + 1, 60000));
+        ASSERT_TRUE(session.WaitFrames(5));
+        const std::vector<int16_t> heard = HearThePageTurn(session);
+        ASSERT_FALSE(heard.empty()) << "the page turn was not heard";
+        EXPECT_LT(Amplitude(heard, FAST_TURN_HZ), Amplitude(heard, PAGE_TURN_HZ) / 5);
         Pixel insert = {};
         ASSERT_TRUE(session.WaitUntil([&] { return !Half(4) && ShownCentre(1, BK_RIGHT_INSERT, &insert); }));
         Click(session, insert);
