@@ -4,7 +4,8 @@
 // view; a page turned by a mouse drag lies open and is heard turning (the page-turn sound
 // through the sound system, on OpenAL's loopback device); the page's insert button and the
 // book action reach the server with their operands; the server's answer (the page item gone,
-// the page in) fills the page.
+// the page in) fills the page. An album shown next in the same window gives its removable page
+// up by a drag to an empty backpack position, which reaches the server as the take-out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,10 +15,12 @@
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Sound/SndDecodeTestHooks.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Game/Book/BkAlbum.h"
 #include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Book/BkPages.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
@@ -41,12 +44,14 @@ constexpr uint32_t KEY_INVENTORY = 139;
 // The book table's row 1: a page-turning book with the book action whose first page has page
 // kind 2 and may not be taken out again.
 constexpr uint32_t BOOK = 70, BOOK_ROW = 1, PAGE = 71, PAGE_KIND = 2;
-constexpr uint32_t BOOK_AT = 0, PAGE_AT = 1;  // backpack positions
+// Row 3: an album of five pages whose second page may be taken out again.
+constexpr uint32_t ALBUM = 72, ALBUM_ROW = 3;
+constexpr uint32_t BOOK_AT = 0, PAGE_AT = 1, ALBUM_AT = 2, TAKEN_TO = 5;  // backpack positions
 // The archive's book sounds are tones at (line + 0.5) x 44100 / 1152 Hz: the page turn on
 // line 22, the fast turn on line 34.
 constexpr double SOUND_RATE = 44100;
 constexpr double PAGE_TURN_HZ = 22.5 * SOUND_RATE / 1152, FAST_TURN_HZ = 34.5 * SOUND_RATE / 1152;
-constexpr uint32_t MSG_USE_ITEM = 0x70, MSG_BOOK_ACTION = 0x65, MSG_BOOK_INSERT = 0x66;
+constexpr uint32_t MSG_USE_ITEM = 0x70, MSG_BOOK_ACTION = 0x65, MSG_BOOK_INSERT = 0x66, MSG_BOOK_TAKE_OUT = 0x67;
 
 uint32_t FindClass(uint32_t frame, FrameProc proc) {
     if (FrameHasClass(frame, proc)) return frame;
@@ -173,6 +178,20 @@ bool ShownCentre(uint32_t holder, uint32_t code, Pixel* at) {
     return true;
 }
 
+// The inventory key, and the backpack's bar position clicked unless its pane is open still.
+void OpenBackpack(CGameSession& session) {
+    PressKey(session, KEY_INVENTORY);
+    bool open = false;
+    ASSERT_TRUE(session.OnGame([&] { open = BackpackSlot(0) != 0; }));
+    if (open) return;
+    Pixel bar = {};
+    ASSERT_TRUE(session.OnGame([&] {
+        bar = CentreOf(FrameGetChild(FrameGetChild(Inventory(), INV_CHILD_BAR), FAKE_VENDOR_BACKPACK_SLOT));
+    }));
+    Click(session, bar);
+    ASSERT_TRUE(session.WaitUntil([] { return BackpackSlot(0) != 0; }));
+}
+
 // The amplitude of one frequency in the left channel.
 double Amplitude(const std::vector<int16_t>& stereo, double hz) {
     return AudioToneAmplitude(stereo.data(), stereo.size() / 2, 2, 0, hz, SOUND_RATE, 1.0 / 32768.0);
@@ -215,14 +234,9 @@ void RunBook() {
         ASSERT_TRUE(session.WaitFrames(3));
 
         // The book used from the backpack: the client asks the server, which shows it.
-        PressKey(session, KEY_INVENTORY);
-        Pixel bar = {};
-        ASSERT_TRUE(session.OnGame([&] {
-            bar = CentreOf(FrameGetChild(FrameGetChild(Inventory(), INV_CHILD_BAR), FAKE_VENDOR_BACKPACK_SLOT));
-        }));
-        Click(session, bar);
-        ASSERT_TRUE(session.WaitUntil(
-            [] { return BackpackSlot(BOOK_AT) && GmCtlItemImageGetItem(BackpackSlot(BOOK_AT)) == BOOK; }));
+        OpenBackpack(session);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(session.WaitUntil([] { return GmCtlItemImageGetItem(BackpackSlot(BOOK_AT)) == BOOK; }));
         Pixel book = {};
         ASSERT_TRUE(session.OnGame([&] { book = CentreOf(BackpackSlot(BOOK_AT)); }));
         DoubleClick(session, book);
@@ -274,6 +288,40 @@ void RunBook() {
         Click(session, action);
         ASSERT_TRUE(server.RecvId(MSG_BOOK_ACTION, &sent));
         EXPECT_EQ(FakeGameDescribe(sent.fields), FakeGameDescribe({BOOK}));
+
+        // The server closes the book. With the inventory open, it shows an album whose second
+        // page is in, and that page dragged to an empty backpack position is asked out.
+        ASSERT_TRUE(server.Send(0x136, {0u}));
+        ASSERT_TRUE(server.Sync());
+        EXPECT_TRUE(session.WaitUntil([] { return BookWindow() == 0; }));
+        OpenBackpack(session);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(FakeGameBookItem(server, ALBUM, ALBUM_ROW, 0x2));
+        ASSERT_TRUE(FakeGameVendorCarry(server, ALBUM, ALBUM_AT));
+        ASSERT_TRUE(FakeGameBookShow(server, ALBUM, 0));
+        ASSERT_TRUE(server.Sync());
+        auto albumSlot = [] {
+            const uint32_t body = Body();
+            const uint32_t grid = body && FrameHasClass(body, BkAlbumProc) ? FrameGetChild(body, BK_ALBUM_CHILD_SLOTS) : 0;
+            return grid ? FrameGetChild(grid, 2) : 0u;
+        };
+        ASSERT_TRUE(session.WaitUntil([&] { return albumSlot() != 0; }));
+        // The test's form places neither window, so both stand in the screen's lower left
+        // corner: the album is set aside to the right, as a player moves a window.
+        ASSERT_TRUE(session.OnGame([&] {
+            const MathRect r = IFrame::FrameFromId(BookWindow())->rect.m_outer;
+            const MathVec2 at = {400, r.y0}, size = {r.x1 - r.x0, r.y1 - r.y0};
+            FrameSetRect(BookWindow(), &at, &size);
+        }));
+        ASSERT_TRUE(session.WaitFrames(3));
+        Pixel page = {}, taken = {};
+        ASSERT_TRUE(session.OnGame([&] {
+            page = CentreOf(albumSlot());
+            taken = CentreOf(BackpackSlot(TAKEN_TO));
+        }));
+        Drag(session, page, taken);
+        ASSERT_TRUE(server.RecvId(MSG_BOOK_TAKE_OUT, &sent));
+        EXPECT_EQ(FakeGameDescribe(sent.fields), FakeGameDescribe({ALBUM, 1u, FAKE_VENDOR_BACKPACK, TAKEN_TO}));
 
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
         EXPECT_TRUE(server.WaitClosed());
