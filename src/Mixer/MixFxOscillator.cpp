@@ -3,6 +3,7 @@
 // so they sound at half the set frequency; sine and saws at the set frequency.
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "Mixer/MixFxFrame.h"
 
@@ -47,7 +48,7 @@ static MIX_RESULT FxOscillatorRead(MIX_DSP_CALL_STATE* state, float* in, float* 
     const float step = e->m_phaseStep;
     float phase = e->m_phase;
     int32_t direction = e->m_direction;
-    const float twoPi = 6.2831855f;
+    const float twoPi = 2.0f * std::numbers::pi_v<float>;
     for (uint32_t f = 0; f < n; ++f) {
         float v;
         switch (e->m_type) {

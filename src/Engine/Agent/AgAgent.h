@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "Base/Rtl/BitArray.h"
 #include "Base/Rtl/Err.h"
@@ -25,8 +26,8 @@ constexpr uint32_t INTERNAL_FLAG_INTERMEDIATE = 0x40000;    // on a detour leg; 
 constexpr uint32_t INTERNAL_FLAG_MOVEMENT_STALE = 0x80000;  // speed changed; the move must be re-issued
 constexpr uint32_t INTERNAL_FLAG_MASK = 0x3F0000;
 
-constexpr float AGENT_PI = 3.1415927f;
-constexpr float AGENT_TWO_PI = 6.2831855f;
+constexpr float AGENT_PI = std::numbers::pi_v<float>;
+constexpr float AGENT_TWO_PI = 2.0f * AGENT_PI;
 // The longest delay a body's timer takes; also the length of an endless rotation.
 constexpr uint32_t AGENT_MAX_DELAY_MS = 0x1FFFFFFF;
 // Detour legs one move may take before a blocked body stops.

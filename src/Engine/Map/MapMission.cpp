@@ -1,6 +1,7 @@
 #include "Engine/Map/MapMission.h"
 
 #include <cstring>
+#include <numbers>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
@@ -9,7 +10,8 @@ namespace {
 
 constexpr uint32_t MAP_START_BYTES = 13;  // i32 x, i32 y, i8 angle, u32 value
 constexpr uint32_t MAP_START2_BYTES = 8;  // f32 x, f32 y
-constexpr double MAP_ANGLE_STEP = 3.1415927410125732 / 127.0;
+// The float pi, widened: the start angles keep the rounding they have always had.
+constexpr double MAP_ANGLE_STEP = double(std::numbers::pi_v<float>) / 127.0;
 
 // One list of 13-byte starts; nothing when its count or records run past the end.
 void MapMissionReadList(Array<MapMissionStart>* list, const uint8_t*& p, const uint8_t* end) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrMat.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr float TWO_PI = 6.2831853f;
+constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 constexpr uint32_t OVERLAY_STAGE_FLAGS = 0x980;
 constexpr uint32_t OVERLAY_STAGE_FLAGS_ALT = 0x99A;
 constexpr uint32_t OVERLAY_STAGE_OP = 7;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -248,7 +249,7 @@ bool ExpandSignedDeltaVLEToWord(MdlCursor* cursor, uint16_t* out, uint16_t previ
 }
 
 void IMdlDecompAnglesToQuat(const uint16_t angles[3], float quat[4]) {
-    constexpr double PI = 3.14159265358979323846;
+    constexpr double PI = std::numbers::pi;
     float t[3];
     for (int i = 0; i < 3; ++i) t[i] = (float)((double)angles[i] * (2.0 * PI / 65535.0) - PI);
     const float ca = std::cos(t[0]), sa = std::sin(t[0]), cb = std::cos(t[1]), sb = std::sin(t[1]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -88,7 +89,7 @@ AvChar* AvCharGlobalView() { return s_global; }
 
 void AvCharAdvanceBob(float elapsed) {
     AvCharOverheadNewFrame();
-    s_bobPhase = std::fmod(s_bobPhase + 8 * elapsed, 6.2831855f);
+    s_bobPhase = std::fmod(s_bobPhase + 8 * elapsed, 2.0f * std::numbers::pi_v<float>);
 }
 float AvCharBobPhase() { return s_bobPhase; }
 

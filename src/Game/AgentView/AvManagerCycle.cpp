@@ -1,6 +1,7 @@
 // Keyboard target cycling: views scored by filter weight, the angle off the focus agent's
 // heading and the distance; visited views are remembered so that "next" walks new ones first.
 #include <cmath>
+#include <numbers>
 
 #include "Engine/Gr/GrTransform.h"
 #include "Game/AgentView/AvManagerInternal.h"
@@ -10,8 +11,8 @@ namespace {
 constexpr float CYCLE_WEIGHT_DISTANCE = 750.0f;
 constexpr float CYCLE_ANGLE_DISTANCE = 3.1830988f;  // 10 / pi per radian
 constexpr float CYCLE_RANGE = 4500.0f;
-constexpr float TWO_PI = 6.2831853f;
-constexpr float PI = 3.14159265f;
+constexpr float PI = std::numbers::pi_v<float>;
+constexpr float TWO_PI = 2.0f * PI;
 
 TargetCycle& Cycle() { return s_manager.cycle; }
 

@@ -3,6 +3,8 @@
 // The ground target cursor lives here too, a ghost that plays once where the player clicked.
 #include "Game/AgentView/AvSelect.h"
 
+#include <numbers>
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
@@ -29,7 +31,6 @@ constexpr uint32_t RING_TEXTURE_FLAGS = 0x20;
 constexpr uint32_t TARGET_CURSOR_FILE = 0x2389;
 constexpr uint32_t ALLEGIANCE_NO_SECONDARY = 3;
 constexpr uint32_t CHAR_UNTARGETABLE = 0x10000;
-constexpr float PI = 3.14159265f;
 
 HGrTexture s_texSelect;
 HGrTexture s_texSelectDashed;
@@ -115,7 +116,7 @@ HMapOverlay AvSelectCreateArt(float size, uint32_t art) {
     if (art == 0) {
         uint32_t flags = MAP_OVERLAY_LAYER_SPIN | MAP_OVERLAY_LAYER_ALT_OP;
         HMapOverlay ring = MapCreateOverlayCircle(size, 1, &s_texSelectDashed, &flags);
-        MapOverlayParam spin = {0, 6, PI / 4};
+        MapOverlayParam spin = {0, 6, std::numbers::pi_v<float> / 4};
         MapOverlaySetParams(ring, 1, &spin);
         return ring;
     }

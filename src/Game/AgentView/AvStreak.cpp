@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
@@ -34,7 +35,6 @@ constexpr uint32_t RENDER_LAYER = 2;
 constexpr uint32_t QUAD_VERTICES = 6;
 constexpr float ORIGIN_HALF_HEIGHT = 5.0f;  // the origin fallback's edge is 10 units high
 constexpr float U_PER_QUAD = 0.1f;
-constexpr float PI = 3.14159265f;
 
 struct Vertex {
     float x, y, z;
@@ -131,7 +131,7 @@ HGrMaterial CreateMaterial(const ConstStreak* row) {
         texture = GrTextureCreateColorEx(&PLAIN_COLOR, TEXTURE_FLAGS);
     }
     const int32_t hue = (int8_t)row->hue + (row->hue >= 0x80 ? 100 : 0);
-    GrTextureAdjustColor(texture, 0.0f, 1.0f, (float)hue * 2.0f * PI / 100.0f,
+    GrTextureAdjustColor(texture, 0.0f, 1.0f, (float)hue * 2.0f * std::numbers::pi_v<float> / 100.0f,
                          1.0f + (float)(int8_t)row->saturation * 0.01f, 1.0f + (float)(int8_t)row->value * 0.01f);
     const uint32_t op = LAYER_OP, flags = LAYER_FLAGS;
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, MATERIAL_FLAGS, GR_SORT_DEFAULT);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
@@ -22,7 +23,7 @@ constexpr uint32_t LABEL_FULL_MASK =
 constexpr float ONE_DEGREE = 0.017453292f;
 constexpr float TURN_GAIN = 6.3661976f;  // 20 / pi
 constexpr float MIN_TURN_RATE = 5.0f;
-constexpr float PI = 3.14159265f;
+constexpr float PI = std::numbers::pi_v<float>;
 constexpr float PICK_MODEL_SLOPE = 0.01f;
 
 void Post(uint32_t id, void* p1) { FrameBroadcastMsg(id, p1, nullptr); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Base/Services/Color.h"
 #include "Game/Const/ConstChar.h"
@@ -12,7 +13,6 @@ using namespace IConst;
 
 namespace {
 
-constexpr float CONST_PI = 3.1415927f;
 constexpr float PACKED_ANGLE_STEP = 0.06283186f;  // a hundredth of a turn
 constexpr uint32_t GUILD_BRIGHTNESS_STEPS = COLOR_COUNT_GUILD_BRIGHTNESS - 1;
 constexpr uint32_t TEAM_LAST = COLOR_TEAMS - 1;  // ids above count as this one
@@ -58,7 +58,7 @@ uint32_t ConstColorSkinGetFlags(uint32_t index) {
 void ConstColorTransformUnpack5(const ConstColorCompact& compact, ConstColorTransform* out) {
     out->c[0] = (compact.b[0] - 128) / 255.0f;
     out->c[1] = 4.0f * compact.b[1] / 256.0f;
-    out->c[2] = 2.0f * compact.b[2] * CONST_PI / 256.0f;
+    out->c[2] = 2.0f * compact.b[2] * std::numbers::pi_v<float> / 256.0f;
     out->c[3] = 4.0f * compact.b[3] / 256.0f;
     out->c[4] = 2.0f * compact.b[4] / 256.0f;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Base/Services/Color.h"
 #include "Game/Const/ConstInternal.h"
@@ -21,7 +22,7 @@ struct PackField {
 constexpr PackField PACK_FIELDS[5] = {
     {14, 2, -0.25f, 0.0f},
     {12, 2, 0.5f, 1.25f},
-    {7, 5, 0.0f, 2.0f * 3.1415927f},
+    {7, 5, 0.0f, 2.0f * std::numbers::pi_v<float>},
     {2, 5, 0.0f, 2.214f},
     {0, 2, 1.0f, 1.3f},
 };

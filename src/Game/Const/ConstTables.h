@@ -108,7 +108,7 @@ extern const ConstItemPvpItem s_itemPvpItem[ITEM_PVP_ITEM_COUNT];
 extern const ConstItemPvpUnlock s_itemPvpUnlock[ITEM_PVP_UNLOCK_COUNT];
 extern const uint32_t s_itemAttributeName[ITEM_ATTRIBUTES];
 extern const uint32_t s_itemDescription[ITEM_DESCRIPTIONS];
-extern const ConstItemBookPage s_itemBookPage[83];
+extern const ConstItemBookPage s_itemBookPage[107];
 extern const ConstItemBook s_itemBook[ITEM_BOOKS];
 extern const ConstItemElement s_itemElement[ITEM_ELEMENTS];
 extern const ConstItemMaterial s_itemFormulaMaterial[3747];

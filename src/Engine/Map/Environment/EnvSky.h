@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Math.h"
@@ -38,7 +39,7 @@ struct EnvSky {
     HGrTexture placeholder = nullptr;
     Array<EnvSkyCacheEntry> cache;
     bool thirdLayer = false;
-    float scrollU = 0.0f, scrollV = 1.5707964f;
+    float scrollU = 0.0f, scrollV = std::numbers::pi_v<float> / 2.0f;
     uint32_t domeColour = 0xFFFFFFFF;  // ARGB last set on the dome
 };
 

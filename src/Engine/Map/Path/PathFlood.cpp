@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr float CELL = 96.0f;
 constexpr uint32_t MAX_GRID_SIDE = 0xFFFF;  // outline edge keys hold 16-bit grid vertices
 constexpr uint64_t MAX_GRID_CELLS = 1ull << 26;
-constexpr float DEGREE = 3.14159265358979f / 180.0f;
+constexpr float DEGREE = std::numbers::pi_v<float> / 180.0f;
 
 struct Thresholds {
     float walkable, steep, step;
@@ -136,7 +137,7 @@ void CPathFlood::ProtectStarts(uint32_t count, const float* points) {
         const uint32_t r = (uint32_t)std::clamp(fy, 0.0f, (float)(m_rows - 1));
         Protect(c, r);
     }
-    const float blockedAngle = 3.14159265358979f / 2.0f;
+    const float blockedAngle = std::numbers::pi_v<float> / 2.0f;
     auto block = [&](uint32_t c, uint32_t r) {
         for (uint32_t k = 0; k < 2; ++k) {
             PathFloodTriangle& t = Triangle(c, r, k);

@@ -3,6 +3,7 @@
 // before it names a prop or a string.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
@@ -30,7 +31,7 @@ void PutF32(Array<uint8_t>* out, float v) { ByteStoreLeF32(out->AddRaw(4), v); }
 // The orientation of the three stored angle bytes: all zero gives forward (0, 1, 0) and up
 // (0, 0, -1), heights growing downwards.
 void AnglesToAxes(uint32_t a, uint32_t b, uint32_t c, float forward[3], float up[3]) {
-    const float unit = (float)(6.2831854820251465 / 256.0);
+    const float unit = 2.0f * std::numbers::pi_v<float> / 256.0f;
     const float x = (float)a * unit, y = (float)b * unit, z = (float)c * unit;
     const float sa = std::sin(x), ca = std::cos(x), sb = std::sin(y), cb = std::cos(y);
     const float sc = std::sin(z), cc = std::cos(z);

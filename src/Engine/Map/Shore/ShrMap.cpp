@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "Base/Rtl/Err.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr float SHR_PI = 3.1415927f;
+constexpr float SHR_PI = std::numbers::pi_v<float>;
 constexpr float SHR_SECOND_LAYER_U = -0.65f;
 constexpr int32_t SHR_VIS_CENTRE = 12;  // the level-4 bitmap reaches 12 blocks each way
 constexpr uint32_t SHR_VIS_SIDE = 25;

@@ -3,6 +3,7 @@
 // cursor; the first failing step fails the chunk.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
@@ -34,7 +35,7 @@ constexpr uint32_t TRN_HEADER_BYTES = 26;
 constexpr uint32_t TRN_PACKED_HEADER_BYTES = 9;
 constexpr uint32_t TRN_SPECULAR_BYTES = 17;
 constexpr uint32_t TRN_PACKED_MARK = 2;  // bits 6-7 of the packed header
-constexpr float TRN_MAX_ELEVATION = 1.5707964f;
+constexpr float TRN_MAX_ELEVATION = std::numbers::pi_v<float> / 2.0f;
 
 float TrnLoadF32(const uint8_t* p) {
     uint32_t bits = ByteLoadLe32(p);

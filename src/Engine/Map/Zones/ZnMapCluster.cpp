@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -25,7 +26,7 @@ constexpr uint32_t ZN_ATLAS_CLASSES = 17;  // 8 x 8 (class 0) to 2048 x 2048 (cl
 constexpr uint32_t ZN_CLUSTER_LAYER = 8;
 constexpr uint32_t ZN_GR_METRIC_CAPS = 19;
 constexpr uint32_t ZN_CAP_NO_PROGRAMS = 0x200, ZN_CAP_PIXEL = 0x2000000, ZN_CAP_VERTEX = 0x8000;
-constexpr float ZN_TWO_PI = 6.2831855f;
+constexpr float ZN_TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
 // The file-level scratch list of one block's props, kept between builds.
 Array<const Prop*> s_scratch{64};
@@ -196,7 +197,7 @@ void ZnClusterSetConstants() {
         const char* name;
         float v[4];
     } s_constants[] = {
-        {"znConst1", {6.2831855f, -3.1415927f, 1.0f, -0.5f}},
+        {"znConst1", {ZN_TWO_PI, -std::numbers::pi_v<float>, 1.0f, -0.5f}},
         {"znConst2", {-2.523985e-7f, 2.47609e-5f, -1.3888397e-3f, 4.1666642e-2f}},
         {"znConst3", {0.15915494f, 0.25f, 0.001f, 0.0f}},
         {"znAfs", {0, 0, 0, 0}},

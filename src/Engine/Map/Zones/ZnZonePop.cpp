@@ -4,6 +4,7 @@
 // path and sight builds ask for the same props as placements.
 
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr float s_slotOrigin[SLOTS_PER_CHUNK][2] = {
     {0.6f, 0.8f}, {0.8f, 0.2f}, {0.4f, 0.4f}, {0.0f, 0.6f}, {0.2f, 0.0f}};
-constexpr float ZN_TWO_PI = 6.2831854820251465f;
+constexpr float ZN_TWO_PI = 2.0f * std::numbers::pi_v<float>;
 constexpr uint32_t ZN_PROP_LAYER = 8;
 constexpr uint32_t ZN_MODEL_CREATE_DARK = 0x40;
 

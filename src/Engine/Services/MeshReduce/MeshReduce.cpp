@@ -12,6 +12,7 @@
 // of pricing every edge in full first; most edges of a mesh never come near the top.
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Base/Rtl/Byte.h"
@@ -319,7 +320,7 @@ float CReducer::DirectedCost(uint32_t from, uint32_t onto, const Quadric& q, con
         const float u = target.uv[0], v = target.uv[1];
         const float e = t0 * (u * u + v * v) - 2 * (u * t[1] + v * t[2]) + t[3];
         const float a = std::sqrt(std::fmax(e / t0, 0.0f));
-        euv = std::sqrt(t0 * a * 1.4142135f / 6.2831855f) * t0;
+        euv = std::sqrt(t0 * a * 1.4142135f / (2.0f * std::numbers::pi_v<float>)) * t0;
     }
     const float cost = (euv + e3) / (t0 + q.w);
     return std::isnan(cost) ? INF : cost;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -239,7 +240,7 @@ void PostProcCompositeTint(uint32_t scene, uint32_t bloom, uint32_t target, floa
 void PostProcCompositeDistort(uint32_t scene, uint32_t bloom, uint32_t target, float amount, float tintAmount,
                               float saturation, const float* color, float amplitude, float frequency, float phase) {
     SetTint(tintAmount, saturation, color);
-    SetConstant(POST_CONST_DISTORT_AFT, amplitude, frequency * 3.1415927f, phase, 0.0f);
+    SetConstant(POST_CONST_DISTORT_AFT, amplitude, frequency * std::numbers::pi_v<float>, phase, 0.0f);
     Composite(POST_MAT_DISTORT, scene, bloom, target, amount, PASS_DISTORT);
 }
 
@@ -305,7 +306,7 @@ void PostProcInvertMatrix(const float in[16], float out[16]) {
 }
 
 void PostProcAmbientOcclusion(uint32_t depthSource, uint32_t target) {
-    constexpr float RADIUS = 40.0f, ANGLE_BIAS = 15.0f * 3.1415927f / 180.0f, EXPONENT = 0.9f;
+    constexpr float RADIUS = 40.0f, ANGLE_BIAS = 15.0f * std::numbers::pi_v<float> / 180.0f, EXPONENT = 0.9f;
     SetConstant(POST_CONST_SSAO_PARAMS, RADIUS, ANGLE_BIAS, EXPONENT, 0.0f);
     SetDimsInv(POST_CONST_SCREEN_DIMS_INV, depthSource);
     float view[16], projection[16], inverse[16];

@@ -3,6 +3,7 @@
 // (rounded to nearest and saturated to 16 bits). The windowing step has a scalar and an SSE
 // kernel; both compute the same sums.
 #include <cmath>
+#include <numbers>
 
 #include <emmintrin.h>
 
@@ -21,7 +22,7 @@ struct DctScales {
     }
     static void Fill(float* s, uint32_t n) {
         for (uint32_t k = 0; k < n / 2; ++k)
-            s[k] = float(0.5 / std::cos(3.14159265358979323846 * (2.0 * k + 1) / (2.0 * n)));
+            s[k] = float(0.5 / std::cos(std::numbers::pi * (2.0 * k + 1) / (2.0 * n)));
     }
 };
 const DctScales s_dct;

@@ -2,6 +2,7 @@
 // Mp3Startup computes (x^(4/3), IMDCT windows and cosines, alias butterflies, intensity
 // factors and the synthesis window).
 #include <cmath>
+#include <numbers>
 
 #include "Engine/Sound/Mp3/Mp3Internal.h"
 
@@ -58,7 +59,7 @@ const int32_t SYNTH_WINDOW_HALF[257] = {
     64019, 65290, 66494, 67629, 68692, 69679, 70590, 71420, 72169, 72835, 73415, 73908, 74313, 74630, 74856, 74992,
     75038};
 
-const double PI = 3.14159265358979323846;
+constexpr double PI = std::numbers::pi;
 
 }  // namespace
 

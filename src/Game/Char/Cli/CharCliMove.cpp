@@ -1,6 +1,7 @@
 // The controlled character's movement: moves along path knots from the map, the turn toward
 // the desired facing while standing, keyboard turning, and the two timers that drive them.
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Agent/AgApi.h"
@@ -28,7 +29,7 @@ constexpr uint32_t CHAR_TIMER_TURN = 0x1;
 constexpr uint32_t CHAR_TIMER_SAMPLE = 0x2;
 constexpr uint32_t CHAR_TIMERS = 2;
 constexpr uint32_t UI_MSG_CHAR_STOPPED = 0x1000004f;
-constexpr float CHAR_PI = 3.14159265f;
+constexpr float CHAR_PI = std::numbers::pi_v<float>;
 
 const AgentPoint CHAR_PATH_END = AGENT_INVALID_POSITION;
 

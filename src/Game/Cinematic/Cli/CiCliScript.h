@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -40,8 +41,9 @@ constexpr uint32_t CINE_REPEATED_MAX = 4096;
 // Passed events and camera keys are dropped in batches of this many.
 constexpr uint32_t CINE_TRIM = 256;
 constexpr uint32_t CINE_SOUND_TYPES = 5;
-constexpr float CINE_PI = 3.1415927f;
-constexpr double CINE_TWO_PI = 6.2831854820251465;
+constexpr float CINE_PI = std::numbers::pi_v<float>;
+// The float turn held in a double, so that the yaw sums made with it round as they always have.
+constexpr double CINE_TWO_PI = 2.0 * double(CINE_PI);
 constexpr float CINE_DEFAULT_FOV = 1.308997f;  // 75 degrees
 constexpr float CINE_MIN_FOV = 0.5235988f;     // 30 degrees
 constexpr float CINE_MAX_OUTPUT_FOV = 2.3561945f;  // 135 degrees

@@ -3,6 +3,7 @@
 // play when the connection closes, and the reconnect record that lets a client that lost its
 // connection rejoin the instance within ten minutes.
 #include <cstring>
+#include <numbers>
 
 #include "Base/Os/Win32/Product.h"
 #include "Base/Rtl/Byte.h"
@@ -40,7 +41,6 @@ constexpr uint32_t MS_RESULT_NO_INSTANCE = 20;
 constexpr uint32_t MS_RESULT_CANCELLED = 1;
 constexpr uint32_t MS_REASON_LOST = 7;
 constexpr uint32_t MS_LANGUAGE_MAX = 10;
-constexpr float MS_PI = 3.1415927f;
 
 // Mission kinds whose instances are reached as destinations of kind 1.
 bool MsCliIsDestinationKind(uint32_t kind) { return kind == 2 || kind == 14 || kind == 18; }
@@ -261,8 +261,8 @@ void IMissionCli::MapLoad(MissionCliContext* context, uint32_t fileId, uint32_t 
     char16_t path[3];
     MakeArchiveFilePath(fileId, path);
     uint32_t result = 0;
-    MissionCliMapLoad note = {path, context->mission, context->map, x, y, heading * 2.0f * MS_PI / 255.0f, spawn,
-                              &result};
+    const float angle = heading * 2.0f * std::numbers::pi_v<float> / 255.0f;
+    MissionCliMapLoad note = {path, context->mission, context->map, x, y, angle, spawn, &result};
     FrameBroadcastMsg(MISSION_NOTIFY_MAP_LOAD, &note, nullptr);
     if (result) {
         if (move) {

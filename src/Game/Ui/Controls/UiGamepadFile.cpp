@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Log.h"
 #include "Game/Ui/Controls/UiInput.h"
@@ -78,7 +79,7 @@ void UiGamepadReadSettings(HProfile p, UiGamepadSettings* out) {
     const UiGamepadSettings& d = UI_GAMEPAD_DEFAULTS;
     *out = d;
     float angle = ReadFloat(p, u"GamepadAutorunCancelAngle", 0, 45.0f, 0.0f, 180.0f);
-    out->autorunCancelCos = cosf(angle * 3.14159265f / 180.0f);
+    out->autorunCancelCos = cosf(angle * std::numbers::pi_v<float> / 180.0f);
     for (const PadKey& k : UI_PAD_KEYS) {
         if (k.field) {
             out->*k.field = ReadFloat(p, k.name, 0, d.*k.field, k.lo, k.hi);

@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/GmCam.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Game/AgentView/AgentView.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float GM_CAM_PI = 3.1415927f;
 constexpr float GM_CAM_MIN_SENSITIVITY = 0.001f;
 
 uint32_t s_mode[GM_CAM_SWITCHES];
@@ -193,7 +193,7 @@ void GmCamReset() {
     ResetContext(IGmCam::Get());
 }
 
-void GmCamSetFov(float degrees) { s_fov = degrees * GM_CAM_PI / 180.0f; }
+void GmCamSetFov(float degrees) { s_fov = degrees * std::numbers::pi_v<float> / 180.0f; }
 
 void GmCamSetSensitivity(float scale) { s_sensitivity = std::fmax(scale, GM_CAM_MIN_SENSITIVITY); }
 

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "Game/Ui/Game/GmCamInternal.h"
 
-constexpr float GM_CAM_HALF_TURN = 3.1415927f;
-constexpr float GM_CAM_FULL_TURN = 6.2831855f;
+constexpr float GM_CAM_HALF_TURN = std::numbers::pi_v<float>;
+constexpr float GM_CAM_FULL_TURN = 2.0f * GM_CAM_HALF_TURN;
 constexpr float GM_CAM_MOUSE_LOOK_RATE = 0.0013962634f;  // rad per unit of mouse input (0.08°)
 
 // --- Input handlers -------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Math.h"
@@ -13,10 +14,10 @@
 
 namespace {
 
-constexpr float GM_CAM_PI = 3.1415927f;
-constexpr float GM_CAM_TWO_PI = 6.2831855f;
+constexpr float GM_CAM_PI = std::numbers::pi_v<float>;
+constexpr float GM_CAM_TWO_PI = 2.0f * GM_CAM_PI;
 constexpr float GM_CAM_ANGLE_FAR = 9.424778f;  // 3π: beyond it an angle is reduced modulo 2π
-constexpr float GM_CAM_HALF_PI = 1.5707964f;
+constexpr float GM_CAM_HALF_PI = GM_CAM_PI / 2.0f;
 constexpr float GM_CAM_SINK = 60.0f;            // the camera never sinks further below the look-at point
 constexpr float GM_CAM_WATER = -20.0f;          // the highest z the points may take (the water line)
 constexpr float GM_CAM_GROUND_CLEARANCE = 100.0f;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "Game/Ui/Game/GmCamInternal.h"
 
@@ -7,8 +8,8 @@
 
 namespace {
 
-constexpr float GM_CAM_PI = 3.1415927f;
-constexpr float GM_CAM_TWO_PI = 6.2831855f;
+constexpr float GM_CAM_PI = std::numbers::pi_v<float>;
+constexpr float GM_CAM_TWO_PI = 2.0f * GM_CAM_PI;
 
 float WrapAngle(float angle) {
     if (angle > GM_CAM_PI) return angle - GM_CAM_TWO_PI;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -33,7 +34,6 @@ constexpr uint32_t TEXT_RATING = 531, TEXT_RATING_RATED_KIND = 61746, TEXT_NUMBE
 constexpr uint32_t KIND_RATED = 16, STANDING_NONE = 1000;
 constexpr uint32_t DOLL_HIDDEN_PARTS = (uint32_t)-129;
 constexpr float DOLL_SIDE = 96.0f, TEXT_LEFT = 100.0f, TEXT_GAP = 4.0f;
-constexpr float PI = 3.14159265f;
 constexpr float FIRST_DELAY = 2.0f, DELAY_STEP = 0.2f, FADE_IN = 1.0f, FADE_OUT = 0.5f;
 enum : uint32_t { TIMER_SHOW = 0, TIMER_HIDE = 1 };
 
@@ -156,7 +156,7 @@ public:
     void OnSized(void* p1) override {
         const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
         if (!m || !m_count) return;
-        const float step = 2.0f * PI / (float)m_count, radius = GmMatchRadius(m_count);
+        const float step = 2.0f * std::numbers::pi_v<float> / (float)m_count, radius = GmMatchRadius(m_count);
         const MathVec2 max = {m->clientW, m->clientH};
         uint32_t i = 0;
         for (uint32_t child = FrameGetRelated(m_frameId, FRAME_RELATION_CHILD_FIRST, 0); child;

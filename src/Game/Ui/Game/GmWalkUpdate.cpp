@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "Engine/Agent/AgApi.h"
 #include "Game/AgentView/AgentView.h"
@@ -32,7 +33,7 @@ constexpr int32_t GM_WALK_PREDICT_EVERY_MS = 49;
 constexpr int32_t GM_WALK_ABOUT_FACE_CAMERA_MS = 500;
 // 120 degrees a second at full strength.
 constexpr float GM_WALK_TURN_RATE = 2.094395f;
-constexpr float GM_WALK_QUARTER_TURN = 1.5707964f;
+constexpr float GM_WALK_QUARTER_TURN = std::numbers::pi_v<float> / 2.0f;
 
 int32_t Since(uint32_t now, uint32_t then) { return (int32_t)(now - then); }
 

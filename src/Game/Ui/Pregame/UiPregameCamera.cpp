@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Game/Ui/Pregame/UiPregame.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr float PI = 3.1415927f;
-constexpr float TWO_PI = 6.2831855f;
+constexpr float PI = std::numbers::pi_v<float>;
+constexpr float TWO_PI = 2.0f * PI;
 constexpr float SMOOTH_SECONDS = 1.0f;
 constexpr float FOV_WIDE = 1.3089970f;   // 75 degrees
 constexpr float FOV_CLOSE = 0.8726647f;  // 50 degrees

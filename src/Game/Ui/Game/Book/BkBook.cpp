@@ -211,6 +211,7 @@ void BkSheetProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
             FrameSetUserData(sheet, 0);
+            BkMouseOff(sheet);
             // The shadows lie over the halves along the fold.
             FrameSetDepthLayer(FrameCreate(sheet, 0, SHEET_SHADOW_A, BkShadowAProc, nullptr, nullptr), 1);
             FrameSetDepthLayer(FrameCreate(sheet, 0, SHEET_SHADOW_B, BkShadowBProc, nullptr, nullptr), 1);

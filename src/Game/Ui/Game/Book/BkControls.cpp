@@ -68,7 +68,10 @@ void ClearPicture(uint32_t image) {
 
 void SetPicture(uint32_t frame, const BkPicture* picture) {
     uint32_t image = FrameGetChild(frame, 0);
-    if (!image) image = FrameCreate(frame, IMAGE_STYLE, 0, CtlImgProc, nullptr, nullptr);
+    if (!image) {
+        image = FrameCreate(frame, IMAGE_STYLE, 0, CtlImgProc, nullptr, nullptr);
+        BkMouseOff(image);
+    }
     if (!picture || picture->mode > 1 || !picture->id) {
         ClearPicture(image);
         return;
@@ -103,6 +106,7 @@ uint32_t s_shadowMirror[2];
 
 void ShadowProc(const FrameMsgHdr* hdr, void* p1, void* p2, uint32_t which) {
     switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: BkMouseOff(hdr->frameId); break;
         case FRAME_MSG_CONTENT_BUILD: {
             const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
             if (!(m->layers & (1u << BACK_LAYER)) || !BkArtIsLoaded(BK_ART_SHADOW_A + which)) break;
@@ -175,6 +179,8 @@ void ShowDecoded(void* param, const char16_t* text) {
 
 }  // namespace
 
+void BkMouseOff(uint32_t frame) { FrameSetMouseFlags(frame, 0, 0xFFFFFFFF); }
+
 uint32_t BkPageBackGetSide(uint32_t frame) {
     return (uint32_t)(FrameGetUserData(frame) & BACK_SIDE_MASK) ^ BACK_SIDE_XOR;
 }
@@ -182,6 +188,7 @@ uint32_t BkPageBackGetSide(uint32_t frame) {
 void BkPageBackProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: BkMouseOff(frame); break;
         case BK_BACK_MSG_NO_PICTURE: BackSet(frame, BACK_NO_PICTURE, Value(p1) ? BACK_NO_PICTURE : 0); return;
         case BK_BACK_MSG_SIDE: BackSet(frame, BACK_SIDE_MASK, (Value(p1) ^ BACK_SIDE_XOR) & BACK_SIDE_MASK); return;
         case FRAME_MSG_GET_INSETS: BackInsets(frame, (float*)p2); return;
@@ -212,6 +219,7 @@ void BkPageBackProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void BkPageHolderProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     const uint32_t frame = hdr->frameId;
     switch (hdr->msgId) {
+        case FRAME_MSG_CREATE: BkMouseOff(frame); break;
         case BK_HOLDER_MSG_SET: {
             const BkHolderPage* page = (const BkHolderPage*)p1;
             FrameDestroy(FrameGetChild(frame, 0));
@@ -330,7 +338,10 @@ void BkTextStyle14Proc(const FrameMsgHdr* hdr, void* p1, void* p2) { TextProc(hd
 void BkTextMlProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlTextMlProc; return;
-        case FRAME_MSG_CREATE: FrameSetTextStyle(hdr->frameId, 12); break;
+        case FRAME_MSG_CREATE:
+            FrameSetTextStyle(hdr->frameId, 12);
+            BkMouseOff(hdr->frameId);
+            break;
         case FRAME_MSG_DESTROY: TextDecodeCancel(ShowDecoded, (void*)(uintptr_t)hdr->frameId); break;
         default: break;
     }

@@ -11,6 +11,11 @@ struct FrameDragMsg;
 
 constexpr float BK_PAGE_W = 256.0f, BK_PAGE_H = 450.0f;
 
+// Clears every mouse-handling flag of a frame: presses and hovers pass it by to the frame
+// under it. The book's sheets, holders and pages let presses through so that the body under
+// them turns the pages; only their buttons and views take them.
+void BkMouseOff(uint32_t frame);
+
 // Page background (base of every page): BK_BACK_MSG_NO_PICTURE (p1 0 or 1) picks the left
 // paper without a picture, BK_BACK_MSG_SIDE (p1 0 left, 1 right, 2 nothing) the side.
 void BkPageBackProc(const FrameMsgHdr* hdr, void* p1, void* p2);

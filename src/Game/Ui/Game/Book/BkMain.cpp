@@ -4,6 +4,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstItem.h"
@@ -94,6 +95,9 @@ void BkMainProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             BkContextCreate();
             for (uint32_t notice : NOTICES) FrameSubscribeMsg(frame, notice);
             UiCtlDlgUpdateKeys(frame, UI_CTL_DLG_CLOSE);
+            // The window is only the bodies' holder: where no body lies, the pointer reaches
+            // the world behind it.
+            FrameSetMouseFlags(frame, 0, 0xFFFFFFFF);
             break;
         case FRAME_MSG_DESTROY:
             BkArtRelease();

@@ -51,7 +51,12 @@ void Stack(uint32_t frame, const uint32_t* codes, uint32_t count, float width, f
     }
 }
 
-void SetCoded(uint32_t text, const char16_t* coded) { CtlTextSetCodedText(text, coded ? coded : u""); }
+// A page without a caption (no page data from the server yet) shows an empty text, which is
+// no coded text at all.
+void SetCoded(uint32_t text, const char16_t* coded) {
+    if (coded && coded[0]) CtlTextSetCodedText(text, coded);
+    else CtlTextSetText(text, u"");
+}
 
 uint32_t CreateView(uint32_t parent, uint32_t code) {
     const uint32_t view = FrameCreate(parent, STYLE_VIEW, code, BkViewProc, nullptr, nullptr);
@@ -184,6 +189,8 @@ void TocCreate(uint32_t toc) {
     FrameCreate(toc, STYLE_SEPARATOR, TOC_SEPARATOR, UiCtlSeparatorProc, nullptr, nullptr);
     const uint32_t view = FrameCreate(toc, STYLE_VIEW, BK_TOC_ROWS, BkViewProc, nullptr, nullptr);
     CtlViewSetPage(view, 0, CtlFrameListProc, nullptr);
+    BkMouseOff(view);
+    BkMouseOff(CtlViewGetPage(view));
 }
 
 void TocShow(uint32_t toc, const BkTocRange* range) {
@@ -221,6 +228,7 @@ void TocArrange(uint32_t toc, const FrameSizedMsg* sized) {
 // --- Contents row ------------------------------------------------------------------------
 
 void RowCreate(uint32_t row) {
+    BkMouseOff(row);
     FrameCreate(row, 0x300, BK_TOC_ROW_TITLE, CtlTextBtnProc, nullptr, nullptr);
     const uint32_t leader = FrameCreate(row, 0x80000, BK_TOC_ROW_LEADER, BkTextStyle12Proc, nullptr, nullptr);
     SetCoded(leader, TextCodeFormat(TEXT_LEADER, TEXT_PARAM_STR1, LEADER, TEXT_PARAM_END));
@@ -238,6 +246,8 @@ void RowSet(uint32_t row, uint32_t pageIndex) {
     FrameSendMsg(button, BK_PAGE_BTN_MSG_ROW, (void*)(uintptr_t)b.row, nullptr);
     FrameSendMsg(button, BK_PAGE_BTN_MSG_STATE, (void*)(uintptr_t)b.state, nullptr);
     FrameEnable(button, b.enabled);
+    // Only a button that can insert takes clicks; the others let presses through.
+    FrameSetMouseFlags(button, b.enabled ? FRAME_MOUSE_DEFAULT : 0, b.enabled ? 0 : 0xFFFFFFFF);
     const bool numbered = type != SLOT_BOOK;
     FrameShow(Child(row, BK_TOC_ROW_NUMBER), numbered);
     FrameShow(Child(row, BK_TOC_ROW_LEADER), numbered);

@@ -166,7 +166,8 @@ void SlotPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (info.body) BkTextSetPageText(CtlViewGetPage(view), info.body);
             FrameShow(view, info.body != nullptr);
             const char16_t* caption = BkPageGetCaption(&info);
-            CtlTextSetCodedText(FrameGetChild(page, VIEW_CAPTION), caption ? caption : u"");
+            if (caption) CtlTextSetCodedText(FrameGetChild(page, VIEW_CAPTION), caption);
+            else CtlTextSetText(FrameGetChild(page, VIEW_CAPTION), u"");
             FrameShow(FrameGetChild(page, VIEW_CAPTION), caption && caption[0]);
             return;
         }

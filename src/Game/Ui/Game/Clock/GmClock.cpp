@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrDynamic.h"
@@ -21,7 +22,7 @@ struct GmClock {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 enum Side : uint32_t { SIDE_LEFT = 0, SIDE_BOTTOM = 1, SIDE_RIGHT = 2, SIDE_TOP = 3 };
 struct Corner {
     float angleLimit;

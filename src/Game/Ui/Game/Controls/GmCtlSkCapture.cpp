@@ -3,6 +3,7 @@
 // takes itself away.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
@@ -23,7 +24,7 @@ constexpr uint32_t CAPTURE_TEX_OP = 7;
 constexpr uint32_t CAPTURE_CONTENT_LAYER = 4;
 constexpr float CAPTURE_SECONDS = 3.0f;
 constexpr float CAPTURE_SIZE = 0.8f;
-constexpr float PI = 3.14159265358979f;
+constexpr float PI = std::numbers::pi_v<float>;
 
 // The texture windows of the layers: the first two share the small burst, the third is the ring.
 constexpr FrameUv CAPTURE_UV[CAPTURE_LAYERS][2] = {

@@ -4,6 +4,7 @@
 // content calls and the graphics engine's models; nothing here draws directly.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -281,7 +282,7 @@ void GmCtlSkImageDrawRecharge(uint32_t frameId, const FrameContentBuildMsg* m, H
     // the square still to recharge: from twelve o'clock, clockwise past the elapsed part.
     const uint32_t step = GmCtlSkImageSweepStep(elapsed, total);
     if (step >= SWEEP_STEPS) return;
-    constexpr float TWO_PI = 6.28318530718f;
+    constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
     const float start = TWO_PI * (float)step / (float)SWEEP_STEPS;
     std::vector<float> angles;
     for (uint32_t i = step; i <= SWEEP_STEPS; ++i) angles.push_back(TWO_PI * (float)i / (float)SWEEP_STEPS);

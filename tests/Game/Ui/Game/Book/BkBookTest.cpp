@@ -19,8 +19,8 @@
 namespace {
 
 // Authored rows: 1 a page-turning book of six pages (kinds 2, 1, 1, 1, 0, 0) with the book
-// action; 3 an album of five; 20 an empty row.
-constexpr uint32_t ROW_TURNING = 1, ROW_ALBUM = 3, ROW_EMPTY = 20;
+// action; 3 an album of five (its second page removable); 16 an empty row.
+constexpr uint32_t ROW_TURNING = 1, ROW_ALBUM = 3, ROW_EMPTY = 16;
 constexpr uint32_t BOOK = 100, ALBUM = 101, PAGE_ITEM = 200, STRANGER = 201, EMPTY = 102, NOT_BOOK = 103;
 
 class BkBook : public testing::Test {

@@ -15,6 +15,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameMouseInternal.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
@@ -37,9 +38,10 @@
 
 namespace {
 
-// Items of the authored book table's rows: 1 and 5 page-turning books (six pages of kinds 2,
-// 1, 1, 1, 0, 0; 1 with the book action), 0 a slot book (three pages, kinds 0, 0, 2), 2 a
-// note, 3 an album (five pages, kinds 1, 1, 1, 0, 0), 20 an empty row.
+// Items of the authored book table's rows: 1 and 9 page-turning books (1 of six pages of kinds
+// 2, 1, 1, 1, 0, 0 with the book action), 0 a slot book (three pages, kinds 0, 0, 2), 2 a
+// note, 3 an album (five pages, kinds 1, 1, 1, 0, 0; only the second may be taken out again),
+// 16 an empty row.
 constexpr uint32_t BOOK = 100, BOOK_B = 101, SLOT = 102, NOTE = 103, ALBUM = 104, EMPTY = 105, NOT_BOOK = 106;
 constexpr uint32_t PAGE_KIND_1 = 200, PAGE_KIND_2 = 201, PAGE_OTHER = 202;
 constexpr uint32_t PLAYER_AGENT = 77;
@@ -49,7 +51,7 @@ protected:
     void SetUp() override {
         FrameTestWaitingTexts();
         g_fakeBook = {};
-        g_fakeBook.books = {{BOOK, 1}, {BOOK_B, 5}, {SLOT, 0}, {NOTE, 2}, {ALBUM, 3}, {EMPTY, 20}};
+        g_fakeBook.books = {{BOOK, 1}, {BOOK_B, 9}, {SLOT, 0}, {NOTE, 2}, {ALBUM, 3}, {EMPTY, 16}};
         g_fakeBook.kinds = {{BOOK, 0},        {BOOK_B, 0},      {SLOT, 0},      {NOTE, 0},
                             {ALBUM, 0},       {EMPTY, 0},       {NOT_BOOK, 0},  {PAGE_KIND_1, 1},
                             {PAGE_KIND_2, 2}, {PAGE_OTHER, 99}};
@@ -133,6 +135,7 @@ TEST_F(BkWindow, OpeningTheShownBookClosesItAndADetailChangeRefillsIt) {
     Show(BOOK, 332789);
     ASSERT_TRUE(Open());
     EXPECT_TRUE(FrameHasClass(Body(), BkBookProc));
+    EXPECT_EQ(FrameGetMouseFlags(Window()), 0u);  // the pointer goes past the window to the world
     EXPECT_EQ(Calls(), (std::vector<std::string>{"AgentSound(77,332789,4)"}));
     const uint32_t body = Body();
     g_fakeBook.masks[BOOK] = 0x3;
@@ -271,6 +274,30 @@ TEST_F(BkWindow, SpreadsShowInsertOnlyWithThePageItemAndTakeOutOnlyForRemovableP
     }
 }
 
+TEST_F(BkWindow, PressesOnThePagesReachTheBodyPastAllButTheirLiveButtons) {
+    Show(BOOK);
+    const uint32_t body = Body(), left = SheetPage(0, 4);
+    const MathRect book = IFrame::FrameFromId(body)->rect.m_outer;
+    auto under = [](MathVec2 at) {
+        int32_t element = 0;
+        const auto* frame = IFrame::FrameFindUnderPoint(&at, FRAME_MOUSE_LEFT, &element);
+        return frame ? frame->msg.m_id : 0u;
+    };
+    auto centre = [](uint32_t frame) {
+        const MathRect r = IFrame::FrameFromId(frame)->rect.m_outer;
+        return MathVec2{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    };
+    auto rowButton = [&](uint32_t page) {
+        return FrameGetChild(CtlFrameListGetItemFrameId(Rows(left, BK_TOC_ROWS), page), BK_TOC_ROW_BUTTON);
+    };
+    // The book's corners (client space counts upward) and the button of a page without its item.
+    EXPECT_EQ(under({book.x0 + 480, book.y0 + 20}), body);
+    EXPECT_EQ(under({book.x0 + 30, book.y0 + 430}), body);
+    EXPECT_EQ(under(centre(rowButton(5))), body);
+    // The button of a page whose item is in the bag inserts it.
+    EXPECT_EQ(under(centre(rowButton(2))), rowButton(2));
+}
+
 TEST_F(BkWindow, PagesScrollWithTheBooksOwnScrollBar) {
     Show(BOOK);
     FrameProc proc = nullptr;
@@ -372,6 +399,36 @@ TEST_F(BkWindow, AlbumSlotsTipTheirPagesAndDropsAskForTheInsert) {
     EXPECT_EQ(DragOver(PAGE_KIND_1), (int32_t)BK_DRAG_ACCEPT);
     Drop(PAGE_KIND_1);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"BookPlaceItem(104,200,0)"}));
+}
+
+TEST_F(BkWindow, AlbumPagesComeOutByDragOnlyWhenInsertedAndRemovable) {
+    g_fakeBook.masks[ALBUM] = 0x3;  // pages 1 and 2 are in; the table lets only 2 out again
+    Show(ALBUM);
+    const uint32_t grid = FrameGetChild(Body(), BK_ALBUM_CHILD_SLOTS);
+    struct Case {
+        uint32_t page;
+        bool drags;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}, Case{3, false}}) {  // 3 is missing
+        SCOPED_TRACE(c.page);
+        const uint32_t slot = FrameGetChild(grid, c.page);
+        Mouse(FRAME_MSG_MOUSE_DOWN, 10, 10, slot);
+        Mouse(FRAME_MSG_MOUSE_MOVE, 11, 11, slot);  // under 3 units: still a press
+        EXPECT_EQ(FrameGetDragSource(), 0u);
+        Mouse(FRAME_MSG_MOUSE_MOVE, 14, 10, slot);
+        EXPECT_EQ(FrameGetDragSource(), c.drags ? slot : 0u);
+        if (c.drags) {
+            // What the inventory's slot takes on the drop: the book and the page's place in it.
+            const IFrame::FrameDragState& drag = IFrame::FrameDragGetState();
+            ASSERT_EQ(drag.value, BK_DRAG_PAGE);
+            const BkPageDrag* payload = (const BkPageDrag*)drag.data;
+            EXPECT_EQ(payload->bookItemId, ALBUM);
+            EXPECT_EQ(payload->page, c.page - 1);
+        }
+        FrameCancelDrag();
+        Mouse(FRAME_MSG_MOUSE_UP, 14, 10, slot);
+        m_h.Run(16);
+    }
 }
 
 }  // namespace
