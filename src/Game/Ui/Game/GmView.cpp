@@ -26,6 +26,7 @@
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmMatch.h"
 #include "Game/Ui/Game/GmViewInternal.h"
+#include "Game/Ui/Game/GmWalk.h"
 #include "Game/Ui/UiIcon.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 
@@ -115,25 +116,21 @@ void IGmView::CreateMatchWindow(uint32_t view) {
 
 namespace {
 
-void Build(uint32_t view, const void* createParam) {
-    s_state.view = view;
-    const IGmView::Situation s = ReadSituation();
-    s_state.situation = s;
-    ChatEditReset();
-    ChatEditGameViewOpened();
-    InitState(s);
+// The view's state and its HUD children, from a clear state: at creation, and again when the
+// game asks the view to build itself anew in place.
+void BuildHud(uint32_t view, bool hiddenStart) {
+    InitState(s_state.situation);
     ASSERT(!FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN));
-    const bool hiddenStart = createParam && (*(const uint32_t*)createParam & 1);
-    IGmView::CreateHud(view, s, hiddenStart);
+    IGmView::CreateHud(view, s_state.situation, hiddenStart);
     FrameApplyForm(view, u"GmView");
     GmViewCustomizeInfo info;
     GmViewGetCustomizeInfo(view, &info);
     for (uint32_t i = 0; i < info.count; ++i) GmViewApplyCustomize(view, i);
-    for (uint32_t msg : GM_VIEW_FRAME_MSGS) FrameSubscribeMsg(view, msg);
-    GmViewSubscribe(view);
-    GmViewRegisterKeys(view);
-    IGmView::InputBuild(view);
+}
 
+// What follows the HUD: the held-back labels, the hidden start, the name switches, the
+// cinematic layer and the map's title.
+void BuildOverlays(uint32_t view, bool hiddenStart) {
     const ConstMissionClientData* data = MissionData(MissionCliGetMissionId());
     if (MissionCliGetMissionKind() == MISSION_KIND_LABEL_DEFERRED || (data && data->value10))
         s_state.flags |= GM_VIEW_FLAG_LABEL_DEFERRED;
@@ -154,6 +151,20 @@ void Build(uint32_t view, const void* createParam) {
     if (!(s_state.flags & (GM_VIEW_FLAG_HIDDEN_START | GM_VIEW_FLAG_LABEL_DEFERRED))) GmLabelShowMap(view);
     s_state.lastFrameTime = IGmView::Now();
     s_state.cameraKnown = false;
+}
+
+void Build(uint32_t view, const void* createParam) {
+    s_state.view = view;
+    s_state.situation = ReadSituation();
+    ChatEditReset();
+    ChatEditGameViewOpened();
+    const bool hiddenStart = createParam && (*(const uint32_t*)createParam & 1);
+    BuildHud(view, hiddenStart);
+    for (uint32_t msg : GM_VIEW_FRAME_MSGS) FrameSubscribeMsg(view, msg);
+    GmViewSubscribe(view);
+    GmViewRegisterKeys(view);
+    IGmView::InputBuild(view);
+    BuildOverlays(view, hiddenStart);
 }
 
 void Destroy() {
@@ -185,6 +196,28 @@ void Destroy() {
 
 namespace IGmView {
 State& Get() { return s_state; }
+
+// Every child goes and the HUD is built again as at creation, without the hidden start; the
+// view keeps its subscriptions, keys and input. The walk and the camera restart in the input's
+// and the camera's handlers of the same message, after this. A party window that was shown
+// comes back.
+void RebuildInPlace(uint32_t view) {
+    const uint32_t party = FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN);
+    const bool partyShown = party && FrameIsShown(party);
+    ProximityForget();
+    Forget();
+    FrameDestroyChildren(view);
+    GmWalkReset();
+    GmCamReset();
+    AtShutdown();
+    UiIconFreeAll();
+    s_state.situation = ReadSituation();
+    BuildHud(view, false);
+    BuildOverlays(view, false);
+    const MathVec2 size = s_state.clientSize;
+    Layout(view, size.x, size.y);
+    if (partyShown) GmViewParty(view, true);
+}
 }  // namespace IGmView
 
 uint32_t GmViewTestGetFlags() { return s_state.flags; }

@@ -54,6 +54,8 @@ enum : uint32_t {
     UI_MSG_AGENT_SPEECH = 0x10000080,
     UI_MSG_WHISPER_TO = 0x10000092,
     UI_MSG_HINT_REMOVE = 0x100000e2,
+    // Subscribed by the input and the camera; the view's own part is the rebuild in place.
+    UI_MSG_GAME_REBUILD = 0x10000086,
     // Heard but left alone: the mission clock's end and change (the clock windows show it), the
     // view's own farewell, and the gadget client's one interaction notice, which the view never
     // expects (each gadget interaction reaches it as a selection instead).
@@ -72,6 +74,7 @@ constexpr uint32_t GM_VIEW_DISPATCH_CODES[] = {
     UI_MSG_CLOCK_ENDED, UI_MSG_CLOCK_CHANGED, UI_MSG_GAME_VIEW_GONE, UI_MSG_GADGET_INTERACT,
 };
 
+constexpr uint32_t GM_VIEW_REBUILD_STATE = 3;  // the rebuild's state that builds the view anew
 constexpr uint32_t GM_VIEW_CHILD_ANIM_MONITOR = 0;
 
 // A developer aid: game masters get the animation monitor with the first record; afterwards it
@@ -312,6 +315,9 @@ uint32_t HudChild(uint32_t view, uint32_t code, uint32_t msg) {
 bool Dispatch(uint32_t view, uint32_t msgId, void* p1, void* p2) {
     // Walking takes the player id in the input's handler; the HUD follows the character.
     if (msgId == UI_MSG_PLAYER_ID_SET) FollowControlled(view);
+    // The rebuild goes first: walking and the camera restart on the new HUD in their handlers.
+    if (msgId == UI_MSG_GAME_REBUILD && HasRecord(msgId, p1) && *(const uint32_t*)p1 == GM_VIEW_REBUILD_STATE)
+        IGmView::RebuildInPlace(view);
     if (Input(view, msgId, p1, p2)) return true;
     if (DispatchCamera(view, msgId, p1, p2)) return true;
     switch (msgId) {

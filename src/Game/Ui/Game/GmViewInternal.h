@@ -152,6 +152,8 @@ void CreateHud(uint32_t view, const Situation& situation, bool hiddenStart);
 // 126 to 142).
 constexpr uint32_t GM_VIEW_CHILD_START_BUTTON_FIRST = 126;
 void CreateStartMenuButtons(uint32_t view);
+// GmView.cpp: the game's rebuild (0x10000086, state 3): every child goes and the HUD comes again.
+void RebuildInPlace(uint32_t view);
 // GmViewProximity.cpp: the view goes; the select mask is given back if the list took it.
 void ProximityForget();
 // GmViewLayout.cpp

@@ -29,6 +29,7 @@ namespace {
 
 constexpr uint32_t REDIRECT = 100;
 constexpr uint32_t UI_MSG_PARTY_REDIRECT = 0x1000012f, UI_MSG_PARTY_CHANGED = 0x10000114;
+constexpr uint32_t UI_MSG_GAME_REBUILD = 0x10000086;
 
 struct View {
     CFrameDriverHarness h;
@@ -130,6 +131,30 @@ TEST(GmViewPartyWindow, RedirectPopupReplaced) {
     FrameBroadcastMsg(UI_MSG_PARTY_REDIRECT, nullptr, nullptr);
     EXPECT_NE(FrameGetChild(v.view, REDIRECT), first);
     EXPECT_EQ(v.CountOf(REDIRECT), 1u);
+}
+
+// The game's rebuild (state 3) makes the view anew in place: every child goes, a popup with
+// it, and the HUD and the party window that was shown come back as new frames. Other states
+// leave the children alone.
+TEST(GmViewPartyWindow, RebuildInPlaceMakesTheHudAndTheShownPartyWindowAgain) {
+    Reset();
+    View v;
+    FrameBroadcastMsg(UI_MSG_PARTY_REDIRECT, nullptr, nullptr);
+    const uint32_t party = v.Party(), popup = FrameGetChild(v.view, REDIRECT);
+    ASSERT_NE(party, 0u);
+    ASSERT_NE(popup, 0u);
+    uint32_t state = 2;
+    FrameBroadcastMsg(UI_MSG_GAME_REBUILD, &state, nullptr);
+    EXPECT_EQ(v.Party(), party);
+    EXPECT_EQ(FrameGetChild(v.view, REDIRECT), popup);
+
+    state = 3;
+    FrameBroadcastMsg(UI_MSG_GAME_REBUILD, &state, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, REDIRECT), 0u);
+    EXPECT_NE(v.Party(), 0u);
+    EXPECT_NE(v.Party(), party);
+    EXPECT_EQ(v.CountOf(GM_VIEW_CONTROL_PARTY_MAIN), 1u);
+    EXPECT_EQ(v.CountOf(1), 1u);  // the cinematic layer, once
 }
 
 // An observer's window asks for further ones: each is told its team, until there are as
