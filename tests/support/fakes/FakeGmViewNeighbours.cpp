@@ -191,7 +191,10 @@ void AvCharGetProfessions(uint32_t, uint32_t* primary, uint32_t* secondary) {
     *primary = g_fakeGmView.primary;
     *secondary = g_fakeGmView.secondary;
 }
-const char16_t* CharCliPlayerGetName(uint32_t) { return g_fakeGmView.playerName; }
+const char16_t* CharCliPlayerGetName(uint32_t) {
+    return g_fakeGmView.codedPlayerName ? g_fakeGmView.codedPlayerName : g_fakeGmView.playerName;
+}
+const char16_t* CharCliPlayerGetPlainName(uint32_t) { return g_fakeGmView.playerName; }
 void AvSetDisplaySwitch(EAvDisplaySwitch which, bool on) {
     if (on) g_fakeGmView.displaySwitches |= 1u << which;
     else g_fakeGmView.displaySwitches &= ~(1u << which);

@@ -50,7 +50,8 @@ struct FakeGmViewKnobs {
     uint32_t agentType = 0;                 // AvGetType
     uint32_t level = 0;                     // AvCharGetLevel
     uint32_t primary = 0, secondary = 0;    // AvCharGetProfessions
-    const char16_t* playerName = u"";       // CharCliPlayerGetName
+    const char16_t* playerName = u"";       // CharCliPlayerGetPlainName, and CharCliPlayerGetName
+    const char16_t* codedPlayerName = nullptr;  // CharCliPlayerGetName instead, when set
     uint32_t focusAgent = 0;                      // AvGetFocusAgent
     uint32_t displaySwitches = 0;                 // AvSetDisplaySwitch: bit n, switch n on
     uint32_t selectMask = 0xffffffff;             // AvSelectSetFilter: set | (mask & ~clear)

@@ -45,10 +45,13 @@ struct Label {
 
 }  // namespace
 
-// A player's name may hold anything the player typed: it shows as it stands, never as markup.
+// A player's name may hold anything the player typed: it shows as it stands, never as markup,
+// and never as the client's coded form of it.
 TEST(GmPosseLabel, PlayerNamesArePlainText) {
     g_fakeGmView = {};
     g_fakeGmView.playerName = u"<c=#ff0000>Ann</c>";
+    const std::u16string coded = TextCodeFormat(2729, TEXT_PARAM_STR1, g_fakeGmView.playerName, TEXT_PARAM_END);
+    g_fakeGmView.codedPlayerName = coded.c_str();
     g_fakeGmView.playerAgent = 5;
     g_fakeGmView.agentType = CHARACTER;
     Label l;

@@ -68,7 +68,9 @@ void RefreshName(const Label& l) {
     if (!child) return;
     const char16_t* name = nullptr;
     if (l.player) {
-        name = CharCliPlayerGetName(l.player);
+        // The player's name as the server sent it, shown as it stands: the client's coded
+        // form of it would be read as markup, and shown as plain text its codes show too.
+        name = CharCliPlayerGetPlainName(l.player);
     } else if (IsCharacter(l)) {
         name = CharCliAgentGetName(l.agent);
     } else if (AvGetType(l.agent) == AGENT_TYPE_GADGET) {

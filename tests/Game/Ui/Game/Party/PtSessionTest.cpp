@@ -97,7 +97,8 @@ void RunPartyForming() {
         if (testing::Test::HasFatalFailure()) return;
         FakeGameSessionServer& server = session.Server();
 
-        // The player leads a party of one.
+        // The player leads a party of one; the server names every player, the player too.
+        ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {GAME_SCENE_PLAYER_ID, GAME_SESSION_CHARACTER}));
         ASSERT_TRUE(FakeGamePartyForm(server, PARTY, {GAME_SCENE_PLAYER_ID}));
         ASSERT_TRUE(FakeGamePartyOwn(server, PARTY, true));
         ASSERT_TRUE(server.Sync());
