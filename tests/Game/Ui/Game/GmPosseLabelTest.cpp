@@ -60,7 +60,7 @@ TEST(GmPosseLabel, PlayerNamesArePlainText) {
 }
 
 // A monster's label names only gadgets (and items); its profession line is text 1. A
-// character's line carries its professions and level.
+// character's line carries its professions and level, and its coded name is decoded.
 TEST(GmPosseLabel, NameAndLineByAgentKind) {
     struct Case {
         uint32_t type;
@@ -82,6 +82,8 @@ TEST(GmPosseLabel, NameAndLineByAgentKind) {
     Label l;
     FrameSendMsg(l.label, GM_POSSE_LABEL_MSG_SET_AGENT, (void*)(uintptr_t)9, nullptr);
     EXPECT_NE(Coded(l.Professions()), std::u16string(TextCode(1)));
+    // The character's name is coded text, decoded as such.
+    EXPECT_EQ(Coded(l.Name()), std::u16string(TextCode(3)));
     // Hidden, the label keeps its text until shown again.
     FrameSendMsg(l.label, GM_POSSE_LABEL_MSG_SHOW, nullptr, nullptr);
     g_fakeGmView.level = 3;

@@ -72,7 +72,11 @@ void RefreshName(const Label& l) {
         // form of it would be read as markup, and shown as plain text its codes show too.
         name = CharCliPlayerGetPlainName(l.player);
     } else if (IsCharacter(l)) {
-        name = CharCliAgentGetName(l.agent);
+        // A character's name is the client's coded text (the server's name, or a text of the
+        // tables for creatures): shown as plain text its codes show as stray characters.
+        const char16_t* coded = CharCliAgentGetName(l.agent);
+        if (coded && coded[0]) CtlTextMlSetCodedText(child, coded);
+        return;
     } else if (AvGetType(l.agent) == AGENT_TYPE_GADGET) {
         name = GadgetCliGetName(l.agent);
     } else if (AvGetType(l.agent) == AGENT_TYPE_ITEM) {
