@@ -26,7 +26,6 @@
 #include "Game/Ui/Game/GmLabel.h"
 #include "Game/Ui/Game/GmMatch.h"
 #include "Game/Ui/Game/GmViewInternal.h"
-#include "Game/Ui/Game/GmWalk.h"
 #include "Game/Ui/UiIcon.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 
@@ -199,16 +198,14 @@ State& Get() { return s_state; }
 
 // Every child goes and the HUD is built again as at creation, without the hidden start; the
 // view keeps its subscriptions, keys and input. The walk and the camera restart in the input's
-// and the camera's handlers of the same message, after this. A party window that was shown
-// comes back.
+// and the camera's handlers of the same message, after this (the state's build resets the
+// camera too). A party window that was shown comes back.
 void RebuildInPlace(uint32_t view) {
     const uint32_t party = FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN);
     const bool partyShown = party && FrameIsShown(party);
     ProximityForget();
     Forget();
     FrameDestroyChildren(view);
-    GmWalkReset();
-    GmCamReset();
     AtShutdown();
     UiIconFreeAll();
     s_state.situation = ReadSituation();
