@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameKey.h"
@@ -16,6 +17,7 @@
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Const/ConstItemColor.h"
 #include "Game/Const/ConstKey.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
@@ -24,6 +26,7 @@
 #include "Game/Ui/Controls/UiCtlCaption.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/InvSlot.h"
+#include "Game/Ui/Ui.h"
 
 namespace {
 
@@ -107,18 +110,33 @@ void RequestMove(const Bag& bag, uint32_t position, uint32_t item, uint32_t spli
     FrameBroadcastMsg(UI_MSG_INV_MOVE_ITEM, request, nullptr);
 }
 
+// The use texture of a use mode (the caller closes it): a dye's picture takes the dye's colour.
+HGrTexture UseTexture(uint32_t fileId, const ItemCliData* dye) {
+    if (!dye) return GrTextureCreateFromFile(UiArtPath(fileId).path, 0);
+    HGrTexture texture = GrTextureCreateFromFile(UiArtPath(fileId).path, GR_TEXTURE_ENABLE_MODIFICATION);
+    if (!ConstItemColorIsDefault(dye->color, dye->flags)) {
+        ConstColorTransform t;
+        ConstItemColorUnpack(dye->color, dye->flags, dye->material, &t);
+        GrTextureAdjustColor(texture, t.c[0], t.c[1], t.c[2], t.c[3], t.c[4]);
+    }
+    return texture;
+}
+
 void UseTool(const Bag& bag, uint32_t item) {
     ASSERT_TEXT(ItemCliValidate(item), "ItemCliValidate(item)");
     uint32_t position = (uint32_t)bag.items.size();
     for (uint32_t i = 0; i < bag.items.size(); ++i)
         if (bag.items[i] == item) position = i;
     if (position == bag.items.size()) return;
-    uint32_t type = DRAG_TYPE_USE_TOOL;
-    switch (ItemCliGetData(item)->type) {
-    case 8: type = DRAG_TYPE_USE_APPLY; break;
+    const ItemCliData* data = ItemCliGetData(item);
+    struct Use {
+        uint32_t type, art, sound;  // art 0: no use texture; sound 0: silent
+    } use = {DRAG_TYPE_USE_TOOL, 0, INV_SOUND_TOOL};
+    switch (data->type) {
+    case 8: use = {DRAG_TYPE_USE_APPLY, INV_USE_TEXTURE_APPLY, 0}; break;
     case 9: case 31: case 33: case 34: case 43: ItemCliUseItem(item); return;
-    case 10: type = DRAG_TYPE_USE_DYE; break;
-    case 21: type = DRAG_TYPE_USE_TARGETED; break;
+    case 10: use = {DRAG_TYPE_USE_DYE, INV_USE_TEXTURE_DYE, INV_SOUND_DYE}; break;
+    case 21: use = {DRAG_TYPE_USE_TARGETED, INV_USE_TEXTURE_DYE, 0}; break;
     case 29: {
         const uint32_t kind = ItemCliGetModifier606(item);
         ASSERT_TEXT(kind != ITEM_TOOLS, "itemTool != ITEM_TOOLS");
@@ -126,13 +144,19 @@ void UseTool(const Bag& bag, uint32_t item) {
             ItemCliUseItem(item);
             return;
         }
-        type = kind == 2 || kind == 3 || kind == 6 ? DRAG_TYPE_USE_SALVAGE : DRAG_TYPE_USE_TOOL;
+        if (kind == 2 || kind == 3 || kind == 6)
+            use.type = DRAG_TYPE_USE_SALVAGE;
+        else
+            use.art = kind == 1 ? INV_USE_TEXTURE_TOOL : INV_USE_TEXTURE_APPLY;
         break;
     }
     default: return;
     }
-    InvSlotUseMode mode = {type, nullptr};
+    InvSlotUseMode mode = {use.type, use.art ? UseTexture(use.art, use.type == DRAG_TYPE_USE_DYE ? data : nullptr) : nullptr};
+    if (use.sound) UiPlaySound(UiArtPath(use.sound).path, false);
     FrameSendMsg(SlotOf(bag, position), INV_SLOT_MSG_USE_MODE, &mode, nullptr);
+    // The slot keeps an alias of its own for as long as the mode runs.
+    if (mode.texture) HandleClose(HandleOf(mode.texture));
 }
 
 void Activate(const Bag& bag, uint32_t position) {

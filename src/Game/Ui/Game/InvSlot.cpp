@@ -2,6 +2,7 @@
 #include "Game/Ui/Game/InvSlot.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameMouse.h"
@@ -30,8 +31,7 @@ constexpr uint32_t FLAG_SALVAGE_KINDS = 0x4110000, FLAG_SALVAGE_ALT = 0x420000, 
 constexpr uint32_t MODIFIER_603_NONE = 46;
 constexpr uint32_t TOOL_KIND_NO_FORMULA = 6, TOOL_KIND_PLAIN = 3;
 
-// The sounds of applying and dyeing (archive file ids).
-constexpr uint32_t SOUND_APPLY = 91630, SOUND_DYE = 91632;
+constexpr FrameCursorHotspot HOTSPOT_SLOT = {7, 14}, HOTSPOT_DRAG = {0, 0};
 
 // An upgrade applied to an item sounds by the item type it upgrades (its modifier 603) and its
 // level (0 and 1 only); a pair missing here takes the plain apply sound.
@@ -50,13 +50,13 @@ uint32_t ApplySoundOf(uint32_t applied, uint32_t level) {
     const uint32_t upgrades = ItemCliGetModifier603(applied);
     for (const ApplySound& entry : APPLY_SOUNDS)
         if (entry.upgrades == upgrades && entry.level == level) return entry.sound;
-    return SOUND_APPLY;
+    return INV_SOUND_APPLY;
 }
 
 struct Slot {
     uint32_t artKind;
     MathVec2 press;
-    void* overlay;  // m_dragOverlayTexture: held while a use mode runs
+    HGrTexture overlay;  // m_dragOverlayTexture: the slot's own alias, held while a use mode runs
     uint32_t equipMask;
     uint32_t frameId;
     uint32_t itemId;
@@ -123,6 +123,20 @@ void SetHighlight(Slot& slot, bool on) {
     Rederive(slot);
 }
 
+void SetCursorFile(uint32_t frameId, uint32_t fileId, const FrameCursorHotspot& hotspot) {
+    FrameSetCursorFile(frameId, UiArtPath(fileId).path, &hotspot);
+}
+
+// The resting cursor: the slot's hand over an item, else the default arrow. Clearing the
+// slot's own image (rather than copying the arrow into it) also lets go of a use mode's
+// picture the cursor may still hold.
+void RestCursor(const Slot& slot) {
+    if (slot.itemId)
+        SetCursorFile(slot.frameId, INV_CURSOR_SLOT, HOTSPOT_SLOT);
+    else
+        FrameClearCursor(slot.frameId);
+}
+
 void ShowItem(Slot& slot, uint32_t itemId) {
     if (itemId == slot.itemId) return;
     slot.itemId = itemId;
@@ -130,6 +144,7 @@ void ShowItem(Slot& slot, uint32_t itemId) {
     FrameSendMsg(slot.frameId, GM_CTL_ITEM_MSG_SET_ITEM, (void*)&set, nullptr);
     slot.tradeMark = 0;
     Rederive(slot);
+    RestCursor(slot);
 }
 
 MathVec2 InParent(const Slot& slot, const MathVec2& point) {
@@ -138,10 +153,16 @@ MathVec2 InParent(const Slot& slot, const MathVec2& point) {
     return out;
 }
 
-void EndDrag(Slot& slot, bool cancel) {
+void CloseOverlay(Slot& slot) {
+    if (slot.overlay) HandleClose(HandleOf(slot.overlay));
     slot.overlay = nullptr;
+}
+
+void EndDrag(Slot& slot, bool cancel) {
     ApplyFlags(slot, slot.flags & ~INV_SLOT_DRAGGING, true);
+    CloseOverlay(slot);
     FrameDestroyDragFrame();
+    RestCursor(slot);
     if (cancel) FrameCancelDrag();
 }
 
@@ -189,10 +210,40 @@ void MouseUp(Slot& slot, const FrameMouseMsg* m) {
 void UseMode(Slot& slot, const InvSlotUseMode* mode) {
     ASSERT_TEXT(mode, "data");
     ASSERT_TEXT(!slot.overlay, "!m_dragOverlayTexture");
-    slot.overlay = mode->texture;
+    slot.overlay = mode->texture ? GrTextureCreateAlias(mode->texture) : nullptr;
     ApplyFlags(slot, slot.flags | INV_SLOT_DRAGGING, true);
     const uint32_t item = slot.itemId;
     FrameBeginDrag(slot.frameId, FRAME_BUTTON_LEFT, FRAME_DRAG_END_ON_PRESS, mode->dragType, &item, sizeof(item));
+}
+
+// The cursor while the slot's drag is over a frame, by the drag type and that frame's answer.
+void DragCursor(const Slot& slot, const FrameDragMsg* m) {
+    if (!m) return;
+    const uint32_t frameId = slot.frameId;
+    bool refused = false;
+    switch (m->value) {
+    case DRAG_TYPE_ITEM:
+    case DRAG_TYPE_BAG:
+        refused = !m->result;
+        SetCursorFile(frameId, refused ? INV_CURSOR_REFUSE : INV_CURSOR_ACCEPT, HOTSPOT_DRAG);
+        break;
+    case DRAG_TYPE_USE_APPLY:
+    case DRAG_TYPE_USE_DYE:
+    case DRAG_TYPE_USE_TOOL:
+    case DRAG_TYPE_USE_TARGETED:
+        refused = !m->result;
+        SetCursorFile(frameId, INV_CURSOR_USE, HOTSPOT_DRAG);
+        if (slot.overlay) FrameSetCursorTexture(frameId, slot.overlay);
+        break;
+    case DRAG_TYPE_USE_SALVAGE:
+        refused = m->result != (int32_t)INV_SLOT_ANSWER_SALVAGE && m->result != (int32_t)INV_SLOT_ANSWER_SALVAGE_ALT &&
+                  m->result != (int32_t)INV_SLOT_ANSWER_OPEN_BAG;
+        SetCursorFile(frameId, m->result == (int32_t)INV_SLOT_ANSWER_SALVAGE ? INV_CURSOR_SALVAGE_SECOND : INV_CURSOR_SALVAGE_FIRST,
+                      HOTSPOT_DRAG);
+        break;
+    default: FATAL_SWITCH(msg.code);
+    }
+    if (refused) FrameSetCursorArt(frameId, UiArtPath(INV_CURSOR_REFUSE_ART).path);
 }
 
 void DragOver(Slot& slot, const FrameDragMsg* m) {
@@ -237,7 +288,7 @@ void Drop(Slot& slot, const FrameDragMsg* m) {
         if (!target) break;
         if (ItemCliGetTypeEquipSlot(Data(slot.itemId)->type) == ITEM_CLI_EQUIP_SLOT_NONE) {
             ItemCliMixDyes(slot.itemId, 1, &item);
-            UiPlaySound(UiArtPath(SOUND_DYE).path, false);
+            UiPlaySound(UiArtPath(INV_SOUND_DYE).path, false);
         } else {
             uint32_t request[2] = {item, slot.itemId};
             FrameBroadcastMsg(UI_MSG_INV_DYE_ITEM, request, nullptr);
@@ -246,14 +297,14 @@ void Drop(Slot& slot, const FrameDragMsg* m) {
     case DRAG_TYPE_USE_TOOL:
         if (!target) break;
         ItemCliApplyItem(item, slot.itemId);
-        UiPlaySound(UiArtPath(SOUND_APPLY).path, false);
+        UiPlaySound(UiArtPath(INV_SOUND_APPLY).path, false);
         break;
     case DRAG_TYPE_USE_SALVAGE: {
         if (!target) break;
         uint32_t request[2] = {slot.itemId, item};
         FrameBroadcastMsg(UI_MSG_INV_SALVAGE, request, nullptr);
         ItemCliApplyItemToInventory(item, ItemCliGetItemBagOwner(slot.itemId), slot.itemId);
-        UiPlaySound(UiArtPath(SOUND_APPLY).path, false);
+        UiPlaySound(UiArtPath(INV_SOUND_APPLY).path, false);
         break;
     }
     default: break;
@@ -355,6 +406,8 @@ void InvSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         Rederive(*slot);
         return;
     case FRAME_MSG_DESTROY:
+        // A use mode still running when the slot goes (its pane closed mid-drag) lets go of its picture.
+        if (slot) CloseOverlay(*slot);
         delete slot;
         if (hdr->param) *hdr->param = 0;
         break;
@@ -372,6 +425,9 @@ void InvSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         slot->pressState = 0;
         EndDrag(*slot, false);
         FrameNotifyParent(hdr->frameId, INV_SLOT_NOTIFY_DRAG_ENDED, nullptr, nullptr);
+        return;
+    case FRAME_MSG_DRAG_MOVE:
+        if (slot) DragCursor(*slot, (const FrameDragMsg*)p1);
         return;
     case FRAME_MSG_DRAG_TARGET:
         if (!slot) break;

@@ -32,7 +32,9 @@
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "Game/Ui/Controls/UiCtlFlatBtn.h"
 #include "Game/Ui/Controls/UiCtlGroupHeader.h"
+#include "Game/Ui/Controls/UiCtlHeader.h"
 #include "Game/Ui/Controls/UiCtlHint.h"
+#include "Game/Ui/Controls/UiCtlPanelArt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameTree.h"
@@ -171,6 +173,15 @@ void BuildMenuScene(uint32_t panel) {
     FakeTextDeliverAll();
 }
 
+// The decorative headers of the four styles stacked at the top (plain, 0x1000, 0x2000, 0x4000)
+// and a plain frame with the panel art class pushed below them.
+void BuildHeaderScene(uint32_t panel) {
+    const uint32_t styles[] = {0, UI_CTL_HEADER_ART_B, UI_CTL_HEADER_ART_C, UI_CTL_HEADER_ART_D};
+    for (uint32_t i = 0; i < 4; ++i) Make(panel, styles[i], UiCtlHeaderProc, nullptr, 8, 124 - 28.0f * i, 176, 24);
+    const uint32_t framed = Make(panel, 0, CFrameHarness::Proc(1), nullptr, 8, 8, 176, 40);
+    FramePushClass(framed, UiCtlPanelArtProc, 0);
+}
+
 // Renders the scene that build makes on a panel at the screen's corner; the corner's pixels.
 template <typename Build>
 std::vector<uint32_t> Render(uint32_t imageW, uint32_t imageH, Build build) {
@@ -226,6 +237,10 @@ TEST(UiCtlGolden, EveryArtIsInTheTestArchive) {
                 for (bool enabled : {false, true}) ids.push_back(UiCtlBtnGetArt(0, style, active, enabled));
         for (bool open : {false, true})
             for (bool enabled : {false, true}) ids.push_back(UiCtlDropListGetArt(open, enabled));
+        for (uint32_t style : {0u, UI_CTL_HEADER_ART_B, UI_CTL_HEADER_ART_C, UI_CTL_HEADER_ART_D, 0x7300u})
+            ids.push_back(UiCtlHeaderGetArt(style));
+        ids.push_back(UI_CTL_PANEL_ART_BACKGROUND);
+        ids.push_back(UI_CTL_PANEL_ART_BORDER);
         for (uint32_t id : ids) EXPECT_TRUE(archive.Has(id, 0)) << id;
     });
 }
@@ -237,6 +252,16 @@ TEST(UiCtlGolden, DropMenuOverHint) {
         std::vector<uint32_t> image = Render(MENU_W, MENU_H, BuildMenuScene);
         // Rounding in another Mesa or CPU path; texel edges rounded the other way.
         Golden::ExpectMatches(image, MENU_W, MENU_H, std::string(TV_GOLDEN_DIR) + "/UiCtlDropMenu.png", {3, 1, 64});
+    });
+}
+
+// The golden image and how it was made: tests/Game/Ui/Controls/goldens/README.md.
+TEST(UiCtlGolden, HeadersAndPanelArt) {
+    constexpr uint32_t HEADER_W = 192, HEADER_H = 160;
+    EXPECT_IN_CHILD({
+        std::vector<uint32_t> image = Render(HEADER_W, HEADER_H, BuildHeaderScene);
+        // Rounding in another Mesa or CPU path; texel edges rounded the other way.
+        Golden::ExpectMatches(image, HEADER_W, HEADER_H, std::string(TV_GOLDEN_DIR) + "/UiCtlHeader.png", {3, 1, 64});
     });
 }
 

@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "Engine/Frame/FrameContentKit.h"
+#include "Engine/Frame/FrameCursorInternal.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrTexQuery.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Game/Const/ConstItemColor.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Trade/Cli/TradeCli.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlCaption.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/InvSlot.h"
@@ -21,6 +26,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
 #include "support/LogCapture.h"
+#include "support/TestArchive.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmItemReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
@@ -111,6 +117,36 @@ struct Pane {
         return out;
     }
 };
+
+
+// What a slot's cursor shows while its drag is over a frame that accepts it (the use mode's
+// picture, when it has one): the cursor's own texture handle, or null.
+HGrTexture UsePicture(const Pane& p, uint32_t position, uint32_t dragType) {
+    uint32_t item = p.Shown(position);
+    FrameDragMsg m = {};
+    m.value = dragType;
+    m.data = &item;
+    m.result = 1;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(p.Slot(position)), FRAME_MSG_DRAG_MOVE, &m, nullptr);
+    const IFrame::FrameCursorArt* art = IFrame::FrameFromId(p.Slot(position))->cursor.m_art;
+    return art ? art->texture : nullptr;
+}
+uint32_t TextureId(HGrTexture texture) { return texture ? IGrTextureGetId(IGrTextureFromHandle(texture)) : 0; }
+// The texture data of an art file as any plain reader of it shares it.
+uint32_t FileTexture(uint32_t fileId) {
+    HGrTexture texture = GrTextureCreateFromFile(UiArtPath(fileId).path, 0);
+    const uint32_t id = TextureId(texture);
+    HandleClose(HandleOf(texture));
+    return id;
+}
+// The final pixels of a 32 x 32 picture, as the device reads them.
+std::vector<uint32_t> Pixels(HGrTexture texture) {
+    CIGrTexture* object = IGrTextureFromHandle(texture);
+    IGrTextureResolve(object);
+    std::vector<uint32_t> pixels(32 * 32);
+    DdiTextureBlt(IGrTextureGetId(object), pixels.data(), GR_FORMAT_ARGB8888, 32 * 4, 0);
+    return pixels;
+}
 
 }  // namespace
 
@@ -327,4 +363,68 @@ TEST(InvBag, TheCaptionAndTheHighlight) {
     EXPECT_EQ(highlights(p.pane), 1u);
     EXPECT_EQ(highlights(plain), 1u);
     EXPECT_EQ(highlights(continuous), 0u);
+}
+
+// Using a tool, dye or upgrade enters its use mode on the item's slot with the use texture the
+// item's type (and a tool's kind) calls for; salvage kits have none.
+TEST(InvBag, AUseModeShowsTheUseTextureOfItsKind) {
+    CTestArchive archive{TV_CONTENT_ARCHIVE};
+    struct Case {
+        uint8_t type;
+        uint32_t toolKind, picture;
+    } cases[] = {
+        {8, 0, INV_USE_TEXTURE_APPLY}, {21, 0, INV_USE_TEXTURE_DYE}, {29, 1, INV_USE_TEXTURE_TOOL},
+        {29, 4, INV_USE_TEXTURE_APPLY}, {29, 2, 0}, {29, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << (int)c.type << ", kind " << c.toolKind);
+        Pane p;
+        Item(KIT, c.type, 0x1000000);
+        g_fakeGmAction.items[KIT].kitModifier = c.toolKind;
+        p.Notify(4, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr);
+        ASSERT_EQ(FrameGetDragSource(), p.Slot(4));
+        // Over a frame that accepts it, the slot's cursor shows the mode's picture, or the
+        // use-mode cursor's own when the mode holds none.
+        const uint32_t expected =
+            c.picture ? FileTexture(c.picture) : TextureId(IFrame::FrCursorLoad(UiArtPath(INV_CURSOR_USE).path));
+        EXPECT_EQ(TextureId(UsePicture(p, 4, DRAG_TYPE_USE_TOOL)), expected);
+    }
+}
+
+// A dye's use mode shows use texture B in the dye's colour, in either colour form; a dye of
+// its form's default colour leaves the picture as it is.
+TEST(InvBag, ADyesUsePictureTakesItsColour) {
+    CTestArchive archive{TV_CONTENT_ARCHIVE};
+    constexpr uint32_t DYE = 36;
+    struct Case {
+        uint16_t color;
+        uint32_t colorFlags;
+        bool tinted;
+    } cases[] = {
+        {ITEM_COLOR_DEFAULT, 0, false},
+        {1234, 0, true},
+        {ITEM_COLOR_IDENTITY, ITEM_COLOR_FLAG_DYED, false},
+        {0x3, ITEM_COLOR_FLAG_DYED, true},
+    };
+    HGrTexture plain = GrTextureCreateFromFile(UiArtPath(INV_USE_TEXTURE_DYE).path, 0);
+    const std::vector<uint32_t> untinted = Pixels(plain);
+    HandleClose(HandleOf(plain));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.color << ", flags " << std::hex << c.colorFlags);
+        Pane p;
+        Item(DYE, 10, 0x1000000 | c.colorFlags);
+        g_fakeUi.items[DYE].color = c.color;
+        p.Post(UI_MSG_ITEM_ADDED, {OWN, DYE, 1, 1});
+        CallLogTake();
+        p.Notify(1, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr);
+        ASSERT_EQ(FrameGetDragSource(), p.Slot(1));
+        uint32_t dyeSounds = 0;
+        for (const std::string& call : CallLogTake()) dyeSounds += call.rfind("Sound(" + std::to_string(INV_SOUND_DYE), 0) == 0;
+        EXPECT_EQ(dyeSounds, 1u);
+        HGrTexture picture = UsePicture(p, 1, DRAG_TYPE_USE_DYE);
+        ASSERT_NE(picture, nullptr);
+        const std::vector<uint32_t> shown = Pixels(picture);
+        EXPECT_EQ(shown != untinted, c.tinted);
+        EXPECT_NE(untinted, std::vector<uint32_t>(32 * 32, 0));  // the file's picture, not a placeholder
+    }
 }

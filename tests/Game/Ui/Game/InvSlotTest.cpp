@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "Engine/Frame/FrameCursorInternal.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrTexQuery.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Game/Item/Cli/ItemCli.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "support/CallLog.h"
@@ -118,6 +123,47 @@ struct Kit {
         return out;
     }
 };
+
+constexpr uint32_t WHITE = 0xFFFFFFFF;
+
+// What a frame's cursor shows: the texture data the device is given and the hot spot.
+struct Picture {
+    uint32_t texture;
+    uint32_t hotX, hotY;
+    bool operator==(const Picture&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Picture& p) {
+    return out << "{texture " << p.texture << ", hot spot " << p.hotX << "," << p.hotY << "}";
+}
+uint32_t TextureId(HGrTexture texture) { return IGrTextureGetId(IGrTextureFromHandle(texture)); }
+Picture CursorOf(uint32_t frameId) {
+    const IFrame::FrameCursorArt* art = IFrame::FrameFromId(frameId)->cursor.m_art;
+    if (!art || !art->texture) return {};
+    return {TextureId(art->texture), art->hotspotX, art->hotspotY};
+}
+// The picture of a cursor file as the frame system loads it.
+uint32_t FileTexture(uint32_t fileId) { return TextureId(IFrame::FrCursorLoad(UiArtPath(fileId).path)); }
+
+// A use mode entered as the bag pane enters it (its handle closed once sent); the picture's
+// texture data (0: none).
+uint32_t StartUseMode(Kit& k, uint32_t type, uint32_t color) {
+    HGrTexture picture = color ? GrTextureCreateColor(&color) : nullptr;
+    const uint32_t texture = picture ? TextureId(picture) : 0;
+    InvSlotUseMode mode = {type, picture};
+    k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&mode);
+    if (picture) HandleClose(HandleOf(picture));
+    return texture;
+}
+
+// Message 39: the slot's drag is over a frame that answers `answer`.
+void DragMove(Kit& k, uint32_t type, int32_t answer) {
+    uint32_t item = GmCtlItemImageGetItem(k.slot);
+    FrameDragMsg m = {};
+    m.value = type;
+    m.data = &item;
+    m.result = answer;
+    k.Send(FRAME_MSG_DRAG_MOVE, &m);
+}
 
 }  // namespace
 
@@ -355,20 +401,76 @@ TEST(InvSlot, HoverOpensAfterHalfASecond) {
     EXPECT_EQ(k.Ids(), "");
 }
 
-TEST(InvSlot, AUseModeEndsWhenItsItemLeaves) {
+// A use mode holds an alias of its picture of its own while it runs (the pane closes its
+// handle at once); its end, by the drag's end or by its item leaving the bag, lets go of it
+// so the device knows the texture no more, and the slot's hand cursor is back.
+TEST(InvSlot, AUseModeHoldsItsPictureUntilItEnds) {
+    for (bool itemLeaves : {false, true}) {
+        SCOPED_TRACE(itemLeaves);
+        Kit k;
+        k.Set(INV_SLOT_MSG_SET_ITEM, DYE);
+        const uint32_t texture = StartUseMode(k, DRAG_TYPE_USE_DYE, WHITE);
+        EXPECT_EQ(FrameGetDragSource(), k.slot);
+        EXPECT_TRUE(DdiTextureExists(texture));
+        DragMove(k, DRAG_TYPE_USE_DYE, INV_SLOT_ANSWER_DYE);  // the cursor shows the picture too
+        EXPECT_EQ(CursorOf(k.slot).texture, texture);
+        if (itemLeaves) {
+            uint32_t other[4] = {OWN, SWORD, 0, 0};
+            FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, other, nullptr);
+            EXPECT_EQ(FrameGetDragSource(), k.slot);
+            EXPECT_TRUE(DdiTextureExists(texture));
+            uint32_t gone[4] = {OWN, DYE, 0, 0};
+            FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, gone, nullptr);
+        } else {
+            FrameCancelDrag();  // the drag's end (message 38), as a press ends it
+        }
+        EXPECT_EQ(FrameGetDragSource(), 0u);
+        EXPECT_FALSE(DdiTextureExists(texture));
+        EXPECT_EQ(CursorOf(k.slot), (Picture{FileTexture(INV_CURSOR_SLOT), 7, 14}));
+        EXPECT_EQ(k.Ids(), "13 ");
+    }
+    // A slot closed while its use mode runs lets go of the picture too.
     Kit k;
     k.Set(INV_SLOT_MSG_SET_ITEM, DYE);
-    InvSlotUseMode mode = {12, nullptr};
-    k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&mode);
-    EXPECT_EQ(FrameGetDragSource(), k.slot);
-    uint32_t other[4] = {OWN, SWORD, 0, 0};
-    FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, other, nullptr);
-    EXPECT_EQ(FrameGetDragSource(), k.slot);
-    uint32_t gone[4] = {OWN, DYE, 0, 0};
-    FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, gone, nullptr);
-    EXPECT_EQ(FrameGetDragSource(), 0u);
-    int marker = 0;
-    InvSlotUseMode second = {12, &marker};
-    k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&second);
-    EXPECT_DEATH(k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&mode), "!m_dragOverlayTexture");
+    const uint32_t texture = StartUseMode(k, DRAG_TYPE_USE_DYE, WHITE);
+    FrameDestroy(k.slot);
+    EXPECT_FALSE(DdiTextureExists(texture));
+    // A second use mode while one runs is a broken invariant.
+    k.slot = FrameCreate(k.parent, 0, 1, InvSlotProc, nullptr, u"Slot");
+    k.Set(INV_SLOT_MSG_SET_ITEM, DYE);
+    StartUseMode(k, DRAG_TYPE_USE_DYE, WHITE);
+    InvSlotUseMode again = {DRAG_TYPE_USE_DYE, nullptr};
+    EXPECT_DEATH(k.Set(INV_SLOT_MSG_USE_MODE, (uintptr_t)&again), "!m_dragOverlayTexture");
+}
+
+// The cursor while the slot's drag is over a frame, by drag type and that frame's answer:
+// accept or refuse for items and bags, the use mode's picture (refused: the refuse art over
+// it), the salvage cursors by answer. A refusal shows the refuse art in every case.
+TEST(InvSlot, TheDragCursorByTypeAndAnswer) {
+    Kit k;
+    k.Set(INV_SLOT_MSG_SET_ITEM, DYE);
+    const uint32_t overlay = StartUseMode(k, DRAG_TYPE_USE_DYE, WHITE);
+    const uint32_t accept = FileTexture(INV_CURSOR_ACCEPT), refuse = FileTexture(INV_CURSOR_REFUSE_ART);
+    const uint32_t first = FileTexture(INV_CURSOR_SALVAGE_FIRST), second = FileTexture(INV_CURSOR_SALVAGE_SECOND);
+    struct Case {
+        uint32_t type;
+        int32_t answer;
+        uint32_t picture;
+    } cases[] = {
+        {5, 3, accept},    {5, 6, accept},      {5, 0, refuse},     {6, 3, accept},      {6, 0, refuse},
+        {11, 2, overlay},  {11, 0, refuse},     {12, 7, overlay},   {12, 0, refuse},     {13, 13, overlay},
+        {13, 0, refuse},   {15, 1, overlay},    {15, 0, refuse},    {14, 11, second},    {14, 12, first},
+        {14, 8, first},    {14, 0, refuse},     {14, 2, refuse},
+    };
+    for (const Case& c : cases) {
+        DragMove(k, c.type, c.answer);
+        EXPECT_EQ(CursorOf(k.slot), (Picture{c.picture, 0, 0})) << "type " << c.type << ", answer " << c.answer;
+    }
+    FrameCancelDrag();
+    // Without a picture the use mode shows its cursor file's own.
+    StartUseMode(k, DRAG_TYPE_USE_TOOL, 0);
+    DragMove(k, DRAG_TYPE_USE_TOOL, INV_SLOT_ANSWER_TOOL);
+    EXPECT_EQ(CursorOf(k.slot), (Picture{FileTexture(INV_CURSOR_USE), 0, 0}));
+    for (uint32_t type : {(uint32_t)DRAG_TYPE_BOOK, 7u, 16u})
+        EXPECT_DEATH(DragMove(k, type, 1), "No valid case for switch variable 'msg.code'") << type;
 }
