@@ -3,7 +3,8 @@
 // art buttons normal, checked and disabled, a checked and a disabled check box, a tinted tip
 // panel with its close square, a scroll bar and a slider; above them the default and the
 // alternate buttons, drop lists, separators and the animated selection; and the game's edit
-// fields, one focused with its text selected and the input-method indicator shown.
+// fields, one focused with its text selected and the input-method indicator shown; the
+// toolkit headers of the four styles and a frame with the panel art class.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
