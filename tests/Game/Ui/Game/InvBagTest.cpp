@@ -366,23 +366,30 @@ TEST(InvBag, TheCaptionAndTheHighlight) {
 }
 
 // Using a tool, dye or upgrade enters its use mode on the item's slot with the use texture the
-// item's type (and a tool's kind) calls for; salvage kits have none.
+// item's type (and a tool's kind) calls for; salvage kits have none. A tool's mode sounds.
 TEST(InvBag, AUseModeShowsTheUseTextureOfItsKind) {
     CTestArchive archive{TV_CONTENT_ARCHIVE};
     struct Case {
         uint8_t type;
         uint32_t toolKind, picture;
+        bool toolSound;
     } cases[] = {
-        {8, 0, INV_USE_TEXTURE_APPLY}, {21, 0, INV_USE_TEXTURE_DYE}, {29, 1, INV_USE_TEXTURE_TOOL},
-        {29, 4, INV_USE_TEXTURE_APPLY}, {29, 2, 0}, {29, 6, 0},
+        {8, 0, INV_USE_TEXTURE_APPLY, false}, {21, 0, INV_USE_TEXTURE_DYE, false},
+        {29, 1, INV_USE_TEXTURE_TOOL, true},  {29, 4, INV_USE_TEXTURE_APPLY, true},
+        {29, 2, 0, true},                     {29, 6, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << (int)c.type << ", kind " << c.toolKind);
         Pane p;
         Item(KIT, c.type, 0x1000000);
         g_fakeGmAction.items[KIT].kitModifier = c.toolKind;
+        CallLogTake();
         p.Notify(4, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr);
         ASSERT_EQ(FrameGetDragSource(), p.Slot(4));
+        std::vector<std::string> sounds;
+        for (const std::string& call : CallLogTake())
+            if (call.rfind("Sound(", 0) == 0) sounds.push_back(call.substr(6, call.find_first_of(",)") - 6));
+        EXPECT_EQ(sounds, c.toolSound ? std::vector<std::string>{std::to_string(INV_SOUND_TOOL)} : std::vector<std::string>{});
         // Over a frame that accepts it, the slot's cursor shows the mode's picture, or the
         // use-mode cursor's own when the mode holds none.
         const uint32_t expected =

@@ -471,6 +471,11 @@ TEST(InvSlot, TheDragCursorByTypeAndAnswer) {
     StartUseMode(k, DRAG_TYPE_USE_TOOL, 0);
     DragMove(k, DRAG_TYPE_USE_TOOL, INV_SLOT_ANSWER_TOOL);
     EXPECT_EQ(CursorOf(k.slot), (Picture{FileTexture(INV_CURSOR_USE), 0, 0}));
+    FrameCancelDrag();
+    // At rest: the hand over an item, the slot's own image gone when it is empty.
+    EXPECT_EQ(CursorOf(k.slot), (Picture{FileTexture(INV_CURSOR_SLOT), 7, 14}));
+    k.Set(INV_SLOT_MSG_SET_ITEM, 0);
+    EXPECT_EQ(CursorOf(k.slot), Picture{});
     for (uint32_t type : {(uint32_t)DRAG_TYPE_BOOK, 7u, 16u})
         EXPECT_DEATH(DragMove(k, type, 1), "No valid case for switch variable 'msg.code'") << type;
 }
