@@ -152,7 +152,8 @@ void UseTool(const Bag& bag, uint32_t item) {
     }
     default: return;
     }
-    InvSlotUseMode mode = {use.type, use.art ? UseTexture(use.art, use.type == DRAG_TYPE_USE_DYE ? data : nullptr) : nullptr};
+    const ItemCliData* dye = use.type == DRAG_TYPE_USE_DYE ? data : nullptr;
+    InvSlotUseMode mode = {use.type, use.art ? UseTexture(use.art, dye) : nullptr};
     if (use.sound) UiPlaySound(UiArtPath(use.sound).path, false);
     FrameSendMsg(SlotOf(bag, position), INV_SLOT_MSG_USE_MODE, &mode, nullptr);
     // The slot keeps an alias of its own for as long as the mode runs.

@@ -235,12 +235,14 @@ void DragCursor(const Slot& slot, const FrameDragMsg* m) {
         SetCursorFile(frameId, INV_CURSOR_USE, HOTSPOT_DRAG);
         if (slot.overlay) FrameSetCursorTexture(frameId, slot.overlay);
         break;
-    case DRAG_TYPE_USE_SALVAGE:
-        refused = m->result != (int32_t)INV_SLOT_ANSWER_SALVAGE && m->result != (int32_t)INV_SLOT_ANSWER_SALVAGE_ALT &&
-                  m->result != (int32_t)INV_SLOT_ANSWER_OPEN_BAG;
-        SetCursorFile(frameId, m->result == (int32_t)INV_SLOT_ANSWER_SALVAGE ? INV_CURSOR_SALVAGE_SECOND : INV_CURSOR_SALVAGE_FIRST,
-                      HOTSPOT_DRAG);
+    case DRAG_TYPE_USE_SALVAGE: {
+        const uint32_t answer = (uint32_t)m->result;
+        refused = answer != INV_SLOT_ANSWER_SALVAGE && answer != INV_SLOT_ANSWER_SALVAGE_ALT &&
+                  answer != INV_SLOT_ANSWER_OPEN_BAG;
+        const bool second = answer == INV_SLOT_ANSWER_SALVAGE;
+        SetCursorFile(frameId, second ? INV_CURSOR_SALVAGE_SECOND : INV_CURSOR_SALVAGE_FIRST, HOTSPOT_DRAG);
         break;
+    }
     default: FATAL_SWITCH(msg.code);
     }
     if (refused) FrameSetCursorArt(frameId, UiArtPath(INV_CURSOR_REFUSE_ART).path);
@@ -406,7 +408,8 @@ void InvSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         Rederive(*slot);
         return;
     case FRAME_MSG_DESTROY:
-        // A use mode still running when the slot goes (its pane closed mid-drag) lets go of its picture.
+        // A use mode still running when the slot goes (its pane closed mid-drag) lets go of
+        // its picture.
         if (slot) CloseOverlay(*slot);
         delete slot;
         if (hdr->param) *hdr->param = 0;

@@ -111,14 +111,14 @@ constexpr float INV_SLOT_HOVER_SECONDS = 0.5f;
 // The art and sounds of the use modes and the slot's cursors (archive file ids). The use
 // textures and the use-mode and salvage cursors are our own pictures (the test archive's
 // inv_use_* and inv_cursor_*); the rest are the game's shared cursors.
-constexpr uint32_t INV_USE_TEXTURE_APPLY = 109070;   // A: an upgrade applied, most tools
-constexpr uint32_t INV_USE_TEXTURE_DYE = 109071;     // B: a dye (tinted by it), a targeted item
-constexpr uint32_t INV_USE_TEXTURE_TOOL = 109072;    // C: a tool of kind 1
-constexpr uint32_t INV_CURSOR_SLOT = 134684;         // over a filled slot, hot spot (7, 14)
+constexpr uint32_t INV_USE_TEXTURE_APPLY = 109070;  // A: an upgrade applied, most tools
+constexpr uint32_t INV_USE_TEXTURE_DYE = 109071;    // B: a dye (tinted by it), a targeted item
+constexpr uint32_t INV_USE_TEXTURE_TOOL = 109072;   // C: a tool of kind 1
+constexpr uint32_t INV_CURSOR_SLOT = 134684;        // over a filled slot, hot spot (7, 14)
 constexpr uint32_t INV_CURSOR_ACCEPT = 9075;
 constexpr uint32_t INV_CURSOR_REFUSE = 8957;
-constexpr uint32_t INV_CURSOR_REFUSE_ART = 89820;    // laid over a refusing cursor
-constexpr uint32_t INV_CURSOR_USE = 109073;          // a use mode; its picture is the use texture
+constexpr uint32_t INV_CURSOR_REFUSE_ART = 89820;       // laid over a refusing cursor
+constexpr uint32_t INV_CURSOR_USE = 109073;             // a use mode; its picture is the use texture
 constexpr uint32_t INV_CURSOR_SALVAGE_FIRST = 109074;   // salvage answers 12 and 8, and refused
 constexpr uint32_t INV_CURSOR_SALVAGE_SECOND = 109075;  // salvage answer 11
 constexpr uint32_t INV_SOUND_APPLY = 91630;
