@@ -5,9 +5,13 @@
 #include "Base/Rtl/Handle.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCursor.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Composite/Composite.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
@@ -30,6 +34,13 @@ constexpr uint32_t FLAG_NO_SALVAGE = 0x10000000, FLAG_SALVAGE_NEEDS_FORMULA = 0x
 constexpr uint32_t FLAG_SALVAGE_KINDS = 0x4110000, FLAG_SALVAGE_ALT = 0x420000, FLAG_NOT_SALVAGEABLE = 0x1100;
 constexpr uint32_t MODIFIER_603_NONE = 46;
 constexpr uint32_t TOOL_KIND_NO_FORMULA = 6, TOOL_KIND_PLAIN = 3;
+
+constexpr uint32_t GAMEPAD_FLAGS = 56;
+constexpr uint32_t APPEARANCE_BACKGROUND = 6;  // the appearance field that picks the second art
+constexpr uint32_t BACKGROUND_FORMAT = 0, BACKGROUND_TEX_OP = 7, BACKGROUND_LAYERS = 18;
+constexpr Coord2u BACKGROUND_IMAGE = {52, 64}, BACKGROUND_ART_DIMS = {260, 256};
+constexpr uint32_t BACKGROUND_IMAGES = 20;
+constexpr uint32_t CONTENT_LAYER_BACKGROUND = 0;
 
 constexpr FrameCursorHotspot HOTSPOT_SLOT = {7, 14}, HOTSPOT_DRAG = {0, 0};
 
@@ -66,6 +77,29 @@ struct Slot {
     uint32_t tradeMark;
     uint32_t hoveredItem;
 };
+
+// The backgrounds all slots share: made by the first slot, released with the last one.
+HFrameImageList s_backgroundImageList;
+uint32_t s_slotCount;
+
+void BackgroundsAddSlot() {
+    if (s_slotCount++) return;
+    CpsSummary summary = {};
+    CpsPlayerGetSummary(nullptr, &summary);
+    const uint32_t art = CharCliAppearanceUnpack(APPEARANCE_BACKGROUND, summary.appearance)
+                             ? INV_SLOT_BACKGROUND_ART_SECOND
+                             : INV_SLOT_BACKGROUND_ART;
+    s_backgroundImageList = FrameImageListCreate(BACKGROUND_FORMAT, BACKGROUND_TEX_OP, BACKGROUND_LAYERS,
+                                                 BACKGROUND_IMAGE, BACKGROUND_ART_DIMS, UiArtPath(art).path,
+                                                 BACKGROUND_IMAGES);
+}
+
+void BackgroundsRemoveSlot() {
+    ASSERT_TEXT(s_slotCount, "s_slotCount");
+    if (--s_slotCount) return;
+    HandleClose(HandleOf(s_backgroundImageList));
+    s_backgroundImageList = nullptr;
+}
 
 Slot* GetSlot(const FrameMsgHdr* hdr) { return hdr->param ? (Slot*)*hdr->param : nullptr; }
 
@@ -164,6 +198,19 @@ void EndDrag(Slot& slot, bool cancel) {
     FrameDestroyDragFrame();
     RestCursor(slot);
     if (cancel) FrameCancelDrag();
+}
+
+// The slot's art kind under an empty slot, and under a filled one only for the kinds drawn
+// beneath an item (13 and 16); none while the item is away (dragged, in a use mode, in
+// trade) or cannot be used here.
+void DrawBackground(const Slot& slot, const FrameContentBuildMsg* m) {
+    if (!m || !(m->layers & (1u << CONTENT_LAYER_BACKGROUND))) return;
+    if ((slot.flags & (INV_SLOT_DRAGGING | INV_SLOT_UNUSABLE)) || slot.tradeMark || slot.artKind == INV_SLOT_ART_NONE)
+        return;
+    if (slot.itemId && slot.artKind != ART_FULL_A && slot.artKind != ART_FULL_B) return;
+    ASSERT_TEXT(s_backgroundImageList, "s_backgroundImageList");
+    FrameContentAddImage(slot.frameId, &m->client, s_backgroundImageList, slot.artKind, CONTENT_LAYER_BACKGROUND,
+                         nullptr);
 }
 
 void MouseDown(Slot& slot, const FrameMouseMsg* m) {
@@ -401,8 +448,10 @@ void InvSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         ASSERT_TEXT(!slot, "!*hdr.param");
         slot = new Slot{INV_SLOT_ART_NONE, {}, nullptr, 0, hdr->frameId, 0, 0, 0, 0, 0, 0};
         *hdr->param = (uintptr_t)slot;
+        BackgroundsAddSlot();
         FrameSubscribeMsg(hdr->frameId, UI_MSG_ICON_DROPPED);
         FrameSetMouseFlags(hdr->frameId, 8, 0);
+        FrameSetGamepadFlags(hdr->frameId, GAMEPAD_FLAGS, 0);
         FramePushClass(hdr->frameId, GmCtlItemImageProc, 0);
         FrameSubscribeMsg(hdr->frameId, UI_MSG_ITEM_REMOVED);
         Rederive(*slot);
@@ -410,9 +459,15 @@ void InvSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case FRAME_MSG_DESTROY:
         // A use mode still running when the slot goes (its pane closed mid-drag) lets go of
         // its picture.
-        if (slot) CloseOverlay(*slot);
+        if (slot) {
+            CloseOverlay(*slot);
+            BackgroundsRemoveSlot();
+        }
         delete slot;
         if (hdr->param) *hdr->param = 0;
+        break;
+    case FRAME_MSG_CONTENT_BUILD:
+        if (slot) DrawBackground(*slot, (const FrameContentBuildMsg*)p1);
         break;
     case FRAME_MSG_MOUSE_DOWN:
         if (slot) MouseDown(*slot, (const FrameMouseMsg*)p1);

@@ -114,6 +114,10 @@ constexpr float INV_SLOT_HOVER_SECONDS = 0.5f;
 constexpr uint32_t INV_USE_TEXTURE_APPLY = 109070;  // A: an upgrade applied, most tools
 constexpr uint32_t INV_USE_TEXTURE_DYE = 109071;    // B: a dye (tinted by it), a targeted item
 constexpr uint32_t INV_USE_TEXTURE_TOOL = 109072;   // C: a tool of kind 1
+// The slot backgrounds (52 x 64 images of a 260 x 256 art, 20 of them, image n for art kind n):
+// the second art for players whose appearance field 6 is set. Our own numbered cells.
+constexpr uint32_t INV_SLOT_BACKGROUND_ART = 109082;
+constexpr uint32_t INV_SLOT_BACKGROUND_ART_SECOND = 109083;
 constexpr uint32_t INV_CURSOR_SLOT = 134684;        // over a filled slot, hot spot (7, 14)
 constexpr uint32_t INV_CURSOR_ACCEPT = 9075;
 constexpr uint32_t INV_CURSOR_REFUSE = 8957;

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameCursorInternal.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTexQuery.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Game/Item/Cli/ItemCli.h"
@@ -478,4 +482,119 @@ TEST(InvSlot, TheDragCursorByTypeAndAnswer) {
     EXPECT_EQ(CursorOf(k.slot), Picture{});
     for (uint32_t type : {(uint32_t)DRAG_TYPE_BOOK, 7u, 16u})
         EXPECT_DEATH(DragMove(k, type, 1), "No valid case for switch variable 'msg.code'") << type;
+}
+
+namespace {
+
+// The texture ids the device is given for a material key.
+std::vector<uint32_t> TexturesOf(uint32_t collageId) {
+    uint32_t count = 0;
+    const uint32_t* ids = nullptr;
+    DdiMaterialGetTextures(collageId, &count, &ids);
+    return std::vector<uint32_t>(ids, ids + count);
+}
+
+// What the slot draws under its item on content layer 0: its texture ids and the corner of
+// the art it samples.
+struct Backdrop {
+    std::vector<uint32_t> textures;
+    float u0 = 0.0f, v0 = 0.0f;
+};
+std::ostream& operator<<(std::ostream& out, const Backdrop& b) {
+    return out << "{" << b.textures.size() << " textures, uv " << b.u0 << "," << b.v0 << "}";
+}
+std::vector<Backdrop> BackdropsOf(Kit& k) {
+    k.h.Run(16);
+    Frame* frame = IFrame::FrameFromId(k.slot);
+    std::vector<Backdrop> out;
+    if (!IFrame::FrameContentLayerCount(frame)) return out;
+    for (HGrModel model : IFrame::FrameContentLayer(frame, 0)) {
+        Backdrop b = {TexturesOf(FrameKit::Submodel(model)->collageId), 1e9f, 1e9f};
+        for (const FrameKit::Vertex& v : FrameKit::Vertices(model)) b.u0 = std::min(b.u0, v.u), b.v0 = std::min(b.v0, v.v);
+        out.push_back(b);
+    }
+    return out;
+}
+// The image of an art kind as a list of that art file shows it.
+Backdrop Expected(uint32_t artFile, uint32_t artKind) {
+    HFrameImageList list = FrameImageListCreate(0, 7, 18, {52, 64}, {260, 256}, UiArtPath(artFile).path, 20);
+    MathVec2 size, at;
+    HGrMaterial material = FrameImageListGetImage(list, artKind, &size, &at);
+    uint32_t shader, traits, collage, flags, sort;
+    GrMaterialGetDrawInfo(IGrMaterialFromHandle(material), &shader, &traits, &collage, &flags, &sort);
+    Backdrop b = {TexturesOf(collage), at.x, at.y};
+    HandleClose(HandleOf(material));
+    HandleClose(HandleOf(list));
+    return b;
+}
+void ExpectBackdrop(Kit& k, uint32_t artFile, uint32_t artKind) {
+    const std::vector<Backdrop> drawn = BackdropsOf(k);
+    ASSERT_EQ(drawn.size(), 1u);
+    const Backdrop want = Expected(artFile, artKind);
+    EXPECT_EQ(drawn[0].textures, want.textures);
+    EXPECT_FLOAT_EQ(drawn[0].u0, want.u0);
+    EXPECT_FLOAT_EQ(drawn[0].v0, want.v0);
+}
+
+}  // namespace
+
+// Under an empty slot its art kind's background, under a filled one only the kinds meant to
+// lie beneath an item (13, 16); nothing for kind 15, an unusable item, an item in trade or away
+// in a use mode.
+TEST(InvSlot, TheBackgroundByState) {
+    Kit k;
+    EXPECT_EQ(FrameGetGamepadFlags(k.slot) & 56u, 56u);
+    struct Case {
+        const char* name;
+        uint32_t item, flags, art, trade;
+        bool drawn;
+    } cases[] = {
+        {"empty, no art", 0, 0, 15, 0, false},
+        {"empty with art", 0, 0, 6, 0, true},
+        {"filled, art for empty only", SWORD, 0, 6, 0, false},
+        {"filled, open bag art", SWORD, 0, 13, 0, true},
+        {"filled, equipped art", SWORD, 0, 16, 0, true},
+        {"empty, unusable", 0, INV_SLOT_UNUSABLE, 6, 0, false},
+        {"filled, unusable", SWORD, INV_SLOT_UNUSABLE, 16, 0, false},
+        {"in trade", SWORD, 0, 16, 1, false},
+        {"last cell", 0, 0, 19, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        k.Set(INV_SLOT_MSG_SET_ITEM, c.item);
+        k.Set(INV_SLOT_MSG_SET_FLAGS, c.flags);
+        k.Set(INV_SLOT_MSG_SET_ART, c.art);
+        k.Set(INV_SLOT_MSG_SET_TRADE, c.trade);
+        if (c.drawn)
+            ExpectBackdrop(k, INV_SLOT_BACKGROUND_ART, c.art);
+        else
+            EXPECT_EQ(BackdropsOf(k).size(), 0u);
+    }
+    // A use mode takes the item away for its time.
+    k.Set(INV_SLOT_MSG_SET_ITEM, SWORD);
+    k.Set(INV_SLOT_MSG_SET_ART, 16);
+    StartUseMode(k, DRAG_TYPE_USE_TOOL, 0);
+    EXPECT_EQ(BackdropsOf(k).size(), 0u);
+    FrameCancelDrag();
+    ExpectBackdrop(k, INV_SLOT_BACKGROUND_ART, 16);
+}
+
+// The slots share one background list: it outlives any one slot but the last, and the list
+// made next reads the art of the player's appearance (field 6 set: the second art).
+TEST(InvSlot, BackgroundsLiveWithTheSlots) {
+    Kit k;
+    const uint32_t second = FrameCreate(k.parent, 0, 2, InvSlotProc, nullptr, nullptr);
+    FrameDestroy(k.slot);
+    k.slot = second;
+    const MathVec2 origin = {10.0f, 10.0f}, size = {52.0f, 64.0f};
+    FrameSetRect(k.slot, &origin, &size);
+    k.Set(INV_SLOT_MSG_SET_ART, 3);
+    ExpectBackdrop(k, INV_SLOT_BACKGROUND_ART, 3);
+    FrameDestroy(k.slot);
+    g_fakeUi.playerSummary.appearance = 1u << 24;  // field 6
+    k.slot = FrameCreate(k.parent, 0, 1, InvSlotProc, nullptr, nullptr);
+    FrameSetRect(k.slot, &origin, &size);
+    k.Set(INV_SLOT_MSG_SET_ART, 3);
+    ExpectBackdrop(k, INV_SLOT_BACKGROUND_ART_SECOND, 3);
+    EXPECT_NE(Expected(INV_SLOT_BACKGROUND_ART, 3).textures, Expected(INV_SLOT_BACKGROUND_ART_SECOND, 3).textures);
 }
