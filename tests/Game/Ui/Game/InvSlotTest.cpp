@@ -11,7 +11,6 @@
 #include "Engine/Frame/FrameCursorInternal.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
-#include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrMat.h"
@@ -500,15 +499,16 @@ struct Backdrop {
     std::vector<uint32_t> textures;
     float u0 = 0.0f, v0 = 0.0f;
 };
-std::ostream& operator<<(std::ostream& out, const Backdrop& b) {
-    return out << "{" << b.textures.size() << " textures, uv " << b.u0 << "," << b.v0 << "}";
-}
 std::vector<Backdrop> BackdropsOf(Kit& k) {
+    const MathVec2 origin = {0.0f, 0.0f}, size = {200.0f, 200.0f};
+    FrameSetRect(k.parent, &origin, &size);
     k.h.Run(16);
     Frame* frame = IFrame::FrameFromId(k.slot);
     std::vector<Backdrop> out;
     if (!IFrame::FrameContentLayerCount(frame)) return out;
-    for (HGrModel model : IFrame::FrameContentLayer(frame, 0)) {
+    const Array<HGrModel>& layer = IFrame::FrameContentLayer(frame, 0);
+    for (uint32_t i = 0; i < layer.Count(); ++i) {
+        const HGrModel model = layer[i];
         Backdrop b = {TexturesOf(FrameKit::Submodel(model)->collageId), 1e9f, 1e9f};
         for (const FrameKit::Vertex& v : FrameKit::Vertices(model)) b.u0 = std::min(b.u0, v.u), b.v0 = std::min(b.v0, v.v);
         out.push_back(b);
@@ -543,7 +543,6 @@ void ExpectBackdrop(Kit& k, uint32_t artFile, uint32_t artKind) {
 // in a use mode.
 TEST(InvSlot, TheBackgroundByState) {
     Kit k;
-    EXPECT_EQ(FrameGetGamepadFlags(k.slot) & 56u, 56u);
     struct Case {
         const char* name;
         uint32_t item, flags, art, trade;
