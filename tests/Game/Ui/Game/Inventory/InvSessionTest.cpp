@@ -2,7 +2,8 @@
 // (tests/support/GameSession.h): the inventory key opens it over the real item client, a
 // mouse click on the bar opens the backpack the server gave, a mouse drag of an item to
 // another position reaches the server as the move request, the item stays where it was until
-// the server answers and then shows at its new position, and the key closes the window.
+// the server answers and then shows at its new position, and the key closes the window; a
+// dye double-clicked in the backpack takes up its use mode with the dye sound, heard.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
@@ -22,6 +24,7 @@
 #include "Platform/Window/WindowSdlEvents.h"
 #include "Platform/Window/WindowTestHooks.h"
 #include "TvContentIds.h"
+#include "support/AudioMeasure.h"
 #include "support/FakeGameServerVendor.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
@@ -34,6 +37,11 @@ constexpr uint32_t POTION = 60, TYPE_POTION = 9;
 constexpr uint32_t FROM = 0, TO = 6;  // backpack positions
 constexpr uint32_t MSG_MOVE_STACK = 0x72;  // {item, bag id, position}
 constexpr uint32_t MSG_TAKE_OUT = 0x14d, MSG_PLACE = 0x13e;
+constexpr uint32_t DYE = 61, TYPE_DYE = 10, ITEM_FLAG_TOOL = 0x1000000;
+// The archive's inventory sounds are tones (tools/content): the dye's on line 14, the tool's on
+// line 38.
+constexpr double SOUND_RATE = 44100;
+constexpr double DYE_HZ = 14.5 * SOUND_RATE / 1152, TOOL_HZ = 38.5 * SOUND_RATE / 1152;
 
 uint32_t FindClass(uint32_t frame, FrameProc proc) {
     if (FrameHasClass(frame, proc)) return frame;
@@ -94,13 +102,13 @@ void PushMotion(uint32_t window, Pixel at, uint32_t buttons) {
     SDL_PushEvent(&e);
 }
 
-void PushButton(uint32_t window, Pixel at, bool down) {
+void PushButton(uint32_t window, Pixel at, bool down, uint8_t clicks = 1) {
     SDL_Event e = {};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = window;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
+    e.button.clicks = clicks;
     e.button.x = at.x;
     e.button.y = at.y;
     SDL_PushEvent(&e);
@@ -127,6 +135,50 @@ void Drag(CGameSession& session, Pixel from, Pixel to) {
 }
 
 void Click(CGameSession& session, Pixel at) { Drag(session, at, at); }
+
+void DoubleClick(CGameSession& session, Pixel at) {
+    ASSERT_TRUE(session.OnGame([&] {
+        const uint32_t window = WindowTestSdlWindowId(session.Window());
+        PushMotion(window, at, 0);
+        for (uint8_t clicks : {1, 2}) {
+            PushButton(window, at, true, clicks);
+            PushButton(window, at, false, clicks);
+        }
+    }));
+    ASSERT_TRUE(session.WaitFrames(3));
+}
+
+double Amplitude(const std::vector<int16_t>& stereo, double hz) {
+    return AudioToneAmplitude(stereo.data(), stereo.size() / 2, 2, 0, hz, SOUND_RATE, 1.0 / 32768.0);
+}
+
+// The program's sound from the first block a tone of `hz` is heard in, eight blocks (0.19 s)
+// long; empty when it was not heard.
+std::vector<int16_t> Hear(CGameSession& session, double hz) {
+    std::vector<int16_t> heard, block(1024 * 2);
+    bool onset = false;
+    for (int i = 0; i < 48 && heard.size() < 8 * block.size(); ++i) {
+        if (!session.WaitFrames(1) || !session.RenderSound(1024, block.data())) break;
+        onset = onset || Amplitude(block, hz) > 0.002;
+        if (onset) heard.insert(heard.end(), block.begin(), block.end());
+    }
+    if (heard.size() < 8 * block.size()) heard.clear();
+    return heard;
+}
+
+// Game thread: the inventory key's window and the backpack pane opened by a click on the bar,
+// with the items the server gave.
+void OpenTheBackpack(CGameSession& session) {
+    PressKey(session, KEY_INVENTORY);
+    bool opened = false;
+    ASSERT_TRUE(session.OnGame([&] { opened = Inventory() && FrameHasClass(Inventory(), InvProc); }));
+    ASSERT_TRUE(opened);
+    Pixel bar = {};
+    ASSERT_TRUE(session.OnGame([&] {
+        bar = CentreOf(FrameGetChild(FrameGetChild(Inventory(), INV_CHILD_BAR), FAKE_VENDOR_BACKPACK_SLOT));
+    }));
+    Click(session, bar);
+}
 
 void RunInventory() {
     CGameSession session(TV_CONTENT_ARCHIVE);
@@ -193,6 +245,51 @@ void RunInventory() {
     EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
 }
 
+void RunDye() {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    session.HearSound();
+    const uint32_t mission = GameSceneDestinationMission();
+    ASSERT_LT(mission, MISSIONS);
+    const int code = session.Run([&] {
+        GameSceneEnterTestMap(session, mission, (uint32_t)TvContent::MAP_TEST_MAP);
+        if (testing::Test::HasFatalFailure()) return;
+        GameSceneCreateAgents(session);
+        if (testing::Test::HasFatalFailure()) return;
+        FakeGameSessionServer& server = session.Server();
+        ASSERT_TRUE(server.Send(0x59, {GAME_SCENE_PLAYER_ID, GAME_SCENE_PLAYER_AGENT, 0u, 0u, 0u, 0u, u"Thorn"}));
+        ASSERT_TRUE(server.Send(0x22, {GAME_SCENE_PLAYER_AGENT, 1u}));
+        ASSERT_TRUE(FakeGameVendorPurse(server, 100));
+        ASSERT_TRUE(FakeGameVendorItem(server, DYE, TYPE_DYE, 10, ITEM_FLAG_TOOL));
+        ASSERT_TRUE(FakeGameVendorCarry(server, DYE, FROM));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitFrames(3));
+        OpenTheBackpack(session);
+        ASSERT_TRUE(session.WaitUntil([] { return Backpack() != 0 && Shown(FROM) == DYE; }));
+
+        Pixel dye = {};
+        ASSERT_TRUE(session.OnGame([&] { dye = CentreOf(FrameGetChild(Backpack(), INV_BAG_CHILD_FIRST + FROM)); }));
+        DoubleClick(session, dye);
+        uint32_t source = 0, slot = 0;
+        ASSERT_TRUE(session.OnGame([&] {
+            source = FrameGetDragSource();
+            slot = FrameGetChild(Backpack(), INV_BAG_CHILD_FIRST + FROM);
+        }));
+        EXPECT_EQ(source, slot) << "no use mode";
+        const std::vector<int16_t> heard = Hear(session, DYE_HZ);
+        ASSERT_FALSE(heard.empty()) << "the dye sound was not heard";
+        EXPECT_LT(Amplitude(heard, TOOL_HZ), Amplitude(heard, DYE_HZ) / 5);
+
+        PressKey(session, KEY_INVENTORY);
+        ASSERT_TRUE(session.OnGame([&] { source = FrameGetDragSource(); }));
+        EXPECT_EQ(source, 0u);
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+        EXPECT_TRUE(server.WaitClosed());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
 }  // namespace
 
 TEST(InvSession, TheKeyOpensTheInventoryAndADraggedItemMovesOnTheServersAnswer) { EXPECT_IN_CHILD(RunInventory()); }
+TEST(InvSession, ADoubleClickedDyeTakesUpItsUseModeWithItsSound) { EXPECT_IN_CHILD(RunDye()); }
