@@ -166,8 +166,7 @@ std::vector<int16_t> Hear(CGameSession& session, double hz) {
     return heard;
 }
 
-// Game thread: the inventory key's window and the backpack pane opened by a click on the bar,
-// with the items the server gave.
+// The inventory key opens the window; a click on the bar's backpack position opens its pane.
 void OpenTheBackpack(CGameSession& session) {
     PressKey(session, KEY_INVENTORY);
     bool opened = false;
@@ -198,18 +197,10 @@ void RunInventory() {
         ASSERT_TRUE(server.Sync());
         ASSERT_TRUE(session.WaitFrames(3));
 
-        PressKey(session, KEY_INVENTORY);
-        bool opened = false;
-        ASSERT_TRUE(session.OnGame([&] { opened = Inventory() && FrameHasClass(Inventory(), InvProc); }));
-        ASSERT_TRUE(opened);
-
         // The backpack's bar position, clicked: its pane opens with the potion where the
         // server put it.
-        Pixel bar = {};
-        ASSERT_TRUE(session.OnGame([&] {
-            bar = CentreOf(FrameGetChild(FrameGetChild(Inventory(), INV_CHILD_BAR), FAKE_VENDOR_BACKPACK_SLOT));
-        }));
-        Click(session, bar);
+        OpenTheBackpack(session);
+        if (testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(session.WaitUntil([] { return Backpack() != 0 && Shown(FROM) == POTION; }));
 
         // The potion dragged to another position: the request goes out, nothing moves yet.
@@ -264,6 +255,7 @@ void RunDye() {
         ASSERT_TRUE(server.Sync());
         ASSERT_TRUE(session.WaitFrames(3));
         OpenTheBackpack(session);
+        if (testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(session.WaitUntil([] { return Backpack() != 0 && Shown(FROM) == DYE; }));
 
         Pixel dye = {};
