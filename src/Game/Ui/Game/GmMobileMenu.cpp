@@ -84,6 +84,9 @@ void GmMobileMenuProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             FrameSetTitle(hdr->frameId,
                           TextCodeFormat(TEXT_LITERAL, TEXT_PARAM_STR1, u"Test Title for Combined Status", TEXT_PARAM_END));
             GmMobileMenuSetPage(hdr->frameId, (uint32_t)(uintptr_t) * (void* const*)p1);
+            // The menu sets its own rect on its layout message, which the first pass would not
+            // send while the client the dialog's measure gives stays empty: ask for it.
+            FrameInvalidateLayout(hdr->frameId);
             return;
         case FRAME_MSG_SIZED:
             FrameDefProc(hdr, p1, p2);

@@ -19,6 +19,7 @@
 #include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/GmAgentDoll.h"
 #include "Game/Ui/Game/GmGold.h"
+#include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/InvBag.h"
 #include "Game/Ui/Game/InvSlot.h"
@@ -113,7 +114,8 @@ void ShowAgent(Pane& pane, uint32_t agent) {
     pane.agentId = agent;
     pane.inventoryId = agent ? GmItemGetAgentInventory(agent) : 0;
     const bool own = agent == CharCliAgentGetControlled();
-    for (uint32_t child : OWN_ONLY) FrameShow(FrameGetChild(pane.frameId, child), own);
+    // The gold is not among the children on the mobile HUD.
+    for (uint32_t child : OWN_ONLY) FrameShowOptional(FrameGetChild(pane.frameId, child), own);
     for (uint32_t slot = 0; slot < INV_EQUIP_SLOTS; ++slot) UpdateSlot(pane, slot);
     if (own) UpdateCape(pane);
     FrameSendMsg(FrameGetChild(pane.frameId, INV_EQUIP_CHILD_DOLL), AGENT_DOLL_MSG_SET_AGENT, (void*)(uintptr_t)agent, nullptr);
@@ -139,8 +141,11 @@ void Create(Pane& pane) {
         FrameSendMsg(frame, INV_SLOT_MSG_SET_MASK, (void*)(uintptr_t)(1u << slot), nullptr);
         UpdateSlot(pane, slot);
     }
-    const uint32_t gold = Child(pane, INV_EQUIP_CHILD_GOLD, LAYER_GOLD, GmGoldProc, nullptr, u"Gold", GOLD_STYLE);
-    FramePushClass(gold, UiCtlFrameArtProc, 0);
+    // The mobile HUD's inventory window shows the carried gold itself.
+    if (!GmViewIsMobileHud()) {
+        const uint32_t gold = Child(pane, INV_EQUIP_CHILD_GOLD, LAYER_GOLD, GmGoldProc, nullptr, u"Gold", GOLD_STYLE);
+        FramePushClass(gold, UiCtlFrameArtProc, 0);
+    }
     Child(pane, INV_EQUIP_CHILD_CAPE, LAYER_SLOT, InvSlotProc, nullptr, u"Cape");
     for (uint32_t toggle = 0; toggle < INV_VISIBILITY_TOGGLES; ++toggle)
         Child(pane, INV_EQUIP_CHILD_FIRST_TOGGLE + toggle, LAYER_BUTTON, InvVisibilityStatusProc,
@@ -224,6 +229,10 @@ void InvEquipmentProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             OnNotify(*pane, *(const FrameNotifyMsg*)p1);
             return;
         }
+        break;
+    case FRAME_MSG_SIZED:
+        // The mobile HUD scales the pane: its form places the children again at the new size.
+        if (GmViewIsMobileHud()) FrameApplyForm(hdr->frameId, FORM);
         break;
     case INV_EQUIP_MSG_SHOW_AGENT:
         ASSERT_TEXT(pane, "ptr");

@@ -1,6 +1,6 @@
 // The equipment pane of the inventory window: the doll of the shown character among its nine
 // equipment slots, the guild cape, the visibility toggles, the equipment-set and template
-// buttons and the carried gold. It shows the player's own character or one of its heroes (the
+// buttons and, on the desktop, the carried gold (the mobile HUD's window shows it itself). It shows the player's own character or one of its heroes (the
 // window's roster chooses); a hero shows only its weapons and armour, and its armour cannot be
 // dragged. A drop of a fitting item asks the game view to equip it; the slots change only
 // when the item client reports the change. Interactive thread only.

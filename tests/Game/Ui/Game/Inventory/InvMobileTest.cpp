@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
@@ -14,6 +16,7 @@
 #include "Game/Ui/Controls/UiCtlPanelArt.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/Inventory/InvEquipment.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiScreens.h"
 #include "support/CallLog.h"
@@ -119,6 +122,8 @@ TEST(InvMobile, TheWindowCarriesItsMobileChildren) {
     EXPECT_TRUE(FrameHasClass(m.Child(INV_CHILD_GOLD), UiCtlPanelArtProc));
     EXPECT_TRUE(FrameTestStyles(m.Child(INV_CHILD_HEADER), 0x4000));
     EXPECT_FALSE(m.ButtonsShown());
+    // The window shows the gold: the equipment pane has none of its own here.
+    EXPECT_EQ(FrameGetChild(m.Child(INV_CHILD_EQUIPMENT), INV_EQUIP_CHILD_GOLD), 0u);
 }
 
 // A clicked item's tooltip takes the pane and selects the item in the strip; the pane's own
@@ -150,15 +155,13 @@ TEST(InvMobile, TooltipsShowInsideTheWindow) {
 }
 
 // The equipment pane stands at the left over the full height, the bag bar at the bottom right
-// with the open bag above it, the tooltip pane half the height at the top of the middle.
+// with the open bag above it, the tooltip pane half the height at the top of the middle; the
+// bar's positions and trash and the equipment's slots grow with their panes, whole.
 TEST(InvMobile, TheLayoutSplitsTheWindowInColumns) {
     EXPECT_IN_CHILD({
         CTestArchive archive{TV_CONTENT_ARCHIVE};
-        Mobile m(true, 1600, 720);  // a phone's wide screen
+        Mobile m(true, 1600, 720);  // a phone's wide screen; the window fills the menu's page
         ASSERT_NE(m.window, 0u);
-        // The menu's room on the wide screen (given here; the window fills the menu's page).
-        const MathVec2 at = {0.0f, 0.0f}, room = {1500.0f, 700.0f};
-        FrameSetRect(m.menu, &at, &room);
         FrameSendMsg(m.window, INV_MSG_OPEN_BAG, (void*)(uintptr_t)0, nullptr);
         for (int i = 0; i < 3; ++i) m.h.Run(16);
         MathVec2 offset = {}, child = {}, size = {};  // size: the window's client size
@@ -175,5 +178,22 @@ TEST(InvMobile, TheLayoutSplitsTheWindowInColumns) {
         EXPECT_GE(bag.y0, bar.y1);
         EXPECT_NEAR(tip.y1, size.y, 0.5f);
         EXPECT_NEAR(tip.y1 - tip.y0, size.y * 0.5f, 0.5f);
+
+        // The forms' designs: the bar 236 x 44 with its trash 32 x 32 at 200, 6; the equipment
+        // 236 x 292 with its weapon slot 44 x 52.
+        const float barScale = std::min((bar.x1 - bar.x0) / 236.0f, (bar.y1 - bar.y0) / 44.0f);
+        ASSERT_GT(barScale, 1.5f);
+        const MathRect trash = Placed(FrameGetChild(m.Child(INV_CHILD_BAR), INV_BAR_CHILD_TRASH));
+        EXPECT_NEAR(trash.x1 - trash.x0, 32.0f * barScale, 1.0f);
+        EXPECT_GE(trash.x0, 0.0f);
+        EXPECT_LE(trash.x1, bar.x1 - bar.x0);
+        EXPECT_GE(trash.y0, 0.0f);
+        EXPECT_LE(trash.y1, bar.y1 - bar.y0);
+        const MathRect fifth = Placed(FrameGetChild(m.Child(INV_CHILD_BAR), 4));
+        EXPECT_NEAR(fifth.y1 - fifth.y0, 40.0f * barScale, 1.0f);
+        EXPECT_LT(fifth.x1, trash.x0);
+        const float equipScale = (equipment.y1 - equipment.y0) / 292.0f;
+        const MathRect weapon = Placed(FrameGetChild(m.Child(INV_CHILD_EQUIPMENT), INV_EQUIP_CHILD_FIRST_SLOT));
+        EXPECT_NEAR(weapon.y1 - weapon.y0, 52.0f * equipScale, 1.0f);
     });
 }
