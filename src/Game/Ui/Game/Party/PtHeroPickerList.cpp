@@ -5,9 +5,9 @@
 // released, and hidden while the party or the player's hero slots are full.
 #include "Game/Ui/Game/Party/PtHeroPicker.h"
 
+#include <string>
 #include <vector>
 
-#include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
@@ -36,12 +36,12 @@ enum : uint32_t {
 };
 
 const char16_t* Label(const IPtSearch::Hero& hero) {
-    Array<char16_t> profession;
-    TextAppendCoded(&profession, IPtSearch::ReadProfessionText(hero.primary, hero.secondary, hero.level));
+    // A copy: the profession text is scratch that the label's formatting reuses.
+    const std::u16string profession = IPtSearch::ReadProfessionText(hero.primary, hero.secondary, hero.level);
     if (hero.name && hero.name[0])
-        return TextCodeFormat(TEXT_LABEL, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_STR1, hero.name,
+        return TextCodeFormat(TEXT_LABEL, TEXT_PARAM_CODED1, profession.c_str(), TEXT_PARAM_STR1, hero.name,
                               TEXT_PARAM_END);
-    return TextCodeFormat(TEXT_LABEL, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_CODED2,
+    return TextCodeFormat(TEXT_LABEL, TEXT_PARAM_CODED1, profession.c_str(), TEXT_PARAM_CODED2,
                           IPtSearch::ReadHeroNameText(hero.hero), TEXT_PARAM_END);
 }
 

@@ -163,10 +163,14 @@ void HeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (CommanderToggled(p1, NOTE_HERO_COMMANDER_SHOW, NOTE_HERO_COMMANDER_CLOSE, data->agentId)) return;
             break;
         default:
-            if (Commander(frame) ? EntryFrameMsg(hdr, p1, HERO_COMMANDER_STEPS, arrsize(HERO_COMMANDER_STEPS))
-                                 : EntryFrameMsg(hdr, p1, HERO_STEPS, arrsize(HERO_STEPS)))
+        {
+            // Class messages carry no frame: only the layout asks for the button.
+            const bool layout = hdr->msgId == FRAME_MSG_SIZED || hdr->msgId == FRAME_MSG_MEASURE;
+            if (layout && Commander(frame) ? EntryFrameMsg(hdr, p1, HERO_COMMANDER_STEPS, arrsize(HERO_COMMANDER_STEPS))
+                                           : EntryFrameMsg(hdr, p1, HERO_STEPS, arrsize(HERO_STEPS)))
                 return;
             break;
+        }
     }
     FrameDefProc(hdr, p1, p2);
 }
