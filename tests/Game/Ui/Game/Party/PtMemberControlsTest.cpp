@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "Game/Ui/Game/Party/PtAgentCommanderBtn.h"
@@ -83,6 +85,52 @@ TEST_F(PtMemberControlsTest, CommanderNumberByAgentKind) {
     uint32_t index = 0;
     FrameBroadcastMsg(0x100001AA, (void*)(uintptr_t)500, &index);
     EXPECT_EQ(index, 4u);
+}
+
+// Checking a commander button asks the game view to open that agent's commander window and
+// unchecking to close it; the game view's word that a window opened or closed sets the button
+// without asking again.
+TEST_F(PtMemberControlsTest, CommanderButtonOpensAndFollowsItsWindow) {
+    Own({LOCAL});
+    const uint32_t roster = Roster(0);
+    AddHero(LOCAL, 301);
+    g_fakePt.ownAgents = {500};
+    AddTeamAgent(500);
+    std::vector<std::pair<uint32_t, uint32_t>> heard;  // {code, agent}
+    const uint32_t listener = FrameCreate(m_parent, 0, 1, CFrameHarness::Proc(1), nullptr, nullptr);
+    const struct {
+        const char* what;
+        uint32_t entry;
+        uint32_t agent;
+        uint32_t open, close;      // what the button asks
+        uint32_t opened, closed;  // what the game view tells
+    } cases[] = {
+        {"hero", Hero(Player(roster, LOCAL), 301), 301, 0x1000019D, 0x1000019C, 0x10000188, 0x10000186},
+        {"pet", Listed(roster, PT_ROSTER_LIST_OWN_AGENTS, 500), 500, 0x100001B3, 0x100001B0, 0x100001B4, 0x100001B1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t code : {c.open, c.close}) {
+            FrameSubscribeMsg(listener, code);
+            m_harness.On(1, code, [&heard, code](const FrameMsgHdr*, void* p1, void*) {
+                heard.push_back({code, (uint32_t)(uintptr_t)p1});
+            });
+        }
+        const uint32_t button = FrameGetChild(c.entry, CHILD_COMMANDER);
+        ASSERT_NE(button, 0u);
+        FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        EXPECT_EQ(heard, (std::vector<std::pair<uint32_t, uint32_t>>{{c.open, c.agent}, {c.close, c.agent}}));
+        heard.clear();
+        FrameBroadcastMsg(c.opened, (void*)(uintptr_t)c.agent, nullptr);
+        uint32_t checked = 0;
+        FrameSendMsg(button, CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+        EXPECT_EQ(checked, 1u);
+        FrameBroadcastMsg(c.closed, (void*)(uintptr_t)c.agent, nullptr);
+        FrameSendMsg(button, CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+        EXPECT_EQ(checked, 0u);
+        EXPECT_TRUE(heard.empty());
+    }
 }
 
 // Removing the second of three heroes moves the third up: its button shows 2 instead of 3.
