@@ -9,8 +9,12 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "Game/Ui/Game/Party/PtAgentCommanderBtn.h"
+#include "Game/Ui/Game/Party/PtAssistButton.h"
 #include "Game/Ui/Game/Party/PtHeroPicker.h"
 #include "Game/Ui/Game/Party/PtMember.h"
 #include "PtUiFixture.h"
@@ -160,6 +164,34 @@ TEST_F(PtMemberControlsTest, PetGetsItsButtonWhenItsOwnerRecordArrives) {
     const uint32_t entry = Listed(roster, PT_ROSTER_LIST_OWN_AGENTS, agent);
     ASSERT_NE(entry, 0u);
     EXPECT_EQ(Number(entry), 2);
+}
+
+// The assist button takes the side of its entry towards the screen's middle: right of an
+// entry in the left half, left of one in the right half.
+TEST_F(PtMemberControlsTest, AssistButtonStandsTowardsTheScreensMiddle) {
+    Own({LOCAL});
+    MathVec2 screen{};
+    FrameGetScreenSize(&screen);
+    const struct {
+        const char* what;
+        float x;  // the roster's left edge
+        bool isRight;
+    } cases[] = {{"left half", 0.0f, true}, {"right half", screen.x - 200.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t roster = Roster(0);
+        const uint32_t entry = Player(roster, LOCAL);
+        PartyCliSetPlayerSignal(LOCAL, 500);
+        const MathVec2 at = {c.x, 0.0f}, size = {200.0f, 100.0f};
+        FrameSetRect(roster, &at, &size);
+        FrameLayoutRun();
+        const uint32_t assist = FrameGetChild(entry, 2);
+        uint32_t isRight = 0;
+        FrameSendMsg(assist, PT_ASSIST_BTN_MSG_GET_RIGHT, nullptr, &isRight);
+        EXPECT_EQ(isRight != 0, c.isRight);
+        PartyCliSetPlayerSignal(LOCAL, 0);
+        FrameDestroy(roster);
+    }
 }
 
 // The picker stands in the local player's entry in an outpost while the mission takes heroes
