@@ -1,7 +1,7 @@
 // The party member entries' small buttons drawn by the real OpenGL ES 3 device headless with
 // their art from the test archive, against a checked-in image (goldens/README.md says how it
-// was made): commander buttons off, on and disabled, and the assist button's four icons, the
-// latest caller's two with their key.
+// was made): commander buttons off, on and disabled, the status button with its flag set and
+// clear, and the assist button's four icons, the latest caller's two with their key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Ui/Game/Party/PtAgentCommanderBtn.h"
 #include "Game/Ui/Game/Party/PtAssistButton.h"
+#include "Game/Ui/Game/Party/PtStatusItem.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
@@ -24,11 +25,20 @@
 void EvtRecSecretEntryBegin() {}
 void EvtRecSecretEntryEnd() {}
 
+// The status button's reads of the party and mission clients: the local player's flag is the
+// scene's knob; nothing is sent.
+namespace {
+uint32_t s_statusFlag = 0;
+}  // namespace
+uint32_t PartyCliGetPlayerFlag1(uint32_t, uint32_t) { return s_statusFlag; }
+uint32_t MissionCliGetPlayerId() { return 1; }
+void PartyCliSendPlayerValue(uint32_t) {}
+
 namespace {
 
 // At this size a frame unit is one pixel.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
-constexpr uint32_t IMAGE_W = 256, IMAGE_H = 40;
+constexpr uint32_t IMAGE_W = 320, IMAGE_H = 40;
 constexpr uint32_t BACKDROP = 0xFF283040;
 
 uint32_t Make(uint32_t parent, FrameProc proc, float x, float y, float w, float h) {
@@ -51,8 +61,14 @@ void BuildScene(uint32_t panel) {
         FrameEnable(button, c.enabled);
         x += 28.0f;
     }
+    // Status buttons: the flag set, then clear.
+    for (uint32_t flag : {1u, 0u}) {
+        s_statusFlag = flag;
+        Make(panel, PtStatusButtonProc, x, 9.0f, 23.0f, 23.0f);
+        x += 30.0f;
+    }
     FakeTextDeliverAll();  // the key names first: the literal labels below stand in for them
-    x = 100.0f;
+    x += 8.0f;
     for (uint32_t latest : {0u, 1u})
         for (uint32_t isRight : {0u, 1u}) {
             const uint32_t button = Make(panel, PtAssistButtonProc, x, 12.0f, 32.0f, 16.0f);
