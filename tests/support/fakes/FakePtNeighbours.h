@@ -14,7 +14,7 @@
 struct FakePtNeighbourKnobs {
     std::map<uint32_t, uint32_t> agentPlayers;         // AvCharGetPlayerId; 0 when absent
     std::set<uint32_t> henchmen;                       // AvCharIsHenchman
-    std::set<uint32_t> ownAgents;                      // CharCliFindAgentInfo finds these; CharCliAgentInfoEnum in order
+    std::set<uint32_t> ownAgents;                      // CharCliFindAgentInfo, CharCliAgentInfoEnum (in order)
     std::map<uint32_t, uint32_t> displayFlags;         // CharCliGetAgentDisplay: the row's flags; none: null
     std::map<uint32_t, uint32_t> heroes;               // CharCliHeroFind: agent -> hero id
     std::map<uint32_t, std::u16string> names;          // CharCliPlayerGetName (player) and CharCliAgentGetName (agent)

@@ -75,7 +75,8 @@ private:
     // The first key bound to the assist action, else the text that stands for none.
     void SetLabel() {
         uint32_t enumIndex = 0, osKey = 0;
-        if (FrameKeyFindRemap(PT_ASSIST_KEY_ACTION, &enumIndex, &osKey)) CtlBtnSetText(m_frameId, ConstKeyGetName(osKey));
+        if (FrameKeyFindRemap(PT_ASSIST_KEY_ACTION, &enumIndex, &osKey))
+            CtlBtnSetText(m_frameId, ConstKeyGetName(osKey));
         else CtlBtnSetText(m_frameId, TextCode(TEXT_NO_KEY));
     }
 

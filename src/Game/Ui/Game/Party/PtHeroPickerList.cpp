@@ -49,8 +49,8 @@ class CPtHeroPicker : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
         FrameCreate(m_frameId, LIST_STYLE, PT_HERO_PICKER_CHILD_LIST, UiCtlDropListProc, nullptr, nullptr);
-        for (uint32_t code : {NOTE_HERO_ACTIVATED, NOTE_HERO_UNLOCKED, NOTE_HERO_DEACTIVATED, NOTE_HERO_DISABLED,
-                              NOTE_HERO_ENABLED})
+        for (uint32_t code :
+             {NOTE_HERO_ACTIVATED, NOTE_HERO_UNLOCKED, NOTE_HERO_DEACTIVATED, NOTE_HERO_DISABLED, NOTE_HERO_ENABLED})
             FrameSubscribeMsg(m_frameId, code);
         PtSubscribeRosterNotifications(m_frameId);
         Refill();

@@ -43,7 +43,9 @@ void Draw(uint32_t frame, const FrameContentRequestMsg& request) {
     HFrameImageList list = nullptr;
     uint32_t image = 0;
     switch (request.kind) {
-        case UI_CTL_DROP_MENU_ART_BACK_ACTIVE: list = sm_backgroundImageList, image = FrameIsEnabled(frame) ? 2 : 0; break;
+        case UI_CTL_DROP_MENU_ART_BACK_ACTIVE:
+            list = sm_backgroundImageList, image = FrameIsEnabled(frame) ? 2 : 0;
+            break;
         case UI_CTL_DROP_MENU_ART_BACK: list = sm_backgroundImageList, image = FrameIsEnabled(frame) ? 1 : 0; break;
         case UI_CTL_DROP_MENU_ART_GLOW: list = sm_highlightImageList; break;
         case UI_CTL_DROP_MENU_ART_ICON_ACTIVE:
@@ -89,7 +91,8 @@ void PtStatusFill(uint32_t menu) {
         uint32_t text;
     } entries[] = {{PT_STATUS_VALUE_SET, true, TEXT_SET}, {PT_STATUS_VALUE_CLEAR, false, TEXT_CLEAR}};
     for (const auto& e : entries) {
-        UiCtlDropMenuEntryRecord record = {e.value, {nullptr, PtStatusItemProc, (void*)IconWord(e.set), TextCode(e.text)}};
+        UiCtlDropMenuEntryRecord record = {e.value,
+                                           {nullptr, PtStatusItemProc, (void*)IconWord(e.set), TextCode(e.text)}};
         FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_ADD, &record, nullptr);
     }
 }
@@ -125,9 +128,7 @@ void PtStatusItemProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             ASSERT_TEXT(sm_highlightImageList, "sm_highlightImageList");
             UiArtReleaseImageList(&sm_highlightImageList);
             break;
-        case FRAME_MSG_CONTENT_REQUEST:
-            Draw(hdr->frameId, *(const FrameContentRequestMsg*)p1);
-            return;
+        case FRAME_MSG_CONTENT_REQUEST: Draw(hdr->frameId, *(const FrameContentRequestMsg*)p1); return;
         case FRAME_MSG_MEASURE: *((const FrameMeasureMsg*)p1)->result = {SIDE, SIDE}; return;
         default: break;
     }

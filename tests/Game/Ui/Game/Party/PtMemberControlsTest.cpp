@@ -106,7 +106,7 @@ TEST_F(PtMemberControlsTest, CommanderButtonOpensAndFollowsItsWindow) {
         const char* what;
         uint32_t entry;
         uint32_t agent;
-        uint32_t open, close;      // what the button asks
+        uint32_t open, close;     // what the button asks
         uint32_t opened, closed;  // what the game view tells
     } cases[] = {
         {"hero", Hero(Player(roster, LOCAL), 301), 301, 0x1000019D, 0x1000019C, 0x10000188, 0x10000186},
@@ -251,9 +251,10 @@ TEST_F(PtMemberControlsTest, HeroPickerFollowsItsRules) {
 // one disabled; choosing a hero asks for it, choosing the prompt asks nothing.
 TEST_F(PtMemberControlsTest, HeroPickerListsHeroesByProfession) {
     g_fakePt.map = MISSION_MAP_OUTPOST;
-    g_fakePtSearch.heroes = {
-        {7, 3, 0, 10, false, nullptr}, {8, 1, 0, 10, false, nullptr}, {9, 1, 0, 10, true, nullptr},
-        {10, 3, 0, 10, false, nullptr}};
+    g_fakePtSearch.heroes = {{7, 3, 0, 10, false, nullptr},
+                             {8, 1, 0, 10, false, nullptr},
+                             {9, 1, 0, 10, true, nullptr},
+                             {10, 3, 0, 10, false, nullptr}};
     g_fakePtSearch.disabledHeroes = {10};
     Own({LOCAL});
     const uint32_t picker = FrameGetChild(Player(Roster(0), LOCAL), CHILD_PICKER);
@@ -263,7 +264,8 @@ TEST_F(PtMemberControlsTest, HeroPickerListsHeroesByProfession) {
     for (uint32_t i = 0; i < CtlDropListGetCount(list); ++i) values.push_back(CtlDropListGetItemValue(list, i));
     EXPECT_EQ(values, (std::vector<uint32_t>{0, 8, 7, 10}));
     CallLogTake();
-    for (uint32_t index : {0u, 2u}) FrameNotifyParent(list, CTL_DROP_LIST_NOTIFY_SELECTION, (void*)(uintptr_t)index, nullptr);
+    for (uint32_t index : {0u, 2u})
+        FrameNotifyParent(list, CTL_DROP_LIST_NOTIFY_SELECTION, (void*)(uintptr_t)index, nullptr);
     EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"HeroAdd(7)"}));
 }
 
