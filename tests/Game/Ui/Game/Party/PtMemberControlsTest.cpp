@@ -247,6 +247,19 @@ TEST_F(PtMemberControlsTest, HeroPickerFollowsItsRules) {
     }
 }
 
+// The account's first hero arrives while the entry stands: the picker comes with it.
+TEST_F(PtMemberControlsTest, HeroPickerComesWithTheFirstAccountHero) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({LOCAL});
+    const uint32_t entry = Player(Roster(0), LOCAL);
+    EXPECT_EQ(FrameGetChild(entry, CHILD_PICKER), 0u);
+    g_fakePtSearch.heroes = {{7, 3, 0, 10, false, nullptr}};
+    FrameBroadcastMsg(0x10000039, nullptr, nullptr);
+    const uint32_t picker = FrameGetChild(entry, CHILD_PICKER);
+    ASSERT_NE(picker, 0u);
+    EXPECT_EQ(CtlDropListGetCount(FrameGetChild(picker, PT_HERO_PICKER_CHILD_LIST)), 2u);
+}
+
 // The list: the prompt, then the heroes outside the party by primary profession, a held-back
 // one disabled; choosing a hero asks for it, choosing the prompt asks nothing.
 TEST_F(PtMemberControlsTest, HeroPickerListsHeroesByProfession) {
@@ -269,7 +282,8 @@ TEST_F(PtMemberControlsTest, HeroPickerListsHeroesByProfession) {
     EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"HeroAdd(7)"}));
 }
 
-// The status menu offers both states; a choice goes out only when it changes the flag.
+// The status menu offers both states; a choice goes out only when it changes the local
+// player's flag as the server last set it.
 TEST_F(PtMemberControlsTest, StatusMenuSendsOnlyAChange) {
     g_fakePt.map = MISSION_MAP_OUTPOST;
     g_fakePartyNeighbours.playerAgents = {{LOCAL, 80}};
@@ -279,13 +293,15 @@ TEST_F(PtMemberControlsTest, StatusMenuSendsOnlyAChange) {
     EXPECT_EQ(FrameGetChild(Player(roster, OTHER), CHILD_STATUS), 0u);
     const uint32_t menu = FrameGetChild(Player(roster, LOCAL), CHILD_STATUS);
     ASSERT_NE(menu, 0u);
-    m_conn.Sent();
     const struct {
-        uint32_t value;
+        uint32_t flag;   // as the server set it
+        uint32_t value;  // the entry chosen
         std::vector<uint32_t> sent;  // the words of message 0xaf
-    } cases[] = {{2, {}}, {1, {1}}};
+    } cases[] = {{0, 2, {}}, {0, 1, {1}}, {1, 1, {}}, {1, 2, {0}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(testing::Message() << c.flag << " " << c.value);
+        ASSERT_TRUE(m_conn.Receive(0x1d1, {OWN_PARTY, LOCAL, c.flag}));
+        m_conn.Sent();
         FrameNotifyParent(menu, UI_CTL_DROP_MENU_NOTIFY_CHOSEN, (void*)(uintptr_t)c.value, nullptr);
         std::vector<uint32_t> sent;
         for (const FakeGameMessage& message : m_conn.Sent())
