@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -35,6 +36,16 @@ enum : uint32_t {
     NOTE_HERO_ENABLED = 0x1000003D,
 };
 
+// A class over the drop list: its open list is 150 wide, whatever the box's width.
+void ListWidthProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    FrameDefProc(hdr, p1, p2);
+    if (hdr->msgId != CTL_DROP_LIST_MSG_POPUP_CONFIG) return;
+    CtlDropListPopupConfig* config = (CtlDropListPopupConfig*)p2;
+    MathVec2 size{};
+    FrameGetPlacement(hdr->frameId, nullptr, &size, nullptr, nullptr);
+    config->widthAdjust = LIST_WIDTH - (size.x - config->xInset);
+}
+
 const char16_t* Label(const IPtSearch::Hero& hero) {
     // A copy: the profession text is scratch that the label's formatting reuses.
     const std::u16string profession = IPtSearch::ReadProfessionText(hero.primary, hero.secondary, hero.level);
@@ -48,7 +59,9 @@ const char16_t* Label(const IPtSearch::Hero& hero) {
 class CPtHeroPicker : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
-        FrameCreate(m_frameId, LIST_STYLE, PT_HERO_PICKER_CHILD_LIST, UiCtlDropListProc, nullptr, nullptr);
+        const uint32_t list =
+            FrameCreate(m_frameId, LIST_STYLE, PT_HERO_PICKER_CHILD_LIST, UiCtlDropListProc, nullptr, nullptr);
+        FramePushClass(list, ListWidthProc, 0);
         for (uint32_t code :
              {NOTE_HERO_ACTIVATED, NOTE_HERO_UNLOCKED, NOTE_HERO_DEACTIVATED, NOTE_HERO_DISABLED, NOTE_HERO_ENABLED})
             FrameSubscribeMsg(m_frameId, code);

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "Game/Ui/Game/Party/PtAgentCommanderBtn.h"
 #include "Game/Ui/Game/Party/PtAssistButton.h"
@@ -261,7 +262,8 @@ TEST_F(PtMemberControlsTest, HeroPickerComesWithTheFirstAccountHero) {
 }
 
 // The list: the prompt, then the heroes outside the party by primary profession, a held-back
-// one disabled; choosing a hero asks for it, choosing the prompt asks nothing.
+// one disabled; choosing a hero asks for it, choosing the prompt asks nothing. It opens 150
+// wide.
 TEST_F(PtMemberControlsTest, HeroPickerListsHeroesByProfession) {
     g_fakePt.map = MISSION_MAP_OUTPOST;
     g_fakePtSearch.heroes = {{7, 3, 0, 10, false, nullptr},
@@ -270,7 +272,8 @@ TEST_F(PtMemberControlsTest, HeroPickerListsHeroesByProfession) {
                              {10, 3, 0, 10, false, nullptr}};
     g_fakePtSearch.disabledHeroes = {10};
     Own({LOCAL});
-    const uint32_t picker = FrameGetChild(Player(Roster(0), LOCAL), CHILD_PICKER);
+    const uint32_t roster = Roster(0);
+    const uint32_t picker = FrameGetChild(Player(roster, LOCAL), CHILD_PICKER);
     ASSERT_NE(picker, 0u);
     const uint32_t list = FrameGetChild(picker, PT_HERO_PICKER_CHILD_LIST);
     std::vector<uint32_t> values;
@@ -280,6 +283,17 @@ TEST_F(PtMemberControlsTest, HeroPickerListsHeroesByProfession) {
     for (uint32_t index : {0u, 2u})
         FrameNotifyParent(list, CTL_DROP_LIST_NOTIFY_SELECTION, (void*)(uintptr_t)index, nullptr);
     EXPECT_EQ(CallLogTake(), (std::vector<std::string>{"HeroAdd(7)"}));
+    // Open, the list is 150 wide, whatever the entry's width.
+    const MathVec2 at = {0.0f, 300.0f}, size = {300.0f, 100.0f};
+    FrameSetRect(roster, &at, &size);
+    FrameLayoutRun();
+    CtlDropListOpen(list);
+    FrameLayoutRun();
+    const uint32_t popup = FrameGetChild(list, CTL_LIST);
+    ASSERT_NE(popup, 0u);
+    MathVec2 popupSize{};
+    FrameGetPlacement(popup, nullptr, &popupSize, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(popupSize.x, 150.0f);
 }
 
 // The status menu offers both states; a choice goes out only when it changes the local
