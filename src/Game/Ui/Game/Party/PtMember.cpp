@@ -135,12 +135,10 @@ void CPtPlayer::LayOut(float w, float h, MathVec2* measure) const {
         const MathVec2 at = {isRight ? w : -size.x, rect.y1 + ((nameTop - rect.y1) - size.y) * 0.5f};
         FrameSetRect(Assist(), &at, &size);
     }
-    uint32_t heroes = 0;
     for (uint32_t agent : m_heroAgentId) {
         if (!agent) continue;
         const uint32_t hero = Child(agent + PT_PLAYER_HERO_CODE_BASE);
         ASSERT_TEXT(hero, "heroFrame");
-        ASSERT(++heroes <= PT_PLAYER_HEROES);
         place(hero, PT_PLAYER_STACK_FLAGS);
     }
     place(Child(PT_PLAYER_CHILD_PICKER), PT_PLAYER_STACK_FLAGS);
@@ -336,7 +334,7 @@ void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case NOTE_HERO_UNLOCKED: EvaluatePicker(); return;
         case NOTE_LOCK:
             if (const uint32_t picker = Child(PT_PLAYER_CHILD_PICKER)) {
-                FrameShow(picker, !*(const uint32_t*)p1);
+                FrameShow(picker, !(p1 ? *(const uint32_t*)p1 : PartyCliIsMembershipLocked()));
                 FrameInvalidateLayout(m_frame);
             }
             return;
