@@ -1,6 +1,9 @@
 // The party window's reads besides the party client (FakePtNeighbours.h).
 #include "support/fakes/FakePtNeighbours.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvWindowCalls.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -61,6 +64,15 @@ bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
     *out = {};
     return true;
 }
+uint32_t CharCliAgentInfoEnum(uint32_t* cursor) {
+    auto at = g_fakePt.ownAgents.begin();
+    std::advance(at, std::min<size_t>(*cursor, g_fakePt.ownAgents.size()));
+    if (at == g_fakePt.ownAgents.end()) return 0;
+    ++*cursor;
+    return *at;
+}
+uint32_t CharCliAgentGetControlled() { return g_fakePt.controlled; }
+uint32_t AvValidate(uint32_t agent) { return g_fakePt.validAgents.count(agent) ? 1 : 0; }
 uint32_t MissionCliEnumTeamParties(uint32_t* keys, uint32_t capacity) {
     uint32_t count = 0;
     for (const auto& team : g_fakePt.teams)

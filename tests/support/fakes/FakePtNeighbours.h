@@ -14,7 +14,7 @@
 struct FakePtNeighbourKnobs {
     std::map<uint32_t, uint32_t> agentPlayers;         // AvCharGetPlayerId; 0 when absent
     std::set<uint32_t> henchmen;                       // AvCharIsHenchman
-    std::set<uint32_t> ownAgents;                      // CharCliFindAgentInfo finds these
+    std::set<uint32_t> ownAgents;                      // CharCliFindAgentInfo, CharCliAgentInfoEnum (in order)
     std::map<uint32_t, uint32_t> displayFlags;         // CharCliGetAgentDisplay: the row's flags; none: null
     std::map<uint32_t, uint32_t> heroes;               // CharCliHeroFind: agent -> hero id
     std::map<uint32_t, std::u16string> names;          // CharCliPlayerGetName (player) and CharCliAgentGetName (agent)
@@ -31,6 +31,8 @@ struct FakePtNeighbourKnobs {
     uint32_t activeHeroes = 0;                         // CharCliHeroCount
     uint32_t heroLimit = 7;                            // CharCliHeroGetLimit
     uint32_t hardModeUnlocked = 0;                     // CharCliGetOwnByteValue
+    uint32_t controlled = 0;                           // CharCliAgentGetControlled
+    std::set<uint32_t> validAgents;                    // AvValidate
 };
 
 extern FakePtNeighbourKnobs g_fakePt;

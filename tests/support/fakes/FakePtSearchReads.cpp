@@ -35,6 +35,7 @@ bool ReadHero(uint32_t hero, Hero* out) {
     return false;
 }
 
+bool ReadHeroDisabled(uint32_t hero) { return g_fakePtSearch.disabledHeroes.count(hero) != 0; }
 std::vector<uint32_t> ReadPartyHeroes() { return g_fakePtSearch.partyHeroes; }
 const char16_t* ReadHeroNameText(uint32_t hero) { return TextCode(TEXT_HERO_NAME_FIRST + hero); }
 std::vector<uint32_t> ReadHenchmen() { return g_fakePtSearch.henchmen; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct FakePtSearchKnobs {
     std::vector<IPtSearch::Hero> heroes;  // names point into heroNames when set there
     std::map<uint32_t, std::u16string> heroNames;
     std::vector<uint32_t> partyHeroes;
+    std::set<uint32_t> disabledHeroes;  // ReadHeroDisabled
     std::vector<uint32_t> henchmen;
     std::map<uint32_t, std::u16string> agentNames;
     std::map<uint32_t, IPtSearch::Tournament> tournaments;

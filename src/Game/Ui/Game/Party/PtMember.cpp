@@ -1,26 +1,35 @@
 // The roster's player and party entries. A player entry shows its player with the agent name
 // control, holds its player's heroes (at most seven, in slot order) and the assist button of
-// its called target. Its buttons and the hero picker are not drawn yet: the entry keeps the
-// state they would show, the assist button's as its shown state and its user data (bit 0:
-// the latest caller).
+// its called target; the local player's entry in an outpost also has the status button and,
+// while heroes may join, the hero picker.
 #include "Game/Ui/Game/Party/PtMember.h"
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/Text.h"
-#include "Game/AgentView/AgentView.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "Game/Ui/Game/Controls/GmCtlSelection.h"
 #include "Game/Ui/Game/Controls/GmPosseLabel.h"
+#include "Game/Ui/Game/Party/PtAssistButton.h"
+#include "Game/Ui/Game/Party/PtHeroPicker.h"
 #include "Game/Ui/Game/Party/PtMemberInternal.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
+#include "Game/Ui/Game/Party/PtSearchReads.h"
+#include "Game/Ui/Game/Party/PtStatusItem.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 
 using namespace IPtMember;
@@ -28,7 +37,9 @@ using namespace IPtMember;
 namespace {
 
 constexpr uint32_t PT_PLAYER_CHILD_NAME = CHILD_NAME;
+constexpr uint32_t PT_PLAYER_CHILD_STATUS = 1;
 constexpr uint32_t PT_PLAYER_CHILD_ASSIST = 2;
+constexpr uint32_t PT_PLAYER_CHILD_PICKER = 3;
 constexpr uint32_t PT_PLAYER_HERO_CODE_BASE = 4;  // a hero entry's child code is its agent id + 4
 constexpr uint32_t PT_PLAYER_HEROES = 7;
 constexpr uint32_t PT_HERO_MSG_SLOT = 87;
@@ -36,14 +47,19 @@ constexpr uint32_t PT_ENTRY_STYLE_MASK = ENTRY_STYLE_MASK;
 constexpr uint32_t PT_ENTRY_CHILD_STYLE = CHILD_STYLE;
 constexpr uint32_t PT_PLAYER_FLAG_PRESENT = 0x1;
 constexpr uint32_t PT_PLAYER_STACK_FLAGS = 0x130;
+constexpr uint32_t PT_PLAYER_STATUS_FLAGS = 0x94;  // top left, beside the name
+constexpr uint32_t PT_PLAYER_ASSIST_STYLE = 0x20;  // a popup: it stands outside the entry
+constexpr uint32_t PT_PLAYER_PICKER_STYLE = 0x300;
 constexpr uint32_t PT_HERO_KEY_LIMIT = 0xFFFF;
 
 enum : uint32_t {
+    NOTE_HERO_UNLOCKED = 0x10000039,
     NOTE_CALLS = 0x10000115,
     NOTE_HERO_ADDED = 0x1000011E,
     NOTE_HERO_REMOVED = 0x1000011F,
     NOTE_PLAYER_PRESENT = 0x10000124,
     NOTE_PLAYER_ABSENT = 0x10000126,
+    NOTE_LOCK = 0x1000012A,
 };
 
 struct RowNote {
@@ -70,8 +86,12 @@ private:
     void RemoveHero(uint32_t heroAgentId);
     void Calls(const uint32_t* words);
     void ShowAssist(bool shown, bool latest);
-    uint32_t Assist() const { return FrameGetChild(m_frame, PT_PLAYER_CHILD_ASSIST); }
-    uint32_t Name() const { return FrameGetChild(m_frame, PT_PLAYER_CHILD_NAME); }
+    void EvaluatePicker();
+    void PlaceAssistSide(const FramePlacedMsg& placed);
+    bool ControlNotify(const FrameNotifyMsg& note);
+    uint32_t Child(uint32_t code) const { return FrameGetChild(m_frame, code); }
+    uint32_t Assist() const { return Child(PT_PLAYER_CHILD_ASSIST); }
+    uint32_t Name() const { return Child(PT_PLAYER_CHILD_NAME); }
     void LayOut(float w, float h, MathVec2* measure) const;
 
     uint32_t m_frame;
@@ -81,30 +101,107 @@ private:
     uint32_t m_selectedHero = 0;
     uint32_t m_target = 0;
     bool m_present = true;
+    bool m_lockSubscribed = false;
 };
 
-// The name control, then the heroes in slot order, each across the entry's width.
+bool Shown(uint32_t frame) { return frame && FrameIsShown(frame); }
+
+// The status button beside the name, the name across the rest, then the heroes in slot order
+// and the hero picker, each across the width left; the assist button stands outside the
+// entry, centred on the name.
 void CPtPlayer::LayOut(float w, float h, MathVec2* measure) const {
-    Step steps[1 + PT_PLAYER_HEROES] = {{PT_PLAYER_CHILD_NAME, PT_PLAYER_STACK_FLAGS, PT_PLAYER_STACK_FLAGS, 0}};
-    uint32_t count = 1;
-    for (uint32_t agent : m_heroAgentId)
-        if (agent)
-            steps[count++] = {agent + PT_PLAYER_HERO_CODE_BASE, PT_PLAYER_STACK_FLAGS, PT_PLAYER_STACK_FLAGS, 0};
-    IPtMember::LayOut(m_frame, steps, count, w, h, measure);
+    // Measuring offers no height: the children's own heights add up.
+    MathRect rect = {0.0f, 0.0f, w, measure ? (h > 0.0f ? h : 1.0e6f) : h};
+    if (rect.x1 <= 0.0f || rect.y1 <= 0.0f) return;
+    MathVec2 occupied = {0.0f, 0.0f};
+    auto place = [&](uint32_t child, uint32_t flags) {
+        if (!Shown(child)) return;
+        if (measure) FrameMeasureMargins(child, flags, &rect, &occupied, nullptr);
+        else FrameSetMargins(child, flags, &rect, nullptr);
+    };
+    if (const uint32_t status = Child(PT_PLAYER_CHILD_STATUS); Shown(status)) {
+        // The status button shares the name's row: it adds no height of its own.
+        const float height = occupied.y;
+        place(status, PT_PLAYER_STATUS_FLAGS);
+        occupied.y = height;
+    }
+    const float nameTop = rect.y1;
+    place(Name(), PT_PLAYER_STACK_FLAGS);
+    if (!measure && Shown(Assist()) && Shown(Name())) {
+        MathVec2 size{};
+        FrameGetDesiredSize(&size, Assist(), nullptr);
+        uint32_t isRight = 0;
+        FrameSendMsg(Assist(), PT_ASSIST_BTN_MSG_GET_RIGHT, nullptr, &isRight);
+        const MathVec2 at = {isRight ? w : -size.x, rect.y1 + ((nameTop - rect.y1) - size.y) * 0.5f};
+        FrameSetRect(Assist(), &at, &size);
+    }
+    for (uint32_t agent : m_heroAgentId) {
+        if (!agent) continue;
+        const uint32_t hero = Child(agent + PT_PLAYER_HERO_CODE_BASE);
+        ASSERT_TEXT(hero, "heroFrame");
+        place(hero, PT_PLAYER_STACK_FLAGS);
+    }
+    place(Child(PT_PLAYER_CHILD_PICKER), PT_PLAYER_STACK_FLAGS);
+    if (measure) *measure = {w, occupied.y};
 }
 
 void CPtPlayer::ShowAssist(bool shown, bool latest) {
     FrameShow(Assist(), shown);
-    FrameSetUserData(Assist(), latest ? 1 : 0);
+    FrameSendMsg(Assist(), PT_ASSIST_BTN_MSG_SET_LATEST, (void*)(uintptr_t)(latest ? 1 : 0), nullptr);
+    FrameInvalidateLayout(m_frame);
+}
+
+// Only the local player's entry in an outpost, while the mission takes heroes and the account
+// has one.
+void CPtPlayer::EvaluatePicker() {
+    const bool wanted = m_playerId == MissionCliGetPlayerId() &&
+                        IPtHeroPicker::Wanted(MissionCliGetMap(), IPtSearch::ReadMissionFlags(),
+                                              !IPtSearch::ReadHeroes().empty());
+    uint32_t picker = Child(PT_PLAYER_CHILD_PICKER);
+    if (wanted) {
+        if (!picker) {
+            picker = FrameCreate(m_frame, PT_PLAYER_PICKER_STYLE, PT_PLAYER_CHILD_PICKER, PtHeroPickerProc, nullptr,
+                                 nullptr);
+            FrameShow(picker, IPtHeroPicker::Shown());
+            FrameInvalidateLayout(m_frame);
+        }
+        if (!m_lockSubscribed) FrameSubscribeMsg(m_frame, NOTE_LOCK);
+        m_lockSubscribed = true;
+        return;
+    }
+    if (picker) {
+        FrameDestroy(picker);
+        FrameInvalidateLayout(m_frame);
+    }
+    if (m_lockSubscribed) FrameUnsubscribeMsg(m_frame, NOTE_LOCK);
+    m_lockSubscribed = false;
+}
+
+// The button goes to the side of the entry nearer the screen's middle.
+void CPtPlayer::PlaceAssistSide(const FramePlacedMsg& placed) {
+    const MathVec2 centre = {placed.outerW * 0.5f, placed.outerH * 0.5f};
+    MathVec2 onScreen{}, screen{};
+    FrameMapPoint(&onScreen, m_frame, &centre, 0);
+    FrameGetScreenSize(&screen);
+    const bool isRight = onScreen.x <= screen.x * 0.5f;
+    uint32_t current = 0;
+    FrameSendMsg(Assist(), PT_ASSIST_BTN_MSG_GET_RIGHT, nullptr, &current);
+    if ((current != 0) == isRight) return;
+    FrameSendMsg(Assist(), PT_ASSIST_BTN_MSG_SET_RIGHT, (void*)(uintptr_t)(isRight ? 1 : 0), nullptr);
+    FrameInvalidateLayout(m_frame);
 }
 
 void CPtPlayer::Build() {
+    const uint32_t agent = CharCliPlayerGetAgentId(m_playerId);
+    const bool local = agent && agent == CharCliAgentGetControlled();
+    if (local && MissionCliGetMap() == MISSION_MAP_OUTPOST && !MissionCliIsObserver())
+        FrameCreate(m_frame, 0, PT_PLAYER_CHILD_STATUS, PtStatusButtonProc, nullptr, nullptr);
+    FrameCreate(m_frame, PT_PLAYER_ASSIST_STYLE, PT_PLAYER_CHILD_ASSIST, PtAssistButtonProc, nullptr, nullptr);
+    FrameShow(Assist(), false);
     const uint32_t name = CreateName(m_frame, PtGetAgentNameStyle(m_frame) | PT_ENTRY_CHILD_STYLE, 0);
     FrameEnable(name, FrameIsEnabled(m_frame));
     FrameSendMsg(name, NAME_MSG_PLAYER, (void*)(uintptr_t)m_playerId, nullptr);
     if (!m_present) FrameSendMsg(name, NAME_MSG_PRESENT, nullptr, nullptr);
-    FrameCreate(m_frame, 0x20, PT_PLAYER_CHILD_ASSIST, FrameDefProc, nullptr, nullptr);
-    FrameShow(Assist(), false);
     if (m_target) {
         const PartyCliPlayer* newest = PartyCliFindPlayerRecord(0);
         ShowAssist(true, newest && newest->playerId == m_playerId);
@@ -114,7 +211,9 @@ void CPtPlayer::Build() {
         ASSERT_TEXT(hero, "addMsg.hero");
         if (hero->ownerPlayerId == m_playerId) AddHero(*hero);
     }
-    for (uint32_t code : {NOTE_CALLS, NOTE_HERO_ADDED, NOTE_HERO_REMOVED, NOTE_PLAYER_PRESENT, NOTE_PLAYER_ABSENT})
+    EvaluatePicker();
+    for (uint32_t code :
+         {NOTE_HERO_UNLOCKED, NOTE_CALLS, NOTE_HERO_ADDED, NOTE_HERO_REMOVED, NOTE_PLAYER_PRESENT, NOTE_PLAYER_ABSENT})
         FrameSubscribeMsg(m_frame, code);
 }
 
@@ -180,7 +279,23 @@ void CPtPlayer::Calls(const uint32_t* words) {
         m_target = words[1];
         ShowAssist(true, true);
     } else if (words[0]) {
-        FrameSetUserData(Assist(), 0);
+        FrameSendMsg(Assist(), PT_ASSIST_BTN_MSG_SET_LATEST, nullptr, nullptr);
+    }
+}
+
+// The status menu asks to be filled and reports a choice; the assist button takes the target.
+bool CPtPlayer::ControlNotify(const FrameNotifyMsg& note) {
+    switch (note.childCode) {
+        case PT_PLAYER_CHILD_STATUS:
+            if (note.notifyId == UI_CTL_DROP_MENU_NOTIFY_FILL) PtStatusFill(note.frameId);
+            else if (note.notifyId == UI_CTL_DROP_MENU_NOTIFY_CHOSEN) PtStatusChoose((uint32_t)(uintptr_t)note.p1);
+            else return false;
+            return true;
+        case PT_PLAYER_CHILD_ASSIST:
+            if (note.notifyId != CTL_BTN_NOTIFY_CLICK) return false;
+            if (m_target && AvValidate(m_target)) AvSelectSetManual(m_target);
+            return true;
+        default: return false;
     }
 }
 
@@ -210,8 +325,19 @@ void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameNotifyParent(m_frame, PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
                 return;
             }
+            if (ControlNotify(*note)) return;
             break;
         }
+        case FRAME_MSG_PLACED:
+            PlaceAssistSide(*(const FramePlacedMsg*)p1);
+            break;
+        case NOTE_HERO_UNLOCKED: EvaluatePicker(); return;
+        case NOTE_LOCK:
+            if (const uint32_t picker = Child(PT_PLAYER_CHILD_PICKER)) {
+                FrameShow(picker, !(p1 ? *(const uint32_t*)p1 : PartyCliIsMembershipLocked()));
+                FrameInvalidateLayout(m_frame);
+            }
+            return;
         case FRAME_MSG_ENABLE:
             if (p1) FrameSetMouseFlags(m_frame, MOUSE_ENABLED, 0);
             else FrameSetMouseFlags(m_frame, 0, 0xFFFFFFFFu);

@@ -50,6 +50,8 @@ bool ReadHero(uint32_t hero, Hero* out) {
     return d != nullptr;
 }
 
+bool ReadHeroDisabled(uint32_t hero) { return CharCliHeroIsDisabled(hero) != 0; }
+
 std::vector<uint32_t> ReadPartyHeroes() {
     std::vector<uint32_t> heroes;
     uint32_t cursor = 0;

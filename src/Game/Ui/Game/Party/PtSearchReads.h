@@ -23,6 +23,8 @@ struct Hero {
 // The account's heroes in the character client's order, and one of them (false: unknown).
 std::vector<Hero> ReadHeroes();
 bool ReadHero(uint32_t hero, Hero* out);
+// The character client holds the hero back from the party (an unknown hero is not).
+bool ReadHeroDisabled(uint32_t hero);
 // The heroes in the party (the character client's active heroes).
 std::vector<uint32_t> ReadPartyHeroes();
 const char16_t* ReadHeroNameText(uint32_t hero);  // coded, from the hero table

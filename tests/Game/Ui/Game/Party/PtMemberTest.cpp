@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Game/Ui/Game/Party/PtAssistButton.h"
 #include "PtUiFixture.h"
+#include "support/CallLog.h"
 #include "support/LogCapture.h"
 
 namespace {
+
+using Calls = std::vector<std::string>;
 
 class PtMemberTest : public PtUiFixture {
 protected:
@@ -26,6 +32,11 @@ protected:
         ASSERT_TRUE(m_conn.Receive(0x1c2, {OWN_PARTY, owner, agent, agent % 37 + 1, 0u}));
     }
     static uint32_t Assist(uint32_t entry) { return FrameGetChild(entry, 2); }
+    static bool Latest(uint32_t entry) {
+        uint32_t latest = 0;
+        FrameSendMsg(Assist(entry), PT_ASSIST_BTN_MSG_GET_LATEST, nullptr, &latest);
+        return latest != 0;
+    }
 };
 
 TEST_F(PtMemberTest, RemovingAHeroMovesTheLaterOnesUp) {
@@ -71,7 +82,8 @@ TEST_F(PtMemberTest, HeroesBeyondTheSlotsOrTheKeyAreLeftOut) {
 }
 
 // Called targets: the newest caller's button is marked; when its call ends the older caller
-// is marked again and the ended one's button hidden.
+// is marked again and the ended one's button hidden. A click takes the caller's target while
+// it is a valid agent.
 TEST_F(PtMemberTest, AssistButtonFollowsTheNewestCall) {
     Own({1, 2});
     const uint32_t roster = Roster(0);
@@ -80,12 +92,18 @@ TEST_F(PtMemberTest, AssistButtonFollowsTheNewestCall) {
     PartyCliSetPlayerSignal(1, 500);
     PartyCliSetPlayerSignal(2, 600);
     EXPECT_TRUE(FrameIsShown(Assist(first)));
-    EXPECT_EQ(FrameGetUserData(Assist(first)), 0u);
-    EXPECT_EQ(FrameGetUserData(Assist(second)), 1u);
+    EXPECT_FALSE(Latest(first));
+    EXPECT_TRUE(Latest(second));
     PartyCliSetPlayerSignal(2, 0);
     EXPECT_FALSE(FrameIsShown(Assist(second)));
     EXPECT_TRUE(FrameIsShown(Assist(first)));
-    EXPECT_EQ(FrameGetUserData(Assist(first)), 1u);
+    EXPECT_TRUE(Latest(first));
+    CallLogTake();
+    FrameNotifyParent(Assist(first), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
+    EXPECT_EQ(CallLogTake(), Calls{});  // 500 is no agent in view
+    g_fakePt.validAgents = {500};
+    FrameNotifyParent(Assist(first), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
+    EXPECT_EQ(CallLogTake(), Calls{"AvSelectSetManual(500)"});
 }
 
 
