@@ -4,39 +4,43 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Base/Rtl/Str.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
+#include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/Party/PtObservedInternal.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
 
 namespace {
 
 constexpr uint32_t PT_SWITCH_BUTTON_STYLE = 0x10A0000;
-constexpr uint32_t PT_SWITCH_TEAR_OFF_STYLE = 0x2000000;
+constexpr uint32_t TEXT_TEAR_OFF = 1234;
+// A button's tip above it, its lower-left corner on the button's upper-left one.
+constexpr uint32_t PT_SWITCH_TIP_PLACE = 8, PT_SWITCH_TIP_ALIGN = 1;
 constexpr uint32_t PT_STRIP_ROSTER_STYLE = 0x17300;  // compact, the party's name at opacity 0.7
 constexpr uint32_t NOTE_OBSERVED_TEAMS = 0x1000010E;
 constexpr float PT_STRIP_PARTY_WIDTH = 280.0f;
 
-// The team buttons keep their checked state as their user data until they are drawn.
+// One button per team party (child code party id + 1), then the tear-off button; rows of
+// 24 x 24 buttons from the top left. A click on a team's button chooses it; one on the
+// tear-off button asks for a further window showing the chosen team.
 class CPtSwitch {
 public:
     CPtSwitch(uint32_t frame, void*) : m_frame(frame) {}
     void Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         switch (hdr->msgId) {
-            case FRAME_MSG_CREATE: {
-                const std::vector<uint32_t> parties = IPtObserved::TeamParties();
-                for (uint32_t partyId : parties)
-                    FrameCreate(m_frame, PT_SWITCH_BUTTON_STYLE, partyId + 1, FrameDefProc, nullptr, nullptr);
-                if (!parties.empty()) Choose(parties[0]);
-                FrameCreate(m_frame, PT_SWITCH_TEAR_OFF_STYLE, PT_SWITCH_TEAR_OFF, FrameDefProc, nullptr, nullptr);
-                return;
-            }
+            case FRAME_MSG_CREATE: Build(); return;
             case PT_SWITCH_MSG_CHOSEN:
                 ASSERT_TEXT(p2, "partyId");
                 *(uint32_t*)p2 = m_chosen;
@@ -44,23 +48,92 @@ public:
             case PT_SWITCH_MSG_SPAWN:
                 if (p1) Choose(((const PtSpawnRequest*)p1)->partyId);
                 return;
+            case FRAME_MSG_NOTIFY: {
+                const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
+                if (note->notifyId != CTL_BTN_NOTIFY_CLICK) break;
+                if (note->childCode == PT_SWITCH_TEAR_OFF) TearOff(note->frameId);
+                else Choose(note->childCode - 1);
+                return;
+            }
+            case FRAME_MSG_SIZED: {
+                const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+                const std::vector<uint32_t> tearOff = TearOffFlags();
+                const std::vector<MathVec2> places =
+                    IPtObserved::SwitchPlaces(tearOff, sized->clientW, sized->clientH);
+                for (size_t i = 0; i < places.size(); ++i) {
+                    const MathVec2 size = {IPtObserved::SWITCH_BUTTON_SIDE, IPtObserved::SWITCH_BUTTON_SIDE};
+                    FrameSetRect(m_buttons[i], &places[i], &size);
+                }
+                return;
+            }
+            case FRAME_MSG_MEASURE: {
+                const FrameMeasureMsg* measure = (const FrameMeasureMsg*)p1;
+                if (measure && measure->result)
+                    *measure->result = IPtObserved::SwitchSize(TearOffFlags(), measure->availW);
+                return;
+            }
             default: break;
         }
         FrameDefProc(hdr, p1, p2);
     }
 
 private:
-    // Choosing the chosen party again changes nothing.
+    void Build() {
+        const std::vector<uint32_t> parties = IPtObserved::TeamParties();
+        const MathVec2 noOffset = {0.0f, 0.0f};
+        for (uint32_t partyId : parties) {
+            const uint32_t button =
+                FrameCreate(m_frame, PT_SWITCH_BUTTON_STYLE, partyId + 1, PtObserveButtonProc, nullptr, nullptr);
+            FrameSendMsg(button, PT_OBSERVE_BUTTON_MSG_SET_PARTY, (void*)(uintptr_t)partyId, nullptr);
+            const char16_t* title = PtGetPartyTitle(partyId);
+            if (title && title[0]) FrameSetTip(button, 0, UiTipProc, title, StrBytes(title));
+            FrameSetTipPlacement(button, PT_SWITCH_TIP_PLACE, PT_SWITCH_TIP_ALIGN, &noOffset);
+            m_buttons.push_back(button);
+        }
+        if (!parties.empty()) Choose(parties[0]);
+        const uint32_t tearOff =
+            FrameCreate(m_frame, PT_OBSERVE_STYLE_TEAR_OFF, PT_SWITCH_TEAR_OFF, PtObserveButtonProc, nullptr, nullptr);
+        const char16_t* tip = TextCode(TEXT_TEAR_OFF);
+        FrameSetTip(tearOff, 0, UiTipProc, tip, StrBytes(tip));
+        FrameSetTipPlacement(tearOff, PT_SWITCH_TIP_PLACE, PT_SWITCH_TIP_ALIGN, &noOffset);
+        m_buttons.push_back(tearOff);
+    }
+
+    std::vector<uint32_t> TearOffFlags() const {
+        std::vector<uint32_t> flags;
+        for (uint32_t button : m_buttons) flags.push_back(FrameTestStyles(button, PT_OBSERVE_STYLE_TEAR_OFF) != 0);
+        return flags;
+    }
+
+    // Choosing the chosen party again changes nothing; the chosen button stands in front.
     void Choose(uint32_t partyId) {
-        if (partyId == m_chosen || !FrameGetChild(m_frame, partyId + 1)) return;
-        if (uint32_t old = m_chosen ? FrameGetChild(m_frame, m_chosen + 1) : 0) FrameSetUserData(old, 0);
-        FrameSetUserData(FrameGetChild(m_frame, partyId + 1), 1);
+        const uint32_t button = FrameGetChild(m_frame, partyId + 1);
+        if (partyId == m_chosen || !button) return;
+        if (uint32_t old = m_chosen ? FrameGetChild(m_frame, m_chosen + 1) : 0) {
+            FrameSendMsg(old, CTL_BTN_MSG_SET_CHECKED, nullptr, nullptr);
+            FrameSetDepthLayer(old, 0);
+        }
+        FrameSendMsg(button, CTL_BTN_MSG_SET_CHECKED, (void*)(uintptr_t)1, nullptr);
+        FrameSetDepthLayer(button, 1);
         m_chosen = partyId;
         FrameNotifyParent(m_frame, PT_SWITCH_NOTIFY_CHOSEN, (void*)(uintptr_t)partyId, nullptr);
     }
 
+    // The request names the chosen team and where the tear-off button is on the screen.
+    void TearOff(uint32_t button) {
+        if (!m_chosen) return;
+        MathVec2 size = {}, corner = {}, far = {};
+        FrameGetPlacement(button, nullptr, &size, nullptr, nullptr);
+        const MathVec2 origin = {0.0f, 0.0f};
+        FrameMapPoint(&corner, button, &origin, 0);
+        FrameMapPoint(&far, button, &size, 0);
+        PtSpawnRequest request = {corner.x, corner.y, far.x, far.y, m_chosen};
+        FrameNotifyParent(m_frame, PT_SWITCH_NOTIFY_SPAWN, &request, nullptr);
+    }
+
     uint32_t m_frame;
     uint32_t m_chosen = 0;
+    std::vector<uint32_t> m_buttons;  // in creation order, the tear-off button last
 };
 
 class CPtStrip {

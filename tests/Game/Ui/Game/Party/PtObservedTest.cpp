@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Game/Ui/Game/Party/PtObservedInternal.h"
 #include "PtUiFixture.h"
 #include "support/LogCapture.h"
@@ -11,6 +12,12 @@
 namespace {
 
 using PtObservedTest = PtUiFixture;
+
+uint32_t Checked(uint32_t button) {
+    uint32_t checked = 0;
+    FrameSendMsg(button, CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+    return checked;
+}
 
 TEST(PtObserved, StripShowsOneRosterPerStarted220Units) {
     struct Case {
@@ -74,8 +81,8 @@ TEST_F(PtObservedTest, SwitchOffersTeamsWithPartiesAndChoosesTheFirst) {
     FrameSendMsg(sw, PT_SWITCH_MSG_SPAWN, &request, nullptr);
     FrameSendMsg(sw, PT_SWITCH_MSG_SPAWN, &request, nullptr);  // chosen already
     EXPECT_EQ(told, std::vector<uint32_t>{9});
-    EXPECT_EQ(FrameGetUserData(FrameGetChild(sw, 10)), 1u);
-    EXPECT_EQ(FrameGetUserData(FrameGetChild(sw, 8)), 0u);
+    EXPECT_EQ(Checked(FrameGetChild(sw, 10)), 1u);
+    EXPECT_EQ(Checked(FrameGetChild(sw, 8)), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameTip.h"
+#include "Game/Ui/Game/Party/PtPartyEntry.h"
 #include "PtUiFixture.h"
+#include "support/CallLog.h"
 
 namespace {
 
@@ -131,6 +136,77 @@ TEST_F(PtRosterTest, PartyEntryCountsFromTwoMembers) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, 2)));
     ASSERT_TRUE(m_conn.Receive(0x1cb, {7u, 21u, 0u}));
     EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, 2)));
+}
+
+}  // namespace
+
+namespace {
+
+// The tip lists each player with the heroes it owns, then the henchmen, one a line; a
+// member without a name reads text 704. A party of one has neither count nor tip.
+TEST_F(PtRosterTest, PartyEntryTipListsPlayersHeroesAndHenchmen) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20});
+    g_fakePt.names = {{20, u"Ann <b>"}, {301, u"Koss"}};
+    g_fakePartyNeighbours.playerAgents = {{20, 120}};
+    ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
+    const uint32_t roster = Roster(0);
+    const uint32_t entry = Listed(roster, PT_ROSTER_LIST_INVITES_OUT, 7);
+    ASSERT_NE(entry, 0u);
+    EXPECT_FALSE(FrameIsTipActive(entry));
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {7u, 21u, 0u}));  // a second player, without a name
+    ASSERT_TRUE(m_conn.Receive(0x1c2, {7u, 20u, 301u, 5u, 0u}));
+    ASSERT_TRUE(m_conn.Receive(0x1bf, {7u, 50u, u"Hench", 0u, 0u}));
+    EXPECT_TRUE(FrameIsTipActive(entry));
+    EXPECT_EQ(CallLogUtf8(PtPartyEntryTipText(7)),
+              "text:1 + text:1222 text:1 prof:120/0/0 Ann <b> + text:2 + text:50540 text:1 prof:301/0/0 Koss"
+              " + text:2 + text:1222 text:1 prof:0/0/0 text:704 + text:2 + text:1222 text:1 prof:50/0/0 Hench");
+    ASSERT_TRUE(m_conn.Receive(0x1c0, {7u, 50u}));
+    ASSERT_TRUE(m_conn.Receive(0x1c3, {7u, 20u, 301u}));
+    ASSERT_TRUE(m_conn.Receive(0x1d0, {7u, 21u}));
+    EXPECT_FALSE(FrameIsTipActive(entry));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, 2)));
+}
+
+// A press of the primary button targets the party's leader, interacting on a double click,
+// then asks the roster to select the entry.
+TEST_F(PtRosterTest, PartyEntryPressTargetsTheLeaderThenSelects) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20, 21});
+    ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
+    const uint32_t roster = Roster(0);
+    const uint32_t entry = Listed(roster, PT_ROSTER_LIST_INVITES_OUT, 7);
+    ASSERT_NE(entry, 0u);
+    std::vector<std::pair<uint32_t, uint32_t>> selects;
+    FrameSubscribeMsg(m_parent, PT_PARTY_ENTRY_SELECT_PLAYER);
+    m_harness.On(0, PT_PARTY_ENTRY_SELECT_PLAYER, [&](const FrameMsgHdr*, void* p1, void*) {
+        const uint32_t* select = (const uint32_t*)p1;
+        selects.push_back({select[0], select[1]});
+    });
+    struct Case {
+        uint32_t button, source;
+        std::vector<std::pair<uint32_t, uint32_t>> wantSelects;
+        std::vector<Told> wantTold;
+    };
+    const Case cases[] = {
+        {FRAME_BUTTON_LEFT, 0, {{6, 20}}, {{8, 7}}},
+        {FRAME_BUTTON_LEFT, FRAME_POINTER_DOUBLE_CLICK, {{3, 20}}, {{8, 7}}},
+        {FRAME_BUTTON_RIGHT, 0, {}, {}},
+    };
+    Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        selects.clear();
+        FrameMouseMsg press = {};
+        press.button = c.button;
+        press.source = c.source;
+        press.over = 1;
+        IFrame::FrameSendRecord(IFrame::FrameFromId(entry), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+        EXPECT_EQ(selects, c.wantSelects);
+        EXPECT_EQ(Take(), c.wantTold);
+    }
 }
 
 }  // namespace
