@@ -1,5 +1,6 @@
 #include "Game/Ui/Game/Party/PtObserved.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -218,6 +219,8 @@ constexpr uint32_t PT_OBSERVE_SWITCH = 0, PT_OBSERVE_VIEW = 1;
 constexpr uint32_t PT_OBSERVE_VIEW_STYLE = 0x20300;
 constexpr uint32_t PT_OBSERVE_NOTIFY_SHOWN = 7, PT_OBSERVE_NOTIFY_SPAWN = 8, PT_OBSERVE_NOTIFY_CHANGED = 9;
 constexpr uint32_t PT_VIEW_NOTIFY_PAGE = 0x7FFFFFFF;
+constexpr uint32_t PT_OBSERVE_MSG_ROSTER_HEIGHT = 85;  // -, float*: the roster view's desired height
+constexpr float PT_OBSERVE_GAP = 8.0f;
 
 // The observe panel: the team switch above the chosen team's roster.
 class CPtObserve {
@@ -251,12 +254,51 @@ public:
                 FrameSendMsg(FrameGetChild(m_frame, PT_OBSERVE_SWITCH), PT_SWITCH_MSG_SPAWN, p1, nullptr);
                 ShowChosen();
                 return;
+            case PT_OBSERVE_MSG_ROSTER_HEIGHT:
+                if (p2) *(float*)p2 = DesiredHeight(FrameGetChild(m_frame, PT_OBSERVE_VIEW), 0.0f);
+                return;
+            case FRAME_MSG_SIZED: {
+                const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+                Layout(sized->clientW, sized->clientH);
+                return;
+            }
+            case FRAME_MSG_MEASURE: {
+                const FrameMeasureMsg* measure = (const FrameMeasureMsg*)p1;
+                if (!measure || !measure->result) return;
+                const float w = measure->availW;
+                const float top = DesiredHeight(FrameGetChild(m_frame, PT_OBSERVE_SWITCH), w);
+                *measure->result = {w, top + PT_OBSERVE_GAP + DesiredHeight(FrameGetChild(m_frame, PT_OBSERVE_VIEW), w)};
+                return;
+            }
             default: break;
         }
         FrameDefProc(hdr, p1, p2);
     }
 
 private:
+    static float DesiredHeight(uint32_t child, float width) {
+        if (!child) return 0.0f;
+        MathVec2 desired{};
+        const MathVec2 limit = {width, 0.0f};
+        FrameGetDesiredSize(&desired, child, &limit);
+        return desired.y;
+    }
+    // The switch across the top, the chosen team's roster below it, 8 units apart.
+    void Layout(float w, float h) {
+        float top = h;
+        if (const uint32_t sw = FrameGetChild(m_frame, PT_OBSERVE_SWITCH)) {
+            const float height = std::min(DesiredHeight(sw, w), h);
+            top = h - height;
+            const MathVec2 at = {0.0f, top}, size = {w, height};
+            FrameSetRect(sw, &at, &size);
+        }
+        if (const uint32_t view = FrameGetChild(m_frame, PT_OBSERVE_VIEW)) {
+            const float height = std::max(top - PT_OBSERVE_GAP, 0.0f);
+            const MathVec2 at = {0.0f, 0.0f}, size = {w, height};
+            FrameSetRect(view, &at, &size);
+        }
+    }
+
     // The teams come from the server: a match without a known team shows no roster.
     void ShowChosen() {
         uint32_t partyId = 0;
@@ -273,6 +315,7 @@ private:
         FrameDestroy(FrameGetChild(m_frame, PT_OBSERVE_VIEW));
         CtlViewFrameDesc page = {0x300, PtRosterProc, &partyId};
         FrameCreate(m_frame, PT_OBSERVE_VIEW_STYLE, PT_OBSERVE_VIEW, UiCtlViewProc, &page, nullptr);
+        FrameRequestLayout(m_frame);
         FrameNotifyParent(m_frame, PT_OBSERVE_NOTIFY_SHOWN, (void*)(uintptr_t)partyId, nullptr);
     }
 

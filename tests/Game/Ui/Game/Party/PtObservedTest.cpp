@@ -10,7 +10,9 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Game/Ui/Game/Party/PtObservedInternal.h"
 #include "PtUiFixture.h"
@@ -180,6 +182,27 @@ TEST_F(PtObservedTest, SwitchClicksChooseAndTearOff) {
     EXPECT_EQ(told, (std::vector<std::pair<uint32_t, uint32_t>>{{7, 9}, {8, 9}}));
     EXPECT_EQ(Checked(FrameGetChild(sw, 10)), 1u);
     EXPECT_EQ(Checked(FrameGetChild(sw, 8)), 0u);
+}
+
+// The observe panel: the switch's row across the top, the chosen team's roster 8 below it.
+TEST_F(PtObservedTest, ObservePanelPutsTheSwitchAboveTheRoster) {
+    g_fakePt.teams = {{10, 7}, {12, 9}};
+    Build(7, {20});
+    Build(9, {30});
+    const uint32_t panel = FrameCreate(m_parent, 0x300, 2, PtObserveProc, nullptr, nullptr);
+    const MathVec2 at = {0.0f, 0.0f}, size = {200.0f, 300.0f};
+    FrameSetRect(panel, &at, &size);
+    FrameLayoutRun();
+    auto placed = [](uint32_t frame) {
+        MathVec2 offset{}, extent{};
+        FrameGetPlacement(frame, &offset, &extent, nullptr, nullptr);
+        return std::vector<float>{offset.x, offset.y, extent.x, extent.y};
+    };
+    const uint32_t sw = FrameGetChild(panel, 0), view = FrameGetChild(panel, 1);
+    EXPECT_EQ(placed(sw), (std::vector<float>{0, 276, 200, 24}));
+    EXPECT_EQ(placed(view), (std::vector<float>{0, 0, 200, 268}));
+    EXPECT_EQ(placed(FrameGetChild(sw, 10)), (std::vector<float>{25, 0, 24, 24}));
+    EXPECT_EQ(placed(FrameGetChild(sw, PT_SWITCH_TEAR_OFF)), (std::vector<float>{57, 0, 24, 24}));
 }
 
 }  // namespace
