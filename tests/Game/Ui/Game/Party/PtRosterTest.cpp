@@ -209,4 +209,24 @@ TEST_F(PtRosterTest, PartyEntryPressTargetsTheLeaderThenSelects) {
     }
 }
 
+// An invited party's entry offers itself for selection when the target is one of its
+// players: already at its creation, and when the target changes to one.
+TEST_F(PtRosterTest, PartyEntryFollowsTheTarget) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20, 21});
+    g_fakePt.agentPlayers = {{200, 20}, {210, 21}, {100, 1}};
+    g_fakePt.target = 200;
+    ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
+    const uint32_t roster = Roster(0);
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 7}, {7, 1}}));  // selected while it is being listed
+    uint32_t target = 100;  // a player of the own party
+    FrameBroadcastMsg(0x10000020, &target, nullptr);
+    EXPECT_EQ(Take(), std::vector<Told>{});
+    target = 210;
+    FrameBroadcastMsg(0x10000020, &target, nullptr);
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 7}}));
+    EXPECT_EQ(FrameGetUserData(FrameGetChild(Listed(roster, PT_ROSTER_LIST_INVITES_OUT, 7), 1)), 1u);
+}
+
 }  // namespace
