@@ -225,6 +225,38 @@ TEST_F(PtFrameTest, MembersDoNotSeeTheJoinButtons) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_DECLINE)));
 }
 
+// The leader's buttons stand at the bottom, decline below accept; the invitations fill the
+// rest, all of it for a member, who sees no buttons.
+TEST_F(PtFrameTest, JoinPanelPutsTheButtonsUnderTheInvitations) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Build(OWN_PARTY, {1, 2});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    for (uint32_t leader : {1u, 0u}) {
+        SCOPED_TRACE(leader);
+        ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, leader}));
+        const uint32_t join = FrameCreate(m_parent, 0, 9, PtJoinProc, nullptr, nullptr);
+        const MathVec2 at = {0.0f, 0.0f}, size = {150.0f, 200.0f};
+        FrameSetRect(join, &at, &size);
+        FrameLayoutRun();
+        MathVec2 declineAt{}, declineSize{}, acceptAt{}, acceptSize{}, viewAt{}, viewSize{};
+        FrameGetPlacement(FrameGetChild(join, PT_JOIN_DECLINE), &declineAt, &declineSize, nullptr, nullptr);
+        FrameGetPlacement(FrameGetChild(join, PT_JOIN_ACCEPT), &acceptAt, &acceptSize, nullptr, nullptr);
+        FrameGetPlacement(FrameGetChild(join, PT_JOIN_VIEW), &viewAt, &viewSize, nullptr, nullptr);
+        if (leader) {
+            EXPECT_GT(declineSize.y, 0.0f);
+            EXPECT_EQ(declineAt.y, 0.0f);
+            EXPECT_EQ(acceptAt.y, declineSize.y);
+            EXPECT_EQ(acceptSize.x, 150.0f);
+            EXPECT_EQ(viewAt.y, declineSize.y + acceptSize.y);
+        } else {
+            EXPECT_EQ(viewAt.y, 0.0f);
+        }
+        EXPECT_EQ(viewAt.y + viewSize.y, 200.0f);
+        FrameDestroy(join);
+    }
+}
+
 }  // namespace
 
 namespace {
