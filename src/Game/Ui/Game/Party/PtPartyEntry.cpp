@@ -129,9 +129,12 @@ void AskSelected(uint32_t frame) {
     FrameNotifyParent(frame, PT_ENTRY_NOTIFY_SELECT, &ask, nullptr);
 }
 
-// The tip opens towards the middle of the screen.
-void PlaceTip(uint32_t frame, const FramePlacedMsg& placed) {
-    const MathVec2 centre = {placed.outerW / 2.0f, placed.outerH / 2.0f};
+// The tip opens towards the middle of the screen: placed again whenever the entry moves
+// within its list and just before its tip shows (the list itself may have moved).
+void PlaceTip(uint32_t frame) {
+    MathVec2 size = {};
+    FrameGetPlacement(frame, nullptr, &size, nullptr, nullptr);
+    const MathVec2 centre = {size.x / 2.0f, size.y / 2.0f};
     MathVec2 onScreen = {};
     FrameMapPoint(&onScreen, frame, &centre, 0);
     MathVec2 screen = {};
@@ -213,6 +216,7 @@ void PtPartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             uint32_t index = 0;
             if (player && PartyCliFindPlayer(*partyId, player, &index)) AskSelected(frame);
             FrameSubscribeMsg(frame, NOTE_TARGET);
+            FrameSubscribeMsg(frame, FRAME_MSG_TIP_SHOW);
             PtSubscribeRosterNotifications(frame);
             break;
         }
@@ -220,9 +224,10 @@ void PtPartyEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_MOUSE_DOWN:
             if (p1) Pressed(frame, *(const FrameMouseMsg*)p1);
             return;
-        case FRAME_MSG_PLACED:
-            if (p1) PlaceTip(frame, *(const FramePlacedMsg*)p1);
-            break;
+        case FRAME_MSG_PLACED: PlaceTip(frame); break;
+        case FRAME_MSG_TIP_SHOW:
+            if (p1 && ((const FrameTipShowMsg*)p1)->ownerId == frame) PlaceTip(frame);
+            return;
         case PT_ENTRY_MSG_SELECTED: {
             const PtSelection* selection = (const PtSelection*)p1;
             if (selection->id == EntryParty(frame) && selection->memberType == EntryType(frame))

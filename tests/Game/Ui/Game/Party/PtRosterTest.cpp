@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Game/Ui/Game/Party/PtPartyEntry.h"
 #include "PtUiFixture.h"
@@ -227,6 +231,46 @@ TEST_F(PtRosterTest, PartyEntryFollowsTheTarget) {
     FrameBroadcastMsg(0x10000020, &target, nullptr);
     EXPECT_EQ(Take(), (std::vector<Told>{{8, 7}}));
     EXPECT_EQ(FrameGetUserData(FrameGetChild(Listed(roster, PT_ROSTER_LIST_INVITES_OUT, 7), 1)), 1u);
+}
+
+// The member tip opens beside the entry towards the middle of the screen: to the left of an
+// entry in the right half, to the right of one in the left half.
+TEST_F(PtRosterTest, PartyEntryTipOpensTowardsTheMiddle) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Own({1});
+    Build(7, {20, 21});
+    ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
+    MathVec2 screen{};
+    FrameGetScreenSize(&screen);
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        const uint32_t roster = Roster(0);
+        const MathVec2 at = {right ? screen.x * 0.75f - 50 : screen.x * 0.25f - 50, 100}, size = {100, 200};
+        FrameSetRect(roster, &at, &size);
+        FrameLayoutRun();
+        const uint32_t entry = Listed(roster, PT_ROSTER_LIST_INVITES_OUT, 7);
+        FrTipHover(IFrame::FrameFromId(entry));
+        FrameLayoutRun();
+        const uint32_t tip = FrameGetChild(0, FRAME_CHILD_CODE_TOOLTIP);
+        ASSERT_NE(tip, 0u);
+        // Each frame's left and right edges on the screen.
+        auto edges = [](uint32_t frame) {
+            MathVec2 size{}, left{}, far{};
+            FrameGetPlacement(frame, nullptr, &size, nullptr, nullptr);
+            const MathVec2 origin = {0, 0};
+            FrameMapPoint(&left, frame, &origin, 0);
+            FrameMapPoint(&far, frame, &size, 0);
+            return std::pair<float, float>{left.x, far.x};
+        };
+        const auto tipEdges = edges(tip), entryEdges = edges(entry);
+        EXPECT_GT(entryEdges.second, entryEdges.first);
+        EXPECT_GT(tipEdges.second, tipEdges.first);
+        // The tip is placed at its first measured width; its text may widen it afterwards.
+        if (right) EXPECT_LT(tipEdges.first, entryEdges.first);
+        else EXPECT_GE(tipEdges.first, entryEdges.second - 0.5f);
+        FrTipHover(nullptr);
+        FrameDestroy(roster);
+    }
 }
 
 }  // namespace
