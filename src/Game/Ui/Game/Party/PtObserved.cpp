@@ -32,6 +32,7 @@ constexpr uint32_t PT_SWITCH_TIP_PLACE = 8, PT_SWITCH_TIP_ALIGN = 1;
 constexpr uint32_t PT_STRIP_ROSTER_STYLE = 0x17300;  // compact, the party's name at opacity 0.7
 constexpr uint32_t NOTE_OBSERVED_TEAMS = 0x1000010E;
 constexpr float PT_STRIP_PARTY_WIDTH = 280.0f;
+constexpr float PT_STRIP_GAP = 4.0f;
 
 // One button per team party (child code party id + 1), then the tear-off button; rows of
 // 24 x 24 buttons from the top left. A click on a team's button chooses it; one on the
@@ -164,11 +165,17 @@ public:
                 FrameRequestLayout(m_frame);
                 return;
             }
-            case FRAME_MSG_SIZED: Rebuild(((const FrameSizedMsg*)p1)->clientW); break;
+            case FRAME_MSG_SIZED: {
+                const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+                Rebuild(sized->clientW, sized->clientH);
+                break;
+            }
             case FRAME_MSG_MEASURE: {
                 const FrameMeasureMsg* measure = (const FrameMeasureMsg*)p1;
+                if (!measure || !measure->result) return;
                 const float wanted = PT_STRIP_PARTY_WIDTH * (float)m_list.Parties().size();
-                measure->result->x = wanted < measure->availW ? wanted : measure->availW;
+                const float width = wanted < measure->availW ? wanted : measure->availW;
+                *measure->result = {width, TallestRoster(width)};
                 return;
             }
             default: break;
@@ -177,29 +184,64 @@ public:
     }
 
 private:
-    // The first rosters that fit are shown, created when missing; the others are hidden.
-    void Rebuild(float width) {
+    // The first rosters that fit are shown, created when missing, side by side from the left
+    // in equal widths 4 apart; the others are hidden. A change asks for a new layout, as the
+    // strip's height follows its rosters.
+    void Rebuild(float width, float height) {
         const std::vector<uint32_t>& parties = m_list.Parties();
         const uint32_t shown = IPtObserved::ShownCount(width, (uint32_t)parties.size());
+        const float each = RosterWidth(width, shown);
+        bool changed = false;
         std::vector<uint32_t> used;
         for (uint32_t i = 0; i < shown; ++i) {
             uint32_t partyId = parties[i];
             const uint32_t code = partyId + PT_STRIP_ROSTER_CODE;
             uint32_t roster = FrameGetChild(m_frame, code);
-            if (!roster) roster = FrameCreate(m_frame, PT_STRIP_ROSTER_STYLE, code, PtRosterProc, &partyId, nullptr);
+            if (!roster) {
+                roster = FrameCreate(m_frame, PT_STRIP_ROSTER_STYLE, code, PtRosterProc, &partyId, nullptr);
+                changed = true;
+            }
+            changed |= !FrameIsShown(roster);
             FrameShow(roster, true);
+            const MathVec2 at = {(each + PT_STRIP_GAP) * (float)i, 0.0f}, size = {each, height};
+            FrameSetRect(roster, &at, &size);
             used.push_back(roster);
         }
         for (uint32_t roster : m_rosters) {
             bool inUse = false;
             for (uint32_t kept : used) inUse |= roster == kept;
-            if (!inUse && FrameIsValid(roster)) FrameShow(roster, false);
+            if (!inUse && FrameIsValid(roster) && FrameIsShown(roster)) {
+                FrameShow(roster, false);
+                changed = true;
+            }
         }
         for (uint32_t roster : used) {
             bool known = false;
             for (uint32_t old : m_rosters) known |= roster == old;
             if (!known) m_rosters.push_back(roster);
         }
+        if (changed) FrameRequestLayout(m_frame);
+    }
+
+    static float RosterWidth(float width, uint32_t shown) {
+        if (!shown) return 0.0f;
+        return std::max((width - PT_STRIP_GAP * (float)(shown - 1)) / (float)shown, 0.0f);
+    }
+
+    // The highest of the rosters the strip shows at that width.
+    float TallestRoster(float width) const {
+        const std::vector<uint32_t>& parties = m_list.Parties();
+        const uint32_t shown = IPtObserved::ShownCount(width, (uint32_t)parties.size());
+        const MathVec2 limit = {RosterWidth(width, shown), 0.0f};
+        float tallest = 0.0f;
+        for (uint32_t i = 0; i < shown; ++i) {
+            const uint32_t roster = FrameGetChild(m_frame, parties[i] + PT_STRIP_ROSTER_CODE);
+            if (!roster) continue;
+            MathVec2 desired{};
+            FrameGetDesiredSize(&desired, roster, &limit);
+            tallest = std::max(tallest, desired.y);
+        }
+        return tallest;
     }
 
     uint32_t m_frame;

@@ -205,4 +205,41 @@ TEST_F(PtObservedTest, ObservePanelPutsTheSwitchAboveTheRoster) {
     EXPECT_EQ(placed(FrameGetChild(sw, PT_SWITCH_TEAR_OFF)), (std::vector<float>{57, 0, 24, 24}));
 }
 
+// The strip shows as many rosters as started 220 units of its width allow, side by side in
+// equal widths 4 apart, and hides the others.
+TEST_F(PtObservedTest, StripPutsItsRostersSideBySide) {
+    g_fakePt.teams = {{10, 7}, {11, 8}, {12, 9}};
+    for (uint32_t party : {7u, 8u, 9u}) Build(party, {party * 10});
+    const uint32_t strip = FrameCreate(m_parent, 0x300, 0, PtObservedPartiesProc, nullptr, nullptr);
+    const uint32_t keys[] = {10, 11, 12};
+    struct {
+        uint32_t count;
+        const uint32_t* keys;
+    } teams = {3, keys};
+    FrameBroadcastMsg(0x1000010E, &teams, nullptr);
+    struct Case {
+        float width;
+        std::vector<std::vector<float>> rosters;  // {x, width} of each shown roster, in order
+    };
+    const Case cases[] = {
+        {500, {{0, 164}, {168, 164}, {336, 164}}},
+        {440, {{0, 218}, {222, 218}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const MathVec2 at = {0, 0}, size = {c.width, 100};
+        FrameSetRect(strip, &at, &size);
+        FrameLayoutRun();
+        std::vector<std::vector<float>> shown;
+        for (uint32_t party : {7u, 8u, 9u}) {
+            const uint32_t roster = FrameGetChild(strip, party + PT_STRIP_ROSTER_CODE);
+            if (!roster || !FrameIsShown(roster)) continue;
+            MathVec2 offset{}, extent{};
+            FrameGetPlacement(roster, &offset, &extent, nullptr, nullptr);
+            shown.push_back({offset.x, extent.x});
+        }
+        EXPECT_EQ(shown, c.rosters);
+    }
+}
+
 }  // namespace
