@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Base/Rtl/Array.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -269,6 +272,39 @@ TEST_F(PtRosterTest, PartyEntryTipOpensTowardsTheMiddle) {
         if (right) EXPECT_LT(tipEdges.first, entryEdges.first);
         else EXPECT_GE(tipEdges.first, entryEdges.second - 0.5f);
         FrTipHover(nullptr);
+        FrameDestroy(roster);
+    }
+}
+
+// With the title style a roster names its party above the members, dimmed with style
+// 0x4000; without it there is no title. The entries follow the roster's enabled state.
+TEST_F(PtRosterTest, TitleAndEnabledState) {
+    Own({1});
+    Build(7, {20});
+    g_fakePt.partyNames = {{7, u"Red"}};
+    struct Case {
+        uint32_t style;
+        bool title;
+        float opacity;
+    };
+    const Case cases[] = {{PT_ROSTER_STYLE_TITLE, true, 1.0f}, {PT_ROSTER_STYLE_TITLE | 0x4000, true, 0.7f}, {0, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const uint32_t roster = Roster(7, c.style);
+        const uint32_t title = FrameGetChild(roster, PT_ROSTER_TITLE);
+        EXPECT_EQ(title != 0, c.title);
+        if (title) {
+            Array<char16_t> coded;
+            CtlTextGetCodedText(title, &coded);
+            EXPECT_EQ(CallLogUtf8(coded.Ptr()), "Red");
+            EXPECT_FLOAT_EQ(FrameGetOpacity(title), c.opacity);
+        }
+        const uint32_t entry = Listed(roster, PT_ROSTER_LIST_PLAYERS, 20);
+        ASSERT_NE(entry, 0u);
+        FrameEnable(roster, false);
+        EXPECT_FALSE(FrameIsEnabled(entry));
+        FrameEnable(roster, true);
+        EXPECT_TRUE(FrameIsEnabled(entry));
         FrameDestroy(roster);
     }
 }
