@@ -13,7 +13,9 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Gr/GrTransform.h"
 #include "Game/Const/ConstColor.h"
 #include "Game/Const/ConstGuild.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -186,8 +188,20 @@ private:
                                  request.layer, request.outModel);
             return;
         }
-        if (m_material)
-            FrameContentAddMaterial(m_frame, &rect, m_material, {1.0f, 1.0f}, {0.0f, 0.0f}, request.layer, nullptr);
+        if (m_material) {
+            HGrModel model = nullptr;
+            FrameContentAddMaterial(m_frame, &rect, m_material, {1.0f, 1.0f}, {0.0f, 0.0f}, request.layer, &model);
+            if (model) {
+                // The emblem stands upright on the button: its texture turned a quarter.
+                static constexpr float ROWS[3][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}};
+                GrTransformPush(GR_TRANSFORM_TEXTURE);
+                GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+                GrTransformMultiply(GR_TRANSFORM_TEXTURE, ROWS[0], ROWS[1], ROWS[2]);
+                GrModelSetMatrix(model, 0);
+                GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+                HandleClose(HandleOf(model));
+            }
+        }
         uint32_t image = IMAGE_PLAIN;
         if (checked) image = IMAGE_CHECKED;
         else if (FrameTestStyles(m_frame, PT_OBSERVE_STYLE_SWITCH_LOOK)) image = hover ? IMAGE_HOVER : IMAGE_PLAIN;

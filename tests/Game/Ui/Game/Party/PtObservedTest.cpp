@@ -187,10 +187,12 @@ TEST_F(PtObservedTest, SwitchClicksChooseAndTearOff) {
 // The observe panel: the switch's row across the top, the chosen team's roster 8 below it.
 TEST_F(PtObservedTest, ObservePanelPutsTheSwitchAboveTheRoster) {
     g_fakePt.teams = {{10, 7}, {12, 9}};
+    g_fakePt.capes = {{9, {0, 0, 0, 0, 0, 3, 0}}};
     Build(7, {20});
     Build(9, {30});
     const uint32_t panel = FrameCreate(m_parent, 0x300, 2, PtObserveProc, nullptr, nullptr);
-    const MathVec2 at = {0.0f, 0.0f}, size = {200.0f, 300.0f};
+    const MathVec2 at = {0.0f, 0.0f}, size = {200.0f, 300.0f}, whole = {400.0f, 400.0f};
+    FrameSetRect(m_parent, &at, &whole);
     FrameSetRect(panel, &at, &size);
     FrameLayoutRun();
     auto placed = [](uint32_t frame) {
@@ -203,6 +205,7 @@ TEST_F(PtObservedTest, ObservePanelPutsTheSwitchAboveTheRoster) {
     EXPECT_EQ(placed(view), (std::vector<float>{0, 0, 200, 268}));
     EXPECT_EQ(placed(FrameGetChild(sw, 10)), (std::vector<float>{25, 0, 24, 24}));
     EXPECT_EQ(placed(FrameGetChild(sw, PT_SWITCH_TEAR_OFF)), (std::vector<float>{57, 0, 24, 24}));
+    m_driver.Run(50);  // the buttons draw: the team colours, an emblem, the tear-off art
 }
 
 // The strip shows as many rosters as started 220 units of its width allow, side by side in
