@@ -88,7 +88,8 @@ private:
                 FrameCreate(m_frame, PT_SWITCH_BUTTON_STYLE, partyId + 1, PtObserveButtonProc, nullptr, nullptr);
             FrameSendMsg(button, PT_OBSERVE_BUTTON_MSG_SET_PARTY, (void*)(uintptr_t)partyId, nullptr);
             const char16_t* title = PtGetPartyTitle(partyId);
-            if (title && title[0]) FrameSetTip(button, 0, UiTipProc, title, StrBytes(title));
+            // The title is the server's name of the team: shown as it stands.
+            if (title && title[0]) FrameSetTip(button, UI_TIP_STYLE_QUOTED, UiTipProc, title, StrBytes(title));
             FrameSetTipPlacement(button, PT_SWITCH_TIP_PLACE, PT_SWITCH_TIP_ALIGN, &noOffset);
             m_buttons.push_back(button);
         }

@@ -5,6 +5,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
@@ -45,18 +46,23 @@ constexpr uint32_t PT_TIP_TOWARDS_LEFT = FRAME_TIP_TOP | FRAME_TIP_LEFT;    // 1
 constexpr uint32_t PT_TIP_TOWARDS_RIGHT = FRAME_TIP_TOP | FRAME_TIP_RIGHT;  // 12
 
 // One member line: its profession text and its name, or text 704 for a member without one.
-// A literal name (from a party row) goes in as text; a coded one as it is.
+// A literal name is the server's (a player's or a henchman's): the tip reads its text as
+// markup, so the name goes in quoted and shows as the characters it is. A coded name goes
+// in as it is.
 void AppendMember(Array<char16_t>* tip, uint32_t textId, uint32_t agent, const char16_t* plainName,
                   const char16_t* codedName) {
     Array<char16_t> profession;
     TextAppendCoded(&profession, IPtSearch::ReadAgentProfessionText(agent));
-    if (plainName && plainName[0])
-        TextAppendCoded(tip, TextCodeFormat(textId, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_STR1, plainName,
-                                            TEXT_PARAM_END));
-    else if (codedName && codedName[0])
+    if (plainName && plainName[0]) {
+        Array<char16_t> quoted;
+        CtlTextMlAppendQuoted(&quoted, plainName);
+        quoted.Add(0);
+        TextAppendCoded(tip, TextCodeFormat(textId, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_STR1,
+                                            quoted.Ptr(), TEXT_PARAM_END));
+    } else if (codedName && codedName[0]) {
         TextAppendCoded(tip, TextCodeFormat(textId, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_CODED2,
                                             codedName, TEXT_PARAM_END));
-    else {
+    } else {
         Array<char16_t> noName;
         TextCodeToBuffer(&noName, TEXT_NO_NAME);
         TextAppendCoded(tip, TextCodeFormat(textId, TEXT_PARAM_CODED1, profession.Ptr(), TEXT_PARAM_CODED2,

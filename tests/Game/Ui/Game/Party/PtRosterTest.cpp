@@ -149,8 +149,9 @@ TEST_F(PtRosterTest, PartyEntryCountsFromTwoMembers) {
 
 namespace {
 
-// The tip lists each player with the heroes it owns, then the henchmen, one a line; a
-// member without a name reads text 704. A party of one has neither count nor tip.
+// The tip lists each player with the heroes it owns, then the henchmen, one a line; the
+// server's names are quoted, so that the tip's markup shows them as they stand, and a member
+// without a name reads text 704. A party of one has neither count nor tip.
 TEST_F(PtRosterTest, PartyEntryTipListsPlayersHeroesAndHenchmen) {
     g_fakePt.map = MISSION_MAP_OUTPOST;
     Own({1});
@@ -167,8 +168,8 @@ TEST_F(PtRosterTest, PartyEntryTipListsPlayersHeroesAndHenchmen) {
     ASSERT_TRUE(m_conn.Receive(0x1bf, {7u, 50u, u"Hench", 0u, 0u}));
     EXPECT_TRUE(FrameIsTipActive(entry));
     EXPECT_EQ(CallLogUtf8(PtPartyEntryTipText(7)),
-              "text:1 + text:1222 text:1 prof:120/0/0 Ann <b> + text:2 + text:50540 text:1 prof:301/0/0 Koss"
-              " + text:2 + text:1222 text:1 prof:0/0/0 text:704 + text:2 + text:1222 text:1 prof:50/0/0 Hench");
+              "text:1 + text:1222 text:1 prof:120/0/0 <quote=7>Ann <b> + text:2 + text:50540 text:1 prof:301/0/0 Koss"
+              " + text:2 + text:1222 text:1 prof:0/0/0 text:704 + text:2 + text:1222 text:1 prof:50/0/0 <quote=5>Hench");
     ASSERT_TRUE(m_conn.Receive(0x1c0, {7u, 50u}));
     ASSERT_TRUE(m_conn.Receive(0x1c3, {7u, 20u, 301u}));
     ASSERT_TRUE(m_conn.Receive(0x1d0, {7u, 21u}));
