@@ -46,6 +46,7 @@ uint32_t CharCliHeroSendMessage1f(uint32_t hero) {
     return 0;
 }
 const char16_t* CharCliPlayerGetName(uint32_t playerId) { return Name(g_fakePt.names, playerId); }
+const char16_t* CharCliPlayerGetPlainName(uint32_t playerId) { return Name(g_fakePt.names, playerId); }
 uint32_t CharCliGetOwnByteValue() { return g_fakePt.hardModeUnlocked; }
 const char16_t* CharCliAgentGetName(uint32_t agent) { return Name(g_fakePt.names, agent); }
 const char16_t* MissionCliGetPartyDisplayName(uint32_t partyId) { return Name(g_fakePt.partyNames, partyId); }
@@ -59,6 +60,10 @@ uint32_t NetGameClientGetTerritory() { return g_fakePt.territory; }
 uint32_t AvSelectGetTarget() { return g_fakePt.target; }
 bool MissionCliIsObserver() { return g_fakePt.observer; }
 uint32_t MissionCliGetPartyTeamColor(uint32_t) { return g_fakePt.teamColor; }
+const uint32_t* MissionCliGetPartyGuildCape(uint32_t partyId) {
+    auto found = g_fakePt.capes.find(partyId);
+    return found == g_fakePt.capes.end() ? nullptr : found->second.data();
+}
 bool CharCliFindAgentInfo(uint32_t agent, CharCliPetInfo* out) {
     if (!g_fakePt.ownAgents.count(agent)) return false;
     *out = {};

@@ -4,6 +4,7 @@
 // "CharCliHeroSendMessage1f(hero)".
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -17,7 +18,7 @@ struct FakePtNeighbourKnobs {
     std::set<uint32_t> ownAgents;                      // CharCliFindAgentInfo, CharCliAgentInfoEnum (in order)
     std::map<uint32_t, uint32_t> displayFlags;         // CharCliGetAgentDisplay: the row's flags; none: null
     std::map<uint32_t, uint32_t> heroes;               // CharCliHeroFind: agent -> hero id
-    std::map<uint32_t, std::u16string> names;          // CharCliPlayerGetName (player) and CharCliAgentGetName (agent)
+    std::map<uint32_t, std::u16string> names;          // CharCliPlayerGet(Plain)Name (player), CharCliAgentGetName (agent)
     std::map<uint32_t, std::u16string> partyNames;     // MissionCliGetPartyDisplayName
     std::map<uint32_t, uint32_t> ratings;              // MissionCliGetPartyRating
     uint32_t localPlayer = 0;                          // MissionCliGetPlayerId
@@ -26,6 +27,7 @@ struct FakePtNeighbourKnobs {
     uint32_t target = 0;                               // AvSelectGetTarget
     bool observer = false;                             // MissionCliIsObserver
     uint32_t teamColor = 0;                            // MissionCliGetPartyTeamColor, every party
+    std::map<uint32_t, std::array<uint32_t, 7>> capes; // MissionCliGetPartyGuildCape; none: null
     std::vector<std::pair<uint32_t, uint32_t>> teams;  // {team key, party id (0: none)} in order
     uint32_t observerPosts = 0;                        // CharCliObserverGet calls
     uint32_t activeHeroes = 0;                         // CharCliHeroCount

@@ -46,10 +46,18 @@ UiTip* Create(const FrameMsgHdr* hdr, const void* createParam) {
     return tip;
 }
 
-uint32_t CreateText(uint32_t frameId) {
+uint32_t CreateText(uint32_t frameId, uint32_t style) {
     uint32_t text = FrameCreate(frameId, UI_TIP_TEXT_STYLE, UI_TIP_TEXT_CHILD, CtlTextMlProc, nullptr, nullptr);
     FrameSetMouseFlags(text, 0, 0xFFFFFFFF);
+    if (style & UI_TIP_STYLE_QUOTED) FrameSendMsg(text, CTL_TEXTML_MSG_SET_FILTER, (void*)(uintptr_t)1, nullptr);
     return text;
+}
+
+// A quoted tip's display text, as it arrives, is shown as its characters.
+void Quote(const FrameMsgHdr* hdr, const FrameNotifyMsg* note) {
+    if ((hdr->style & UI_TIP_STYLE_QUOTED) && note && note->childCode == UI_TIP_TEXT_CHILD &&
+        note->notifyId == CTL_TEXTML_NOTIFY_FILTER && note->p2)
+        CtlTextMlQuoteDisplay((Array<char16_t>*)note->p2);
 }
 
 void Measure(const FrameMsgHdr* hdr, const FrameMeasureMsg* m) {
@@ -75,9 +83,10 @@ void UiTipProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CREATE: {
             const char16_t* text = p1 ? *(const char16_t* const*)p1 : nullptr;
             Create(hdr, text);
-            SetText(CreateText(hdr->frameId), text, hdr->style & UI_TIP_STYLE_PLAIN);
+            SetText(CreateText(hdr->frameId, hdr->style), text, hdr->style & UI_TIP_STYLE_PLAIN);
             break;
         }
+        case FRAME_MSG_NOTIFY: Quote(hdr, (const FrameNotifyMsg*)p1); break;
         case FRAME_MSG_MEASURE: Measure(hdr, (const FrameMeasureMsg*)p1); return;
         case FRAME_MSG_DESTROY: Destroy(hdr); break;
         default: break;
@@ -94,7 +103,7 @@ void UiTipFactoryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             ASSERT_TEXT(param->factory, "createParam.factory");
             tip->source = param->factory(param);
             ASSERT_TEXT(tip->source, "source");
-            CreateText(hdr->frameId);
+            CreateText(hdr->frameId, hdr->style);
             ShowSourceText(tip);
             Array<uint32_t> codes;
             tip->source->GetMessages(&codes);
@@ -103,6 +112,10 @@ void UiTipFactoryProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case FRAME_MSG_MEASURE: Measure(hdr, (const FrameMeasureMsg*)p1); return;
         case FRAME_MSG_DESTROY: Destroy(hdr); break;
+        case FRAME_MSG_NOTIFY:
+            Quote(hdr, (const FrameNotifyMsg*)p1);
+            if (UiTip* tip = Get(hdr); tip && tip->source && tip->source->OnMessage(hdr, p1, p2)) ShowSourceText(tip);
+            break;
         default:
             if (UiTip* tip = Get(hdr); tip && tip->source && tip->source->OnMessage(hdr, p1, p2)) ShowSourceText(tip);
             break;

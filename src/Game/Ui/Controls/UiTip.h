@@ -22,6 +22,9 @@ void UiTipFactoryProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 constexpr uint32_t UI_TIP_STYLE_NARROW = 0x1000;  // 200 units
 constexpr uint32_t UI_TIP_STYLE_WIDE = 0x2000;    // 600 units; otherwise 400
 constexpr uint32_t UI_TIP_STYLE_PLAIN = 0x4000;   // UiTipProc's parameter is literal text
+// The coded text resolves to outside text as a whole (a party's name from the server): its
+// display text is shown as it stands, never read as markup.
+constexpr uint32_t UI_TIP_STYLE_QUOTED = 0x8000;
 constexpr float UI_TIP_WIDTH_NARROW = 200.0f, UI_TIP_WIDTH_WIDE = 600.0f, UI_TIP_WIDTH = 400.0f;
 
 // What a factory returns; the tip owns it from the tip's creation to its destruction.

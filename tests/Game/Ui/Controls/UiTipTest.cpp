@@ -131,6 +131,29 @@ TEST(UiTip, PlainTipNeverReadsMarkup) {
     FrameDestroy(tip);
 }
 
+// A quoted tip shows the display text of outside text as its characters: the anchor a name
+// carries reaches the markup reader quoted.
+TEST(UiTip, QuotedTipNeverReadsMarkupOfItsResolvedText) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    // Text 1234 with the literal parameter, as the text service writes it.
+    std::u16string coded = Coded(1234);
+    coded.pop_back();
+    coded += (char16_t)(WORD_VALUE_BASE + TEXT_PARAM_STR1);
+    coded += u"<a=1>Bob</a>";
+    coded += {TERM_INTERMEDIATE, TERM_FINAL};
+    for (uint32_t style : {0u, UI_TIP_STYLE_QUOTED}) {
+        SCOPED_TRACE(style);
+        uint32_t tip = FrameCreate(0, style, 0, UiTipProc, (void*)coded.c_str(), nullptr);
+        FakeTextDeliverAll();
+        // The markup reader takes a quoted run as its characters.
+        const std::u16string shown = Shown(tip);
+        EXPECT_EQ(shown.rfind(u"<quote=", 0) == 0, style != 0) << std::string(shown.begin(), shown.end());
+        EXPECT_NE(shown.find(u"<a=1>Bob</a>"), std::u16string::npos);
+        FrameDestroy(tip);
+    }
+}
+
 // A factory tip fetches again when its source says so; a source that answers 0 keeps its
 // first text; a source with no codes still hears the tip's own messages; the source dies
 // with the tip.

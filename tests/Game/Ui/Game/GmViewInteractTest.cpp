@@ -502,3 +502,27 @@ TEST(GmViewInteract, ATargetChangeShowsTheTradeButtonForATradingPartner) {
         }
     }
 }
+
+// A window's selection of a player (a party entry's press, {select flags, player id}) acts on
+// that player's agent as a click on it would; a player id past the table is dropped.
+TEST(GmViewInteract, SelectingAPlayerActsOnItsAgent) {
+    constexpr uint32_t UI_MSG_GAME_SELECT_PLAYER = 0x100000b4;
+    struct Case {
+        uint32_t flags, player;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {6, 5, {"AvSelectSetManual(20)"}},
+        {3, 5, {"AvSelectSetManual(20)", "Approach(20)"}},
+        {6, 0x10000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.player);
+        View v;
+        v.Target(219, 1);
+        g_fakeGmView.playerAgent = TARGET;
+        uint32_t select[2] = {c.flags, c.player};
+        FrameBroadcastMsg(UI_MSG_GAME_SELECT_PLAYER, select, nullptr);
+        EXPECT_EQ(Sent(), c.want);
+    }
+}

@@ -226,8 +226,12 @@ void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         }
         case PT_FRAME_MSG_SHOW_MINIONS:
-            if (uint32_t view = FrameGetChild(frame, PT_FRAME_CHILD_ROSTER_VIEW))
+            if (uint32_t view = FrameGetChild(frame, PT_FRAME_CHILD_ROSTER_VIEW)) {
                 FrameSendMsg(view, PT_ROSTER_MSG_SHOW_MINIONS, p1, nullptr);
+            } else if (uint32_t formation = FrameGetChild(frame, PT_FRAME_CHILD_FORMATION)) {
+                uint32_t ask[2] = {PT_ROSTER_MSG_SHOW_MINIONS, (uint32_t)(uintptr_t)p1};
+                FrameSendMsg(formation, PT_FORMATION_MSG_TO_ROSTER, ask, nullptr);
+            }
             return;
         case PT_FRAME_MSG_MISSION:
             FrameSendMsg(FrameGetChild(frame, PT_FRAME_CHILD_FORMATION), PT_FORMATION_MSG_MISSION, p1, nullptr);

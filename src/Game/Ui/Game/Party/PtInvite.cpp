@@ -34,7 +34,9 @@ constexpr float PT_ADD_SIDE = 22.0f;
 constexpr uint32_t TEXT_ADD_TIP = 68602;
 constexpr uint32_t TEXT_NO_NAME = 704;
 
-HFrameImageList s_addImageList;
+constexpr uint32_t PT_HIGHLIGHT_ART = 152636;  // one 32 x 32 image
+
+HFrameImageList s_addImageList, s_highlightImageList;
 
 class CPtInvite {
 public:
@@ -179,8 +181,13 @@ void PtAddButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_LOAD:
             s_addImageList = UiArtCreateImageList(0, 0, PT_ADD_ART, {22, 22}, {256, 64}, PT_ADD_IMAGES);
+            s_highlightImageList = UiArtCreateImageList(0, 0, PT_HIGHLIGHT_ART, {32, 32}, {32, 32}, 1);
             break;
-        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_addImageList); break;
+        case FRAME_MSG_CLASS_UNLOAD:
+            UiArtReleaseImageList(&s_addImageList);
+            UiArtReleaseImageList(&s_highlightImageList);
+            break;
+        case FRAME_MSG_MOUSE_FOCUS: FrameInvalidate(frame); break;
         case FRAME_MSG_CREATE: {
             const char16_t* tip = TextCode(TEXT_ADD_TIP);
             FrameSetTip(frame, 0, UiTipProc, tip, StrBytes(tip));
@@ -198,6 +205,9 @@ void PtAddButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                                    : CtlGetMsg88(frame)   ? PT_ADD_IMAGE_PUSHED
                                                           : PT_ADD_IMAGE;
             FrameContentAddImage(frame, &request->rect, s_addImageList, image, request->layer, request->outModel);
+            // The highlight under the mouse while the button can be pressed.
+            if (FrameIsEnabled(frame) && FrameHasMouseFocus(frame) && s_highlightImageList)
+                FrameContentAddImage(frame, &request->rect, s_highlightImageList, 0, request->layer, nullptr);
             return;
         }
         default: break;

@@ -1,9 +1,12 @@
 #include "Game/Ui/Game/Party/PtJoin.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Party/Cli/PartyCli.h"
@@ -19,6 +22,7 @@ constexpr uint32_t PT_JOIN_VIEW_STYLE = 0x20200;
 constexpr uint32_t TEXT_ACCEPT = 1219, TEXT_DECLINE = 1220;
 constexpr uint32_t NOTE_LEADER = 0x10000122;
 constexpr uint32_t PT_BUTTON_NOTIFY_CLICK = 7;
+constexpr float PT_JOIN_BUTTON_MIN_WIDTH = 100.0f;
 
 // The invitation the roster has selected; 0 for none.
 uint32_t SelectedParty(uint32_t frame) {
@@ -33,11 +37,34 @@ uint32_t SelectedParty(uint32_t frame) {
 void Refresh(uint32_t frame) {
     const bool leader = PartyCliIsLeader();
     const bool selected = leader && SelectedParty(frame) != 0;
+    bool changed = false;
     for (uint32_t code : {PT_JOIN_ACCEPT, PT_JOIN_DECLINE}) {
         const uint32_t button = FrameGetChild(frame, code);
+        changed |= FrameIsShown(button) != leader;
         FrameShow(button, leader);
         FrameEnable(button, selected);
     }
+    if (changed) FrameRequestLayout(frame);
+}
+
+// The shown buttons stack from the bottom, decline below accept, each as high as it wants
+// (measured at least 100 wide); the invitations' view fills what stays above them. Gives
+// the height the buttons take, and places them unless only measuring.
+float StackButtons(uint32_t frame, float w, bool place) {
+    float bottom = 0.0f;
+    const MathVec2 limit = {std::max(w, PT_JOIN_BUTTON_MIN_WIDTH), 0.0f};
+    for (uint32_t code : {PT_JOIN_DECLINE, PT_JOIN_ACCEPT}) {
+        const uint32_t button = FrameGetChild(frame, code);
+        if (!button || !FrameIsShown(button)) continue;
+        MathVec2 desired{};
+        FrameGetDesiredSize(&desired, button, &limit);
+        if (place) {
+            const MathVec2 at = {0.0f, bottom}, size = {w, desired.y};
+            FrameSetRect(button, &at, &size);
+        }
+        bottom += desired.y;
+    }
+    return bottom;
 }
 
 void Answer(uint32_t frame, bool accept) {
@@ -84,6 +111,24 @@ void PtJoinProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         }
         case NOTE_LEADER: Refresh(frame); return;
+        case FRAME_MSG_SIZED: {
+            const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+            const float bottom = StackButtons(frame, sized->clientW, true);
+            if (const uint32_t view = FrameGetChild(frame, PT_JOIN_VIEW)) {
+                const MathVec2 at = {0.0f, bottom}, size = {sized->clientW, std::max(sized->clientH - bottom, 0.0f)};
+                FrameSetRect(view, &at, &size);
+            }
+            return;
+        }
+        case FRAME_MSG_MEASURE: {
+            const FrameMeasureMsg* measure = (const FrameMeasureMsg*)p1;
+            if (!measure || !measure->result) return;
+            MathVec2 view{};
+            const MathVec2 limit = {measure->availW, 0.0f};
+            if (const uint32_t child = FrameGetChild(frame, PT_JOIN_VIEW)) FrameGetDesiredSize(&view, child, &limit);
+            *measure->result = {measure->availW, StackButtons(frame, measure->availW, false) + view.y};
+            return;
+        }
         default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -42,3 +42,42 @@ bool IPtObserved::CList::Update(uint32_t count, const uint32_t* teamKeys, bool h
     m_parties = std::move(parties);
     return true;
 }
+
+namespace {
+
+constexpr float SWITCH_GAP = 1.0f, SWITCH_GAP_TEAR_OFF = 8.0f, SWITCH_ROW_STEP = 25.0f;
+
+// The measuring and the placing share one walk, so that the measured size holds the rows
+// exactly as they are placed.
+template <typename Place>
+uint32_t WalkSwitch(const std::vector<uint32_t>& tearOff, float width, Place place) {
+    using IPtObserved::SWITCH_BUTTON_SIDE;
+    float x = 0.0f;
+    uint32_t row = 0;
+    for (size_t i = 0; i < tearOff.size(); ++i) {
+        place(x, row);
+        if (i + 1 == tearOff.size()) break;
+        x += SWITCH_BUTTON_SIDE + (tearOff[i + 1] ? SWITCH_GAP_TEAR_OFF : SWITCH_GAP);
+        if (width > 0.0f && x > width - SWITCH_BUTTON_SIDE) x = 0.0f, ++row;
+    }
+    return row + 1;
+}
+
+}  // namespace
+
+std::vector<MathVec2> IPtObserved::SwitchPlaces(const std::vector<uint32_t>& tearOff, float width, float height) {
+    std::vector<MathVec2> places;
+    WalkSwitch(tearOff, width, [&](float x, uint32_t row) {
+        places.push_back({x, height - SWITCH_BUTTON_SIDE - SWITCH_ROW_STEP * (float)row});
+    });
+    return places;
+}
+
+MathVec2 IPtObserved::SwitchSize(const std::vector<uint32_t>& tearOff, float width) {
+    if (tearOff.empty()) return {0.0f, 0.0f};
+    float widest = 0.0f;
+    const uint32_t rows = WalkSwitch(tearOff, width, [&](float x, uint32_t) {
+        if (x + SWITCH_BUTTON_SIDE > widest) widest = x + SWITCH_BUTTON_SIDE;
+    });
+    return {widest, SWITCH_BUTTON_SIDE + SWITCH_ROW_STEP * (float)(rows - 1)};
+}

@@ -7,6 +7,9 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
@@ -30,6 +33,13 @@ constexpr uint32_t PT_ROSTER_ENTRY_STYLE_MASK = 0x7FFF;
 constexpr uint32_t TEXT_HEADER_OTHER_AGENTS = 56559;
 constexpr float PT_ROSTER_GAP = 2.0f;
 constexpr float PT_ROSTER_TITLE_NARROWER = 8.0f;
+constexpr uint32_t PT_ROSTER_STYLE_DIM = 0x4000;  // the title at opacity 0.7
+constexpr float PT_ROSTER_DIM_OPACITY = 0.7f;
+constexpr uint32_t PT_ROSTER_MOUSE_ENABLED = 17;
+// The lists whose mouse flags follow the roster's enabled state.
+constexpr uint32_t PT_ROSTER_ENABLED_LISTS[] = {PT_ROSTER_LIST_PLAYERS,    PT_ROSTER_LIST_HENCHMEN,
+                                                PT_ROSTER_LIST_INVITES_IN, PT_ROSTER_LIST_OWN_AGENTS,
+                                                PT_ROSTER_LIST_OTHER_AGENTS, PT_ROSTER_LIST_INVITES_OUT};
 constexpr uint32_t TEXT_HEADER_OWN_AGENTS = 51862;
 
 enum : uint32_t {
@@ -70,6 +80,7 @@ private:
     void Build();
     float Stack(float w, float h, bool place) const;
     void CreateList(uint32_t code);
+    void Enable(bool enabled);
     void CreateHeader(uint32_t code, uint32_t list, uint32_t text);
     void Note(uint32_t code, const void* payload);
 
@@ -124,6 +135,29 @@ float CPtRoster::Stack(float w, float h, bool place) const {
     return h - offset;
 }
 
+// The roster, its lists, their entries and the title follow the enabled state.
+void CPtRoster::Enable(bool enabled) {
+    auto mouse = [enabled](uint32_t frame) {
+        if (enabled) FrameSetMouseFlags(frame, PT_ROSTER_MOUSE_ENABLED, 0);
+        else FrameSetMouseFlags(frame, 0, 0xFFFFFFFFu);
+    };
+    mouse(m_frame);
+    for (uint32_t code : PT_ROSTER_ENABLED_LISTS) {
+        const uint32_t listFrame = List(code);
+        if (!listFrame) continue;
+        mouse(listFrame);
+        uint32_t entry = 0, entryCode = 0;
+        CtlFrameListGetItem(listFrame, CTL_FRAME_LIST_FIRST, 0, &entry, &entryCode);
+        while (entry) {
+            FrameEnable(entry, enabled);
+            const uint32_t after = entryCode;
+            entry = 0;
+            CtlFrameListGetItem(listFrame, CTL_FRAME_LIST_AFTER, after, &entry, &entryCode);
+        }
+    }
+    if (const uint32_t title = FrameGetChild(m_frame, PT_ROSTER_TITLE)) FrameEnable(title, enabled);
+}
+
 void CPtRoster::CreateList(uint32_t code) {
     FrameCreate(m_frame, PT_ROSTER_LIST_STYLE, code, CtlFrameListProc, nullptr, nullptr);
 }
@@ -141,6 +175,12 @@ void CPtRoster::CreateHeader(uint32_t code, uint32_t list, uint32_t text) {
 
 void CPtRoster::Build() {
     const bool incoming = IncomingOnly();
+    // The party's title is the server's text: a static text shows it, never read as markup.
+    if (FrameTestStyles(m_frame, PT_ROSTER_STYLE_TITLE)) {
+        const uint32_t title = FrameCreate(m_frame, 0, PT_ROSTER_TITLE, CtlTextProc, nullptr, nullptr);
+        CtlTextSetCodedText(title, PtGetPartyTitle(m_partyId));
+        if (FrameTestStyles(m_frame, PT_ROSTER_STYLE_DIM)) FrameSetOpacity(title, PT_ROSTER_DIM_OPACITY);
+    }
     if (!incoming) {
         CreateList(PT_ROSTER_LIST_PLAYERS);
         CreateList(PT_ROSTER_LIST_HENCHMEN);
@@ -385,6 +425,7 @@ bool CPtRoster::SelectIncoming() {
 void CPtRoster::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: Build(); return;
+        case FRAME_MSG_ENABLE: Enable(p1 != nullptr); break;
         case FRAME_MSG_SIZED: {
             const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
             Stack(sized->clientW, sized->clientH, true);

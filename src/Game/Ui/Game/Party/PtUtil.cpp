@@ -104,7 +104,9 @@ const char16_t* PtGetPartyTitle(uint32_t partyId) {
     if (!name) name = u"";
     const uint32_t rating = MissionCliGetPartyRating(partyId);
     if (!rating) return name;
-    return TextCodeFormat(TEXT_PARTY_RATING, TEXT_PARAM_NUM1, rating, TEXT_PARAM_STR1, name, TEXT_PARAM_END);
+    // The display name is coded text: it nests as such, never as literal characters.
+    if (!name[0]) return TextCodeFormat(TEXT_PARTY_RATING, TEXT_PARAM_NUM1, rating, TEXT_PARAM_STR1, u"", TEXT_PARAM_END);
+    return TextCodeFormat(TEXT_PARTY_RATING, TEXT_PARAM_NUM1, rating, TEXT_PARAM_CODED1, name, TEXT_PARAM_END);
 }
 
 bool PtCanInviteAgent(uint32_t agentId, uint32_t* playerId) {

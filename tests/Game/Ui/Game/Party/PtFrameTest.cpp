@@ -18,9 +18,11 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Text/Text.h"
 #include "PtUiFixture.h"
+#include "support/CallLog.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -223,6 +225,38 @@ TEST_F(PtFrameTest, MembersDoNotSeeTheJoinButtons) {
     EXPECT_FALSE(FrameIsShown(FrameGetChild(join, PT_JOIN_DECLINE)));
 }
 
+// The leader's buttons stand at the bottom, decline below accept; the invitations fill the
+// rest, all of it for a member, who sees no buttons.
+TEST_F(PtFrameTest, JoinPanelPutsTheButtonsUnderTheInvitations) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    Build(OWN_PARTY, {1, 2});
+    Build(7, {20});
+    ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
+    for (uint32_t leader : {1u, 0u}) {
+        SCOPED_TRACE(leader);
+        ASSERT_TRUE(m_conn.Receive(0x1b2, {OWN_PARTY, leader}));
+        const uint32_t join = FrameCreate(m_parent, 0, 9, PtJoinProc, nullptr, nullptr);
+        const MathVec2 at = {0.0f, 0.0f}, size = {150.0f, 200.0f};
+        FrameSetRect(join, &at, &size);
+        FrameLayoutRun();
+        MathVec2 declineAt{}, declineSize{}, acceptAt{}, acceptSize{}, viewAt{}, viewSize{};
+        FrameGetPlacement(FrameGetChild(join, PT_JOIN_DECLINE), &declineAt, &declineSize, nullptr, nullptr);
+        FrameGetPlacement(FrameGetChild(join, PT_JOIN_ACCEPT), &acceptAt, &acceptSize, nullptr, nullptr);
+        FrameGetPlacement(FrameGetChild(join, PT_JOIN_VIEW), &viewAt, &viewSize, nullptr, nullptr);
+        if (leader) {
+            EXPECT_GT(declineSize.y, 0.0f);
+            EXPECT_EQ(declineAt.y, 0.0f);
+            EXPECT_EQ(acceptAt.y, declineSize.y);
+            EXPECT_EQ(acceptSize.x, 150.0f);
+            EXPECT_EQ(viewAt.y, declineSize.y + acceptSize.y);
+        } else {
+            EXPECT_EQ(viewAt.y, 0.0f);
+        }
+        EXPECT_EQ(viewAt.y + viewSize.y, 200.0f);
+        FrameDestroy(join);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -262,6 +296,46 @@ TEST_F(PtFrameTest, PartyButtonsFollowThePartyAndTheSelection) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, 0xa9u);
     EXPECT_FALSE(FrameIsEnabled(remove));
+}
+
+// The buttons' tooltips: the remove button's says what it would remove or why it cannot; the
+// others' are fixed; a compact button has none.
+TEST_F(PtFrameTest, PartyButtonTipsFollowTheSelection) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePt.localPlayer = 1;
+    Own({1});
+    uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE, searchType = PARTY_BUTTON_SEARCH;
+    const uint32_t remove = FrameCreate(m_parent, 0x300, 1, PtButtonProc, &removeType, nullptr);
+    const uint32_t search = FrameCreate(m_parent, 0x300, 3, PtButtonProc, &searchType, nullptr);
+    const uint32_t compact = FrameCreate(m_parent, 0x1000300, 2, PtButtonProc, &leaveType, nullptr);
+    std::string shown;
+    FrameSubscribeMsg(m_parent, FRAME_MSG_TIP_SHOW);
+    m_harness.On(0, FRAME_MSG_TIP_SHOW, [&](const FrameMsgHdr*, void* p1, void*) {
+        shown = CallLogUtf8((const char16_t*)((const FrameTipShowMsg*)p1)->param);
+    });
+    auto tipOf = [&](uint32_t button) {
+        shown.clear();
+        FrTipHover(IFrame::FrameFromId(button));
+        FrTipHover(nullptr);
+        return shown;
+    };
+    struct Case {
+        const char* what;
+        PtSelection selection;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, "text:1209"},
+        {"an outgoing invitation", {MEMBER_TYPE_INVITE_OUT, 1, 7}, "text:1211"},
+        {"another player's hero", {MEMBER_TYPE_HERO, 1, 0x20000 | 301}, "text:51805"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameSendMsg(remove, PT_BUTTON_MSG_SELECTION, (void*)&c.selection, nullptr);
+        EXPECT_EQ(tipOf(remove), c.tip);
+    }
+    EXPECT_EQ(tipOf(search), "text:52266");
+    EXPECT_FALSE(FrameIsTipActive(compact));
 }
 
 }  // namespace

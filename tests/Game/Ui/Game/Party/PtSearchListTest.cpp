@@ -12,9 +12,12 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/Party/PtSearchRules.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
 #include "support/FrameHarnessText.h"
+#include "support/fakes/FakePtNeighbours.h"
 
 namespace {
 
@@ -216,3 +219,19 @@ TEST(PtSearchRules, SizeTextsAndHeadings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rated party's title nests its coded display name (here one naming "Red Team"); read as
+// literal characters it would show the codes.
+TEST(PtPartyTitle, RatedTitleNestsTheCodedName) {
+    const char16_t* coded = TextCodeFormat(100, TEXT_PARAM_STR1, u"Red Team", TEXT_PARAM_END);
+    g_fakePt.partyNames = {{7, coded}, {8, coded}};
+    g_fakePt.ratings = {{7, 1500}};
+    EXPECT_EQ(FrameTestReadableText(PtGetPartyTitle(7)), "2655{1500,100{\"Red Team\"}}");
+    EXPECT_EQ(FrameTestReadableText(PtGetPartyTitle(8)), "100{\"Red Team\"}");
+    g_fakePt = {};
+}
+
+}  // namespace
+
