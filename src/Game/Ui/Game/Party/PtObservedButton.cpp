@@ -32,6 +32,9 @@ constexpr uint32_t PT_OBSERVE_STYLE_SWITCH_LOOK = 0x20000;
 // The frame images: plain, checked, pushed, hovered; the tear-off button's plain and pushed.
 constexpr uint32_t IMAGE_PLAIN = 0, IMAGE_CHECKED = 1, IMAGE_PUSHED = 2, IMAGE_HOVER = 3;
 constexpr uint32_t IMAGE_TEAR_OFF = 4, IMAGE_TEAR_OFF_PUSHED = 5;
+// The team's face lies under its frame image, the highlight over everything else the
+// button shows.
+constexpr uint32_t PT_LAYER_FRAME = 1, PT_LAYER_HIGHLIGHT = 8;
 // A team without a colour shows colour 7.
 constexpr uint32_t PT_TEAM_COLOR_NONE = 7;
 constexpr uint32_t PT_CAPE_WORD_EMBLEM = 5;
@@ -158,9 +161,13 @@ public:
             case FRAME_MSG_CONTENT_REQUEST: {
                 const FrameContentRequestMsg* request = (const FrameContentRequestMsg*)p1;
                 if (request->kind != 0) return;
-                Draw(*request);
+                DrawFace(*request);
                 return;
             }
+            case FRAME_MSG_CONTENT_BUILD:
+                FrameDefProc(hdr, p1, p2);
+                if (FrameIsValid(m_frame)) DrawFrame(*(const FrameContentBuildMsg*)p1);
+                return;
             default: break;
         }
         FrameDefProc(hdr, p1, p2);
@@ -174,41 +181,57 @@ private:
         m_material = nullptr;
     }
 
-    void Draw(const FrameContentRequestMsg& request) {
-        const bool pushed = Ask(m_frame, CTL_BTN_MSG_GET_PUSHED), checked = Ask(m_frame, CTL_BTN_MSG_GET_CHECKED);
-        const bool hover = FrameHasMouseFocus(m_frame);
-        MathRect rect = request.rect;
-        if (checked) {
+    bool Checked() const { return Ask(m_frame, CTL_BTN_MSG_GET_CHECKED); }
+
+    // A checked button stands out: it draws 4 units past its rect on every side.
+    MathRect DrawRect(MathRect rect) const {
+        if (Checked()) {
             rect.x0 -= PT_OBSERVE_CHECKED_GROWTH, rect.y0 -= PT_OBSERVE_CHECKED_GROWTH;
             rect.x1 += PT_OBSERVE_CHECKED_GROWTH, rect.y1 += PT_OBSERVE_CHECKED_GROWTH;
         }
-        if (!s_btnImageList) return;
+        return rect;
+    }
+
+    // Layer 0: the tear-off button's art, or the team's colour and emblem.
+    void DrawFace(const FrameContentRequestMsg& request) {
+        const MathRect rect = DrawRect(request.rect);
         if (TearOff()) {
-            FrameContentAddImage(m_frame, &rect, s_btnImageList, pushed ? IMAGE_TEAR_OFF_PUSHED : IMAGE_TEAR_OFF,
-                                 request.layer, request.outModel);
+            if (s_btnImageList)
+                FrameContentAddImage(m_frame, &rect, s_btnImageList,
+                                     Ask(m_frame, CTL_BTN_MSG_GET_PUSHED) ? IMAGE_TEAR_OFF_PUSHED : IMAGE_TEAR_OFF,
+                                     request.layer, request.outModel);
             return;
         }
-        if (m_material) {
-            HGrModel model = nullptr;
-            FrameContentAddMaterial(m_frame, &rect, m_material, {1.0f, 1.0f}, {0.0f, 0.0f}, request.layer, &model);
-            if (model) {
-                // The emblem stands upright on the button: its texture turned a quarter.
-                static constexpr float ROWS[3][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}};
-                GrTransformPush(GR_TRANSFORM_TEXTURE);
-                GrTransformIdentity(GR_TRANSFORM_TEXTURE);
-                GrTransformMultiply(GR_TRANSFORM_TEXTURE, ROWS[0], ROWS[1], ROWS[2]);
-                GrModelSetMatrix(model, 0);
-                GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
-                HandleClose(HandleOf(model));
-            }
+        if (!m_material) return;
+        HGrModel model = nullptr;
+        FrameContentAddMaterial(m_frame, &rect, m_material, {1.0f, 1.0f}, {0.0f, 0.0f}, request.layer, &model);
+        if (!model) return;
+        // The emblem stands upright on the button: its texture turned a quarter.
+        static constexpr float ROWS[3][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}};
+        GrTransformPush(GR_TRANSFORM_TEXTURE);
+        GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+        GrTransformMultiply(GR_TRANSFORM_TEXTURE, ROWS[0], ROWS[1], ROWS[2]);
+        GrModelSetMatrix(model, 0);
+        GrTransformPop(GR_TRANSFORM_TEXTURE, 1);
+        HandleClose(HandleOf(model));
+    }
+
+    // A team button's frame image by state on layer 1, and under the mouse its highlight on
+    // layer 8; each only when the rebuild covers that layer.
+    void DrawFrame(const FrameContentBuildMsg& build) {
+        if (TearOff() || !s_btnImageList) return;
+        const bool hover = FrameHasMouseFocus(m_frame);
+        const MathRect rect = DrawRect(build.outer);  // over the face, as the request draws it
+        if (build.layers & (1u << PT_LAYER_FRAME)) {
+            const bool pushed = Ask(m_frame, CTL_BTN_MSG_GET_PUSHED);
+            uint32_t image = IMAGE_PLAIN;
+            if (Checked()) image = IMAGE_CHECKED;
+            else if (FrameTestStyles(m_frame, PT_OBSERVE_STYLE_SWITCH_LOOK)) image = hover ? IMAGE_HOVER : IMAGE_PLAIN;
+            else image = pushed ? IMAGE_PUSHED : hover ? IMAGE_HOVER : IMAGE_PLAIN;
+            FrameContentAddImage(m_frame, &rect, s_btnImageList, image, PT_LAYER_FRAME, nullptr);
         }
-        uint32_t image = IMAGE_PLAIN;
-        if (checked) image = IMAGE_CHECKED;
-        else if (FrameTestStyles(m_frame, PT_OBSERVE_STYLE_SWITCH_LOOK)) image = hover ? IMAGE_HOVER : IMAGE_PLAIN;
-        else image = pushed ? IMAGE_PUSHED : hover ? IMAGE_HOVER : IMAGE_PLAIN;
-        FrameContentAddImage(m_frame, &rect, s_btnImageList, image, request.layer, request.outModel);
-        if (hover && s_highlightImageList)
-            FrameContentAddImage(m_frame, &rect, s_highlightImageList, 0, request.layer, nullptr);
+        if (hover && s_highlightImageList && (build.layers & (1u << PT_LAYER_HIGHLIGHT)))
+            FrameContentAddImage(m_frame, &rect, s_highlightImageList, 0, PT_LAYER_HIGHLIGHT, nullptr);
     }
 
     uint32_t m_frame;

@@ -4,6 +4,7 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/Party/PtObserved.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 constexpr uint32_t NOTE_OBSERVED_PARTIES = 0x1000012B;
 constexpr uint32_t PT_HUD_STRIP = 0;
 constexpr uint32_t PT_HUD_STRIP_STYLE = 0x300;
+// The strip stands on the HUD over the world: a framed panel the world shows through.
+constexpr uint32_t PT_HUD_STRIP_PANEL = UI_CTL_FRAME_ART_C | UI_CTL_FRAME_ART_TRANSLUCENT;
 constexpr uintptr_t PT_HUD_LEFT = 0x1, PT_HUD_UPPER = 0x2;  // the holder's user data
 
 void PlaceStrip(uint32_t holder, float width, float height) {
@@ -37,7 +40,9 @@ void PtObservedPartiesHudProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         case NOTE_OBSERVED_PARTIES:
             if (!FrameGetChild(frame, PT_HUD_STRIP)) {
-                FrameCreate(frame, PT_HUD_STRIP_STYLE, PT_HUD_STRIP, PtObservedPartiesProc, nullptr, nullptr);
+                const uint32_t strip =
+                    FrameCreate(frame, PT_HUD_STRIP_STYLE, PT_HUD_STRIP, PtObservedPartiesProc, nullptr, nullptr);
+                FramePushClass(strip, UiCtlFrameArtProc, PT_HUD_STRIP_PANEL);
                 FrameRequestLayout(frame);
             }
             return;

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
+#include "Engine/Event/EventInput.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/Party/PtObservedInternal.h"
 #include "PtUiFixture.h"
 #include "support/LogCapture.h"
@@ -161,6 +164,65 @@ TEST_F(PtObservedTest, ObserveButtonInsetsFollowPushedAndChecked) {
         EXPECT_EQ(insets(tearOff), step.tearOff);
     }
     EXPECT_EQ(Checked(team), 0u);
+}
+
+// A team button shows its face on layer 0, its frame image on layer 1 and, under the mouse,
+// its highlight on layer 8; the tear-off button shows only its art on layer 0.
+TEST_F(PtObservedTest, ObserveButtonDrawsInItsLayers) {
+    g_fakePt.teams = {{10, 7}};
+    const MathVec2 origin = {0.0f, 0.0f}, screen = {1024.0f, 768.0f}, side = {32.0f, 32.0f};
+    FrameSetRect(m_parent, &origin, &screen);
+    const uint32_t team = FrameCreate(m_parent, 0, 1, PtObserveButtonProc, nullptr, nullptr);
+    const uint32_t tearOff = FrameCreate(m_parent, PT_OBSERVE_STYLE_TEAR_OFF, 2, PtObserveButtonProc, nullptr, nullptr);
+    FrameSendMsg(team, PT_OBSERVE_BUTTON_MSG_SET_PARTY, (void*)(uintptr_t)7, nullptr);
+    // Both across the screen's middle line, where the pointer goes.
+    const MathVec2 teamAt = {100.0f, 368.0f}, tearOffAt = {200.0f, 368.0f};
+    FrameSetRect(team, &teamAt, &side);
+    FrameSetRect(tearOff, &tearOffAt, &side);
+    auto layers = [](uint32_t button) {
+        Frame* frame = IFrame::FrameFromId(button);
+        std::vector<uint32_t> counts;
+        for (uint32_t layer : {0u, 1u, 8u})
+            counts.push_back(IFrame::FrameContentLayerCount(frame) > layer ? IFrame::FrameContentLayer(frame, layer).Count()
+                                                                           : 0u);
+        return counts;
+    };
+    struct Case {
+        const char* what;
+        float pointerX;  // fraction of the screen's width
+        std::vector<uint32_t> team, tearOff;
+    };
+    const Case cases[] = {
+        {"nothing under the mouse", 0.9f, {1, 1, 0}, {1, 0, 0}},
+        {"team button under the mouse", 116.0f / 1024.0f, {1, 1, 1}, {1, 0, 0}},
+        {"tear-off button under the mouse", 216.0f / 1024.0f, {1, 1, 0}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventMouse move = {EVENT_MOUSE_NO_BUTTON, 0, c.pointerX, 0.5f, 0, 0};
+        FrameEventPost(EVENT_MOUSE_MOVE, &move, sizeof(move));
+        m_driver.Run(16);
+        EXPECT_EQ(layers(team), c.team);
+        EXPECT_EQ(layers(tearOff), c.tearOff);
+    }
+}
+
+// The HUD holder makes its strip once, on a translucent framed panel.
+TEST_F(PtObservedTest, HudHolderMakesItsStripOnceOnATranslucentPanel) {
+    const uint32_t holder = FrameCreate(m_parent, 0, 98, PtObservedPartiesHudProc, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(holder, 0), 0u);
+    FrameBroadcastMsg(0x1000012B, nullptr, nullptr);
+    const uint32_t strip = FrameGetChild(holder, 0);
+    ASSERT_NE(strip, 0u);
+    EXPECT_TRUE(FrameHasClass(strip, PtObservedPartiesProc));
+    uint32_t panelFlags = 0, panels = 0;
+    const auto& classes = IFrame::FrameFromId(strip)->msg.m_classes;
+    for (uint32_t i = 0; i < classes.Count(); ++i)
+        if (classes[i].proc == UiCtlFrameArtProc) panelFlags = classes[i].flags & ~CLASS_FLAG_DISPATCHABLE, ++panels;
+    EXPECT_EQ(panels, 1u);
+    EXPECT_EQ(panelFlags, UI_CTL_FRAME_ART_C | UI_CTL_FRAME_ART_TRANSLUCENT);
+    FrameBroadcastMsg(0x1000012B, nullptr, nullptr);
+    EXPECT_EQ(FrameGetChild(holder, 0), strip);
 }
 
 // A click on a team's button chooses that team; one on the tear-off button asks for a further

@@ -227,7 +227,9 @@ TEST_F(PtRosterTest, PartyEntryFollowsTheTarget) {
     g_fakePt.target = 200;
     ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
     const uint32_t roster = Roster(0);
-    EXPECT_EQ(Take(), (std::vector<Told>{{8, 7}, {7, 1}}));  // selected while it is being listed
+    // The entry asks while it is being created, before the roster counts it: the parent hears
+    // the selection first, then that the roster is no longer empty.
+    EXPECT_EQ(Take(), (std::vector<Told>{{8, 7}, {7, 1}}));
     uint32_t target = 100;  // a player of the own party
     FrameBroadcastMsg(0x10000020, &target, nullptr);
     EXPECT_EQ(Take(), std::vector<Told>{});
