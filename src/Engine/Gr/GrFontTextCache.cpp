@@ -1,10 +1,10 @@
-// Text kept for reuse: a text model's pages (their places in the glyph sheets and their
-// quads) under everything that decides them, so that building the same text again (an
-// interface rebuilding an unchanged label, which drops the old model first) reuses the page
-// textures instead of rendering and placing the glyphs anew. An entry holds a reference to
-// its pages until a whole frame passes without the text being built, so a label gone from
-// the screen gives its sheet space back one frame later; without frames, the oldest entries
-// go beyond a bound.
+// Text kept for reuse: a text model's parts (its pages' materials, which hold their places in
+// the glyph sheets, and its quads' geosets) under everything that decides them, so that
+// building the same text again (an interface rebuilding an unchanged label, which drops the
+// old model first) makes only the model, instead of rendering and placing the glyphs and
+// making materials and geosets anew. An entry holds a reference to its parts until a whole
+// frame passes without the text being built, so a label gone from the screen gives its sheet
+// space back one frame later; without frames, the oldest entries go beyond a bound.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Engine/Gr/GrFontModel.h"
-#include "Engine/Gr/GrTexInternal.h"
+#include "Engine/Gr/GrMat.h"
 
 namespace {
 
@@ -23,12 +23,7 @@ constexpr size_t TEXT_CACHE_LIMIT = 2048;
 struct TextEntry {
     uint64_t lastFrame = 0;  // the frame it was last built in
     uint64_t lastUse = 0;    // the order of the last builds
-    std::vector<CIGrTexture*> textures;  // one reference each
-    std::vector<ImgRect> rects;
-    std::vector<Coord2u> pageDims;
-    std::vector<FntVertex> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<uint32_t> pageEnds;
+    GrTextParts parts;  // one reference each
 };
 
 struct TextCache {
@@ -40,7 +35,6 @@ struct TextCache {
 TextCache* s_text;
 
 void Drop(std::unordered_map<std::u16string, TextEntry>::iterator entry) {
-    for (CIGrTexture* texture : entry->second.textures) texture->Release();
     s_text->entries.erase(entry);
 }
 
@@ -57,6 +51,14 @@ void MakeRoom() {
         if (it->second.lastUse <= cut) Drop(it);
         it = next;
     }
+}
+
+// Copies parts with a reference of the copy's own.
+void Share(const GrTextParts& from, GrTextParts* to) {
+    to->materials = from.materials;
+    to->geosets = from.geosets;
+    for (GrMaterial* material : to->materials) GrMaterialAddRef(material);
+    for (GrIdObject* geoset : to->geosets) geoset->AddRef();
 }
 
 void PutWord(std::u16string* key, uint32_t value) {
@@ -90,31 +92,22 @@ std::u16string MakeKey(const GrFont* font, const char16_t* text, const char16_t*
 }  // namespace
 
 bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
-                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextPages* out) {
+                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextParts* out) {
     if (!s_text || font->m_dirty) return false;
     auto it = s_text->entries.find(MakeKey(font, text, end, height, origin, clip, color, flags));
     if (it == s_text->entries.end()) return false;
     TextEntry& entry = it->second;
     entry.lastFrame = s_text->frame;
     entry.lastUse = ++s_text->uses;
-    out->textures = entry.textures;
-    for (CIGrTexture* texture : out->textures) texture->AddRef();
-    out->rects = entry.rects;
-    out->pageDims = entry.pageDims;
-    out->vertices.SetCount(0);
-    out->vertices.AddN(entry.vertices.data(), (uint32_t)entry.vertices.size());
-    out->indices.SetCount(0);
-    out->indices.AddN(entry.indices.data(), (uint32_t)entry.indices.size());
-    out->pageEnds.SetCount(0);
-    out->pageEnds.AddN(entry.pageEnds.data(), (uint32_t)entry.pageEnds.size());
+    Share(entry.parts, out);
     return true;
 }
 
 void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags,
-                      const GrTextPages& pages) {
+                      const GrTextParts& parts) {
     // Text without pages costs little to build, and nothing would ever drop its entry.
-    if (pages.textures.empty() || font->m_dirty) return;
+    if (parts.geosets.empty() || font->m_dirty) return;
     if (!s_text) s_text = new TextCache;
     MakeRoom();
     auto placed = s_text->entries.try_emplace(MakeKey(font, text, end, height, origin, clip, color, flags));
@@ -122,13 +115,7 @@ void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* 
     TextEntry& entry = placed.first->second;
     entry.lastFrame = s_text->frame;
     entry.lastUse = ++s_text->uses;
-    entry.textures = pages.textures;
-    for (CIGrTexture* texture : entry.textures) texture->AddRef();
-    entry.rects = pages.rects;
-    entry.pageDims = pages.pageDims;
-    entry.vertices.assign(pages.vertices.Ptr(), pages.vertices.Ptr() + pages.vertices.Count());
-    entry.indices.assign(pages.indices.Ptr(), pages.indices.Ptr() + pages.indices.Count());
-    entry.pageEnds.assign(pages.pageEnds.Ptr(), pages.pageEnds.Ptr() + pages.pageEnds.Count());
+    Share(parts, &entry.parts);
 }
 
 void IGrTextCacheAge() {
@@ -143,8 +130,6 @@ void IGrTextCacheAge() {
 
 void IGrTextCacheClear() {
     if (!s_text) return;
-    for (auto& entry : s_text->entries)
-        for (CIGrTexture* texture : entry.second.textures) texture->Release();
     delete s_text;
     s_text = nullptr;
 }
