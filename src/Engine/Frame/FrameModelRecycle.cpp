@@ -12,11 +12,17 @@
 
 namespace {
 
+// Word by word: every release and every builder's look-up hashes a key.
 struct KeyHash {
     size_t operator()(const IFrame::FrameModelKey& key) const {
-        uint64_t h = 1469598103934665603ull;
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&key);
-        for (size_t i = 0; i < sizeof(key); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+        static_assert(sizeof(key) % sizeof(uint64_t) == 0);
+        uint64_t words[sizeof(key) / sizeof(uint64_t)];
+        memcpy(words, &key, sizeof(key));
+        uint64_t h = 0;
+        for (uint64_t word : words) {
+            h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 32;
+        }
         return (size_t)h;
     }
 };

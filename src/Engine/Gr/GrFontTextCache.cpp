@@ -30,6 +30,7 @@ struct TextCache {
     uint64_t frame = 0;
     uint64_t uses = 0;
     std::unordered_map<std::u16string, TextEntry> entries;
+    std::u16string key;  // the key being looked up
 };
 
 TextCache* s_text;
@@ -73,10 +74,12 @@ void PutFloat(std::u16string* key, float value) {
 }
 
 // The font as it draws now, the text up to its end or a zero character, and every input of
-// the layout and the colour.
-std::u16string MakeKey(const GrFont* font, const char16_t* text, const char16_t* end, float height,
-                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
-    std::u16string key;
+// the layout and the colour; into the cache's own key buffer (a look-up per text build
+// allocates nothing).
+const std::u16string& MakeKey(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                              const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
+    std::u16string& key = s_text->key;
+    key.clear();
     PutWord(&key, font->m_serial);
     PutWord(&key, font->m_generation);
     PutWord(&key, FntColorEncoderGeneration());
