@@ -198,20 +198,23 @@ void IGrFontBuildParts(const GrTextPages& pages, GrTextParts* out) {
 
 GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_t* end, float height,
                                const float origin[3], const float clip[4], const uint32_t* colors, uint32_t flags) {
-    GrTextParts parts;
-    if (!IGrTextCacheFind(font, text, end, height, origin, clip, *colors, flags, &parts)) {
+    GrTextParts built;
+    const GrTextParts* parts = IGrTextCacheFind(font, text, end, height, origin, clip, *colors, flags);
+    if (!parts) {
         // A build that changed the font (a range read, metrics derived) is not kept: the
         // same text built now could differ from it.
         uint32_t generation = font->m_generation;
         GrTextPages pages;
         IGrFontBuildPages(font, text, end, height, origin, clip, colors, flags, &pages);
-        IGrFontBuildParts(pages, &parts);
+        IGrFontBuildParts(pages, &built);
         if (font->m_generation == generation)
-            IGrTextCacheKeep(font, text, end, height, origin, clip, *colors, flags, parts);
+            IGrTextCacheKeep(font, text, end, height, origin, clip, *colors, flags, built);
+        parts = &built;
     }
-    uint32_t count = (uint32_t)parts.geosets.size();
-    // The model takes references of its own; the parts give theirs back.
-    GrModel* model = IGrModelCreateFromObjects(count, parts.geosets.data(), parts.materials.data(), nullptr, nullptr);
+    uint32_t count = (uint32_t)parts->geosets.size();
+    // The model takes references of its own.
+    GrModel* model =
+        IGrModelCreateFromObjects(count, parts->geosets.data(), parts->materials.data(), nullptr, nullptr);
     IGrModelSetLayer(model, TEXT_MODEL_LAYER);
     if (count) IGrModelResetTransform(model, 0);
     return model;

@@ -65,9 +65,10 @@ GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_
 
 // --- Text kept for reuse (GrFontTextCache.cpp) ----------------------------------------------
 // The parts of a text built before with the same font state and inputs (kept until a frame
-// passes without it): into *out, each with one added reference. False when none is.
-bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
-                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextParts* out);
+// passes without it), or null. They stay the cache's: valid until the next call of these
+// functions (a model made from them takes references of its own).
+const GrTextParts* IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                                    const float origin[3], const float clip[4], uint32_t color, uint32_t flags);
 // Keeps parts just built, with references of the cache's own.
 void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags,

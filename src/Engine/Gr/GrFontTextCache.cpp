@@ -54,14 +54,6 @@ void MakeRoom() {
     }
 }
 
-// Copies parts with a reference of the copy's own.
-void Share(const GrTextParts& from, GrTextParts* to) {
-    to->materials = from.materials;
-    to->geosets = from.geosets;
-    for (GrMaterial* material : to->materials) GrMaterialAddRef(material);
-    for (GrIdObject* geoset : to->geosets) geoset->AddRef();
-}
-
 void PutWord(std::u16string* key, uint32_t value) {
     key->push_back((char16_t)(value & 0xFFFF));
     key->push_back((char16_t)(value >> 16));
@@ -94,16 +86,15 @@ const std::u16string& MakeKey(const GrFont* font, const char16_t* text, const ch
 
 }  // namespace
 
-bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
-                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextParts* out) {
-    if (!s_text || font->m_dirty) return false;
+const GrTextParts* IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                                    const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
+    if (!s_text || font->m_dirty) return nullptr;
     auto it = s_text->entries.find(MakeKey(font, text, end, height, origin, clip, color, flags));
-    if (it == s_text->entries.end()) return false;
+    if (it == s_text->entries.end()) return nullptr;
     TextEntry& entry = it->second;
     entry.lastFrame = s_text->frame;
     entry.lastUse = ++s_text->uses;
-    Share(entry.parts, out);
-    return true;
+    return &entry.parts;
 }
 
 void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
@@ -118,7 +109,10 @@ void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* 
     TextEntry& entry = placed.first->second;
     entry.lastFrame = s_text->frame;
     entry.lastUse = ++s_text->uses;
-    Share(parts, &entry.parts);
+    entry.parts.materials = parts.materials;
+    entry.parts.geosets = parts.geosets;
+    for (GrMaterial* material : entry.parts.materials) GrMaterialAddRef(material);
+    for (GrIdObject* geoset : entry.parts.geosets) geoset->AddRef();
 }
 
 void IGrTextCacheAge() {

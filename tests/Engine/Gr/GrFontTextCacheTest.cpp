@@ -29,13 +29,12 @@ HGrModel Build(HGrFont font, const TextInputs& in) {
                             &in.color, in.flags);
 }
 
-// The first page's geoset kept for the inputs, or null (the reference goes at once).
+// The first page's geoset kept for the inputs, or null.
 GrIdObject* KeptPage(HGrFont font, const TextInputs& in) {
-    GrTextParts parts;
-    if (!IGrTextCacheFind(IGrFontResolve(font), in.text.c_str(), in.text.c_str() + in.text.size(), in.height,
-                          in.origin, in.clip, in.color, in.flags, &parts))
-        return nullptr;
-    return parts.geosets.empty() ? nullptr : parts.geosets[0];
+    const GrTextParts* parts = IGrTextCacheFind(IGrFontResolve(font), in.text.c_str(),
+                                                in.text.c_str() + in.text.size(), in.height, in.origin, in.clip,
+                                                in.color, in.flags);
+    return parts && !parts->geosets.empty() ? parts->geosets[0] : nullptr;
 }
 
 }  // namespace
