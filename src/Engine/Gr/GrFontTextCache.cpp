@@ -54,33 +54,32 @@ void MakeRoom() {
     }
 }
 
-void PutWord(std::u16string* key, uint32_t value) {
-    key->push_back((char16_t)(value & 0xFFFF));
-    key->push_back((char16_t)(value >> 16));
-}
-
-void PutFloat(std::u16string* key, float value) {
+uint32_t Bits(float value) {
     uint32_t bits;
     memcpy(&bits, &value, sizeof(bits));  // the exact value: -0 and +0 may place differently
-    PutWord(key, bits);
+    return bits;
 }
 
-// The font as it draws now, the text up to its end or a zero character, and every input of
-// the layout and the colour; into the cache's own key buffer (a look-up per text build
-// allocates nothing).
+// The font as it draws now, every input of the layout and the colour (each word as two
+// characters, low half first), then the text up to its end or a zero character; into the
+// cache's own key buffer (a look-up per text build allocates nothing).
 const std::u16string& MakeKey(const GrFont* font, const char16_t* text, const char16_t* end, float height,
                               const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
+    const uint32_t words[] = {font->m_serial,  font->m_generation, FntColorEncoderGeneration(),
+                              Bits(height),    Bits(origin[0]),    Bits(origin[1]),
+                              Bits(origin[2]), Bits(clip[0]),      Bits(clip[1]),
+                              Bits(clip[2]),   Bits(clip[3]),      color,
+                              flags};
+    char16_t head[2 * std::size(words)];
+    for (size_t i = 0; i < std::size(words); ++i) {
+        head[2 * i] = (char16_t)(words[i] & 0xFFFF);
+        head[2 * i + 1] = (char16_t)(words[i] >> 16);
+    }
+    const char16_t* stop = text;
+    while (stop < end && *stop) ++stop;
     std::u16string& key = s_text->key;
-    key.clear();
-    PutWord(&key, font->m_serial);
-    PutWord(&key, font->m_generation);
-    PutWord(&key, FntColorEncoderGeneration());
-    PutFloat(&key, height);
-    for (int i = 0; i < 3; ++i) PutFloat(&key, origin[i]);
-    for (int i = 0; i < 4; ++i) PutFloat(&key, clip[i]);
-    PutWord(&key, color);
-    PutWord(&key, flags);
-    for (const char16_t* c = text; c < end && *c; ++c) key.push_back(*c);
+    key.assign(head, std::size(head));
+    key.append(text, (size_t)(stop - text));
     return key;
 }
 
