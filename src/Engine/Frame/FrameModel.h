@@ -82,6 +82,7 @@ uint32_t FrameArtCacheCount();  // cached art textures
 struct FrameModelKey {
     uint32_t kind;      // which builder
     uint32_t words[8];  // the rect and the builder's other inputs
+    uint32_t zero;      // where padding would be: keys are hashed and compared as bytes
     const void* material;  // the material object (alive while a model holds it), or null
 };
 FrameModelKey FrameModelKeyOf(uint32_t kind, const MathRect* rect, const uint32_t extra[4], HGrMaterial material);

@@ -6,7 +6,9 @@
 #include "Engine/Gr/GrFontModel.h"
 #include "Engine/Gr/GrGlyphPage.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModelInternal.h"
 #include "Engine/Gr/GrSheetInternal.h"
 #include "Engine/Gr/GrTexInternal.h"
@@ -173,37 +175,48 @@ constexpr uint32_t TEXT_MODEL_LAYER = 6;
 
 }  // namespace
 
+GrTextParts::~GrTextParts() {
+    for (GrMaterial* material : materials) GrMaterialRelease(material);
+    for (GrIdObject* geoset : geosets) geoset->Release();
+}
+
+void IGrFontBuildParts(const GrTextPages& pages, GrTextParts* out) {
+    uint32_t count = (uint32_t)pages.textures.size();
+    out->materials.assign(count, nullptr);
+    out->geosets.assign(count, nullptr);
+    for (uint32_t p = 0; p < count; ++p) {
+        CIGrTexture* texture = pages.textures[p];
+        out->materials[p] = GrMaterialCreateObject(1, &texture, &PAGE_TEX_OP, &PAGE_TEX_FLAGS, nullptr, nullptr,
+                                                   PAGE_MATERIAL_FLAGS, 0);
+        uint32_t first = pages.pageEnds[p], vertexCount = pages.pageEnds[p + 1] - first;
+        out->geosets[p] = IGrGeosetCreate(vertexCount, GR_FVF_POSITION | GR_FVF_TEXCOORD0,
+                                          pages.vertices.Ptr() + first, vertexCount * 3 / 2,
+                                          pages.indices.Ptr() + first * 3 / 2, 0);
+        ASSERT(out->geosets[p]);
+    }
+}
+
 GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_t* end, float height,
                                const float origin[3], const float clip[4], const uint32_t* colors, uint32_t flags) {
-    GrTextPages pages;
-    if (!IGrTextCacheFind(font, text, end, height, origin, clip, *colors, flags, &pages)) {
+    GrTextParts built;
+    const GrTextParts* parts = IGrTextCacheFind(font, text, end, height, origin, clip, *colors, flags);
+    if (!parts) {
         // A build that changed the font (a range read, metrics derived) is not kept: the
         // same text built now could differ from it.
         uint32_t generation = font->m_generation;
+        GrTextPages pages;
         IGrFontBuildPages(font, text, end, height, origin, clip, colors, flags, &pages);
+        IGrFontBuildParts(pages, &built);
         if (font->m_generation == generation)
-            IGrTextCacheKeep(font, text, end, height, origin, clip, *colors, flags, pages);
+            IGrTextCacheKeep(font, text, end, height, origin, clip, *colors, flags, built);
+        parts = &built;
     }
-    uint32_t count = (uint32_t)pages.textures.size();
-    std::vector<GrIdObject*> geosets(count);
-    std::vector<GrMaterial*> materials(count);
-    for (uint32_t p = 0; p < count; ++p) {
-        CIGrTexture* texture = pages.textures[p];
-        materials[p] = GrMaterialCreateObject(1, &texture, &PAGE_TEX_OP, &PAGE_TEX_FLAGS, nullptr, nullptr,
-                                              PAGE_MATERIAL_FLAGS, 0);
-        uint32_t first = pages.pageEnds[p], vertexCount = pages.pageEnds[p + 1] - first;
-        geosets[p] = IGrGeosetCreate(vertexCount, GR_FVF_POSITION | GR_FVF_TEXCOORD0, pages.vertices.Ptr() + first,
-                                     vertexCount * 3 / 2, pages.indices.Ptr() + first * 3 / 2, 0);
-        ASSERT(geosets[p]);
-    }
-    GrModel* model = IGrModelCreateFromObjects(count, geosets.data(), materials.data(), nullptr, nullptr);
+    uint32_t count = (uint32_t)parts->geosets.size();
+    // The model takes references of its own.
+    GrModel* model =
+        IGrModelCreateFromObjects(count, parts->geosets.data(), parts->materials.data(), nullptr, nullptr);
     IGrModelSetLayer(model, TEXT_MODEL_LAYER);
     if (count) IGrModelResetTransform(model, 0);
-    // The model holds its own references.
-    for (uint32_t p = 0; p < count; ++p) {
-        geosets[p]->Release();
-        GrMaterialRelease(materials[p]);
-    }
     return model;
 }
 

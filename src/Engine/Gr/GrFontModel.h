@@ -42,20 +42,37 @@ struct GrTextPages {
 void IGrFontBuildPages(GrFont* font, const char16_t* text, const char16_t* end, float height, const float origin[3],
                        const float clip[4], const uint32_t* colors, uint32_t flags, GrTextPages* out);
 
+// What a text model is made of: per page its material (the page texture, translucent) and
+// its geoset (the page's quads), one reference each. Both are never changed once made, so
+// models of one text may share them.
+struct GrTextParts {
+    GrTextParts() = default;
+    GrTextParts(const GrTextParts&) = delete;
+    GrTextParts& operator=(const GrTextParts&) = delete;
+    ~GrTextParts();
+
+    std::vector<GrMaterial*> materials;
+    std::vector<GrIdObject*> geosets;
+};
+
+// Makes the parts of laid-out pages.
+void IGrFontBuildParts(const GrTextPages& pages, GrTextParts* out);
+
 // The model of a text: one submodel per page (its texture in a translucent material and its
 // quads), on layer 6, world transform 0 the identity. One reference.
 GrModel* IGrFontBuildTextModel(GrFont* font, const char16_t* text, const char16_t* end, float height,
                                const float origin[3], const float clip[4], const uint32_t* colors, uint32_t flags);
 
 // --- Text kept for reuse (GrFontTextCache.cpp) ----------------------------------------------
-// The pages of a text built before with the same font state and inputs (kept until a frame
-// passes without it): into *out, each texture with one added reference. False when none is.
-bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
-                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextPages* out);
-// Keeps pages just built, with a reference of the cache's own.
+// The parts of a text built before with the same font state and inputs (kept until a frame
+// passes without it), or null. They stay the cache's: valid until the next call of these
+// functions (a model made from them takes references of its own).
+const GrTextParts* IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                                    const float origin[3], const float clip[4], uint32_t color, uint32_t flags);
+// Keeps parts just built, with references of the cache's own.
 void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags,
-                      const GrTextPages& pages);
+                      const GrTextParts& parts);
 void IGrTextCacheAge();                         // a frame ends: text unused a whole frame goes
 void IGrTextCacheClear();                       // the glyph cache goes
 uint32_t IGrTextCacheCount();                   // texts kept

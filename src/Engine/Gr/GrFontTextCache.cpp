@@ -1,10 +1,10 @@
-// Text kept for reuse: a text model's pages (their places in the glyph sheets and their
-// quads) under everything that decides them, so that building the same text again (an
-// interface rebuilding an unchanged label, which drops the old model first) reuses the page
-// textures instead of rendering and placing the glyphs anew. An entry holds a reference to
-// its pages until a whole frame passes without the text being built, so a label gone from
-// the screen gives its sheet space back one frame later; without frames, the oldest entries
-// go beyond a bound.
+// Text kept for reuse: a text model's parts (its pages' materials, which hold their places in
+// the glyph sheets, and its quads' geosets) under everything that decides them, so that
+// building the same text again (an interface rebuilding an unchanged label, which drops the
+// old model first) makes only the model, instead of rendering and placing the glyphs and
+// making materials and geosets anew. An entry holds a reference to its parts until a whole
+// frame passes without the text being built, so a label gone from the screen gives its sheet
+// space back one frame later; without frames, the oldest entries go beyond a bound.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Engine/Gr/GrFontModel.h"
-#include "Engine/Gr/GrTexInternal.h"
+#include "Engine/Gr/GrMat.h"
 
 namespace {
 
@@ -23,24 +23,19 @@ constexpr size_t TEXT_CACHE_LIMIT = 2048;
 struct TextEntry {
     uint64_t lastFrame = 0;  // the frame it was last built in
     uint64_t lastUse = 0;    // the order of the last builds
-    std::vector<CIGrTexture*> textures;  // one reference each
-    std::vector<ImgRect> rects;
-    std::vector<Coord2u> pageDims;
-    std::vector<FntVertex> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<uint32_t> pageEnds;
+    GrTextParts parts;  // one reference each
 };
 
 struct TextCache {
     uint64_t frame = 0;
     uint64_t uses = 0;
     std::unordered_map<std::u16string, TextEntry> entries;
+    std::u16string key;  // the key being looked up
 };
 
 TextCache* s_text;
 
 void Drop(std::unordered_map<std::u16string, TextEntry>::iterator entry) {
-    for (CIGrTexture* texture : entry->second.textures) texture->Release();
     s_text->entries.erase(entry);
 }
 
@@ -59,62 +54,53 @@ void MakeRoom() {
     }
 }
 
-void PutWord(std::u16string* key, uint32_t value) {
-    key->push_back((char16_t)(value & 0xFFFF));
-    key->push_back((char16_t)(value >> 16));
-}
-
-void PutFloat(std::u16string* key, float value) {
+uint32_t Bits(float value) {
     uint32_t bits;
     memcpy(&bits, &value, sizeof(bits));  // the exact value: -0 and +0 may place differently
-    PutWord(key, bits);
+    return bits;
 }
 
-// The font as it draws now, the text up to its end or a zero character, and every input of
-// the layout and the colour.
-std::u16string MakeKey(const GrFont* font, const char16_t* text, const char16_t* end, float height,
-                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
-    std::u16string key;
-    PutWord(&key, font->m_serial);
-    PutWord(&key, font->m_generation);
-    PutWord(&key, FntColorEncoderGeneration());
-    PutFloat(&key, height);
-    for (int i = 0; i < 3; ++i) PutFloat(&key, origin[i]);
-    for (int i = 0; i < 4; ++i) PutFloat(&key, clip[i]);
-    PutWord(&key, color);
-    PutWord(&key, flags);
-    for (const char16_t* c = text; c < end && *c; ++c) key.push_back(*c);
+// The font as it draws now, every input of the layout and the colour (each word as two
+// characters, low half first), then the text up to its end or a zero character; into the
+// cache's own key buffer (a look-up per text build allocates nothing).
+const std::u16string& MakeKey(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                              const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
+    const uint32_t words[] = {font->m_serial,  font->m_generation, FntColorEncoderGeneration(),
+                              Bits(height),    Bits(origin[0]),    Bits(origin[1]),
+                              Bits(origin[2]), Bits(clip[0]),      Bits(clip[1]),
+                              Bits(clip[2]),   Bits(clip[3]),      color,
+                              flags};
+    char16_t head[2 * std::size(words)];
+    for (size_t i = 0; i < std::size(words); ++i) {
+        head[2 * i] = (char16_t)(words[i] & 0xFFFF);
+        head[2 * i + 1] = (char16_t)(words[i] >> 16);
+    }
+    const char16_t* stop = text;
+    while (stop < end && *stop) ++stop;
+    std::u16string& key = s_text->key;
+    key.assign(head, std::size(head));
+    key.append(text, (size_t)(stop - text));
     return key;
 }
 
 }  // namespace
 
-bool IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
-                      const float origin[3], const float clip[4], uint32_t color, uint32_t flags, GrTextPages* out) {
-    if (!s_text || font->m_dirty) return false;
+const GrTextParts* IGrTextCacheFind(const GrFont* font, const char16_t* text, const char16_t* end, float height,
+                                    const float origin[3], const float clip[4], uint32_t color, uint32_t flags) {
+    if (!s_text || font->m_dirty) return nullptr;
     auto it = s_text->entries.find(MakeKey(font, text, end, height, origin, clip, color, flags));
-    if (it == s_text->entries.end()) return false;
+    if (it == s_text->entries.end()) return nullptr;
     TextEntry& entry = it->second;
     entry.lastFrame = s_text->frame;
     entry.lastUse = ++s_text->uses;
-    out->textures = entry.textures;
-    for (CIGrTexture* texture : out->textures) texture->AddRef();
-    out->rects = entry.rects;
-    out->pageDims = entry.pageDims;
-    out->vertices.SetCount(0);
-    out->vertices.AddN(entry.vertices.data(), (uint32_t)entry.vertices.size());
-    out->indices.SetCount(0);
-    out->indices.AddN(entry.indices.data(), (uint32_t)entry.indices.size());
-    out->pageEnds.SetCount(0);
-    out->pageEnds.AddN(entry.pageEnds.data(), (uint32_t)entry.pageEnds.size());
-    return true;
+    return &entry.parts;
 }
 
 void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* end, float height,
                       const float origin[3], const float clip[4], uint32_t color, uint32_t flags,
-                      const GrTextPages& pages) {
+                      const GrTextParts& parts) {
     // Text without pages costs little to build, and nothing would ever drop its entry.
-    if (pages.textures.empty() || font->m_dirty) return;
+    if (parts.geosets.empty() || font->m_dirty) return;
     if (!s_text) s_text = new TextCache;
     MakeRoom();
     auto placed = s_text->entries.try_emplace(MakeKey(font, text, end, height, origin, clip, color, flags));
@@ -122,13 +108,10 @@ void IGrTextCacheKeep(const GrFont* font, const char16_t* text, const char16_t* 
     TextEntry& entry = placed.first->second;
     entry.lastFrame = s_text->frame;
     entry.lastUse = ++s_text->uses;
-    entry.textures = pages.textures;
-    for (CIGrTexture* texture : entry.textures) texture->AddRef();
-    entry.rects = pages.rects;
-    entry.pageDims = pages.pageDims;
-    entry.vertices.assign(pages.vertices.Ptr(), pages.vertices.Ptr() + pages.vertices.Count());
-    entry.indices.assign(pages.indices.Ptr(), pages.indices.Ptr() + pages.indices.Count());
-    entry.pageEnds.assign(pages.pageEnds.Ptr(), pages.pageEnds.Ptr() + pages.pageEnds.Count());
+    entry.parts.materials = parts.materials;
+    entry.parts.geosets = parts.geosets;
+    for (GrMaterial* material : entry.parts.materials) GrMaterialAddRef(material);
+    for (GrIdObject* geoset : entry.parts.geosets) geoset->AddRef();
 }
 
 void IGrTextCacheAge() {
@@ -143,8 +126,6 @@ void IGrTextCacheAge() {
 
 void IGrTextCacheClear() {
     if (!s_text) return;
-    for (auto& entry : s_text->entries)
-        for (CIGrTexture* texture : entry.second.textures) texture->Release();
     delete s_text;
     s_text = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameImageList.h"
@@ -222,6 +223,52 @@ TEST(FrameContent, AnUnchangedRebuildTakesItsModelsBackAsBuilt) {
     EXPECT_EQ(Layer(f, 0).Count(), 0u);
     EXPECT_EQ(IGrModelFromHandle(held)->m_refCount.load(), 1);
     HandleClose(HandleOf(held));
+}
+
+// Hundreds of frames at once, each with an outline of its own colour: every rebuild gives
+// each frame its own model back, while the models of the frames that stopped building go
+// (a third more each round, the last round all of them).
+TEST(FrameContent, ManyFramesTakeTheirOwnModelsBackWhileOthersGo) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    std::vector<uint32_t> frames;
+    std::vector<bool> quiet;
+    h.Frames().On(0, FRAME_MSG_CONTENT_BUILD, [&](const FrameMsgHdr* hdr, void* p1, void*) {
+        const FrameContentBuildMsg* msg = (const FrameContentBuildMsg*)p1;
+        size_t i = std::find(frames.begin(), frames.end(), hdr->frameId) - frames.begin();
+        if ((msg->layers & 1) && i < frames.size() && !quiet[i])
+            FrameContentAddPattern(hdr->frameId, &msg->client, 0xFF000000 | (uint32_t)i, SOLID, 0, nullptr);
+    });
+    constexpr uint32_t COUNT = 300;
+    quiet.assign(COUNT, false);
+    for (uint32_t i = 0; i < COUNT; ++i) frames.push_back(FrameCreate(0, 0, i, CFrameHarness::Proc(0), nullptr, nullptr));
+    for (uint32_t i = 0; i < COUNT; ++i) {
+        float x = (float)(i % 20) * 25, y = (float)(i / 20) * 12;
+        Place(frames[i], {x, y, x + 20, y + 10});
+    }
+    Draw(0.016f);
+    // Held here as well, no model can be freed and made again at the same place.
+    std::vector<HGrModel> held;
+    for (uint32_t f : frames) {
+        ASSERT_EQ(Layer(f, 0).Count(), 1u);
+        held.push_back((HGrModel)(void*)HandleDup(HandleOf(Layer(f, 0)[0])));
+    }
+    for (uint32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (uint32_t i = round; i < COUNT; i += 3) quiet[i] = true;
+        for (uint32_t f : frames) FrameInvalidate(f);
+        Draw(0.016f);
+        for (uint32_t i = 0; i < COUNT; ++i) {
+            if (quiet[i]) {
+                ASSERT_EQ(Layer(frames[i], 0).Count(), 0u);
+                EXPECT_EQ(IGrModelFromHandle(held[i])->m_refCount.load(), 1);
+            } else {
+                ASSERT_EQ(Layer(frames[i], 0).Count(), 1u);
+                EXPECT_EQ(IGrModelFromHandle(Layer(frames[i], 0)[0]), IGrModelFromHandle(held[i]));
+            }
+        }
+    }
+    for (HGrModel model : held) HandleClose(HandleOf(model));
 }
 
 TEST(FrameContent, AFadeThatDestroysFreesTheFrameAtTheNextUpdate) {

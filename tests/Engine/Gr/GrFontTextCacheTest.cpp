@@ -29,13 +29,12 @@ HGrModel Build(HGrFont font, const TextInputs& in) {
                             &in.color, in.flags);
 }
 
-// The page texture kept for the inputs, or null (the texture's reference goes at once).
-CIGrTexture* KeptPage(HGrFont font, const TextInputs& in) {
-    GrTextPages pages;
-    if (!IGrTextCacheFind(IGrFontResolve(font), in.text.c_str(), in.text.c_str() + in.text.size(), in.height,
-                          in.origin, in.clip, in.color, in.flags, &pages))
-        return nullptr;
-    return pages.textures.empty() ? nullptr : pages.textures[0];
+// The first page's geoset kept for the inputs, or null.
+GrIdObject* KeptPage(HGrFont font, const TextInputs& in) {
+    const GrTextParts* parts = IGrTextCacheFind(IGrFontResolve(font), in.text.c_str(),
+                                                in.text.c_str() + in.text.size(), in.height, in.origin, in.clip,
+                                                in.color, in.flags);
+    return parts && !parts->geosets.empty() ? parts->geosets[0] : nullptr;
 }
 
 }  // namespace
@@ -49,17 +48,19 @@ TEST(GrFontTextCache, AnUnchangedLabelReusesItsPageUntilAFramePassesWithoutIt) {
     EXPECT_EQ(IGrTextCacheCount(), 0u);
 
     HGrModel first = Build(font, in);
-    CIGrTexture* page = KeptPage(font, in);
+    GrIdObject* page = KeptPage(font, in);
     ASSERT_NE(page, nullptr);
     HGrModel second = Build(font, in);
     EXPECT_EQ(IGrTextCacheCount(), 1u);
     EXPECT_EQ(KeptPage(font, in), page);
-    // Both models show the same page, with the same quads.
+    // Both models show the same page with the same quads: they share the kept parts.
     GrModel* a = IGrModelFromHandle(first);
     GrModel* b = IGrModelFromHandle(second);
     ASSERT_EQ(a->m_submodel.Count(), 1u);
     ASSERT_EQ(b->m_submodel.Count(), 1u);
-    EXPECT_EQ(IGrGeosetGetVertexCount(a->m_submodel[0].geoset), IGrGeosetGetVertexCount(b->m_submodel[0].geoset));
+    EXPECT_EQ(a->m_submodel[0].geoset, b->m_submodel[0].geoset);
+    EXPECT_EQ((GrIdObject*)a->m_submodel[0].geoset, page);
+    EXPECT_EQ(a->m_submodel[0].material, b->m_submodel[0].material);
     HandleClose(HandleOf(first));
     HandleClose(HandleOf(second));
 
@@ -116,7 +117,7 @@ TEST(GrFontTextCache, AnyChangedInputBuildsAnew) {
         {"flags", [](TextInputs* in) { in->flags = GR_FONT_TEXT_UNDERLINE; }},
     };
     HGrModel kept = Build(font, base);
-    CIGrTexture* page = KeptPage(font, base);
+    GrIdObject* page = KeptPage(font, base);
     ASSERT_NE(page, nullptr);
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -124,7 +125,7 @@ TEST(GrFontTextCache, AnyChangedInputBuildsAnew) {
         c.change(&in);
         uint32_t kept = IGrTextCacheCount();
         HGrModel model = Build(font, in);
-        CIGrTexture* other = KeptPage(font, in);
+        GrIdObject* other = KeptPage(font, in);
         EXPECT_NE(other, nullptr);
         EXPECT_NE(other, page);
         EXPECT_EQ(IGrTextCacheCount(), kept + 1);
@@ -141,7 +142,7 @@ TEST(GrFontTextCache, AFontThatGainsGlyphsDrawsTheLabelAgain) {
     in.text = u"H\u0100i";  // no glyph for U+0100 yet: it draws as a space
     HandleClose(HandleOf(Build(font, in)));
     HGrModel before = Build(font, in);
-    CIGrTexture* page = KeptPage(font, in);
+    GrIdObject* page = KeptPage(font, in);
     ASSERT_NE(page, nullptr);
     // U+0100 becomes the built-in 'A'.
     uint32_t first, bytes;
