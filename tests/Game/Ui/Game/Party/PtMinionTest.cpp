@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameRect.h"
 #include "Game/Ui/Controls/UiCtlGroupHeader.h"
 #include "PtUiFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -54,9 +55,12 @@ TEST_F(PtMinionTest, RepeatedAddAndUnknownRemovalChangeNothing) {
     const uint32_t minions = Minions();
     Announce(400);
     const uint32_t entry = Listed(minions, PT_MINION_LIST_FIRST, 400);
+    CLogCapture log;
     Announce(400);
     EXPECT_EQ(Listed(minions, PT_MINION_LIST_FIRST, 400), entry);
+    EXPECT_TRUE(log.Contains("team agent 400 listed already"));
     Gone(999);
+    EXPECT_TRUE(log.Contains("team agent 999 is not listed"));
     EXPECT_TRUE(FrameIsShown(FrameGetChild(minions, PT_MINION_HEADER_FIRST)));
     Gone(400);
     EXPECT_EQ(Listed(minions, PT_MINION_LIST_FIRST, 400), 0u);
