@@ -176,3 +176,35 @@ TEST_F(PtMinionTest, RosterLeavesMinionsToItsMinionList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The minions' dialog keeps at least 200 x 50 and otherwise grows to what its roster needs at
+// the dialog's width: three entries of 20 (the headers take no room here).
+TEST_F(PtMinionTest, DialogFitsItsRoster) {
+    PtAgentNameSetBaseProc(NameBase20);
+    Own({1});
+    const uint32_t dialog = FrameCreate(m_parent, 0, 48, PartyMinions, nullptr, nullptr);
+    const MathVec2 at = {0.0f, 0.0f}, room = {240.0f, 10.0f};
+    FrameSetRect(dialog, &at, &room);
+    FrameLayoutRun();
+    const auto size = [dialog] {
+        MathVec2 now{};
+        FrameGetPlacement(dialog, nullptr, &now, nullptr, nullptr);
+        return now;
+    };
+    const struct {
+        uint32_t agent;
+        float height;
+    } cases[] = {{400, 50.0f}, {401, 50.0f}, {403, 60.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.agent);
+        Announce(c.agent);
+        FrameLayoutRun();
+        FrameLayoutRun();
+        EXPECT_FLOAT_EQ(size().x, 240.0f);
+        EXPECT_FLOAT_EQ(size().y, c.height);
+    }
+}
+
+}  // namespace
