@@ -28,7 +28,7 @@ constexpr uint32_t TEXT_FIRST_GROUP = 88052, TEXT_SECOND_GROUP = 94075;
 constexpr uint32_t DISPLAY_FLAG_FIRST = 0x100, DISPLAY_FLAG_COMPACT = 0x400, DISPLAY_FLAG_SECOND = 0x4000;
 constexpr uint32_t NOTE_TEAM_AGENT_ADDED = 0x1000013B, NOTE_TEAM_AGENT_REMOVED = 0x1000013C;
 constexpr uint32_t PT_MINION_MOUSE_ENABLED = 17;
-// Each child stands this much above the plain stack (the header art's transparent top).
+// Each child is placed this much higher than a plain stack would put it.
 constexpr float PT_MINION_RAISE = 5.0f;
 
 struct RowNote {
