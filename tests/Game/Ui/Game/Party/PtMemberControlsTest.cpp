@@ -312,9 +312,21 @@ TEST_F(PtMemberControlsTest, StatusMenuSendsOnlyAChange) {
     EXPECT_EQ(FrameGetChild(Player(roster, OTHER), CHILD_STATUS), 0u);
     const uint32_t menu = FrameGetChild(Player(roster, LOCAL), CHILD_STATUS);
     ASSERT_NE(menu, 0u);
+    // Opened, the menu is filled with both states: {value, image, text}.
+    std::vector<std::vector<uint32_t>> added;
+    FramePushClass(menu, CFrameHarness::Proc(3), 0);
+    m_harness.On(3, UI_CTL_DROP_MENU_MSG_ADD, [&added](const FrameMsgHdr*, void* p1, void*) {
+        const UiCtlDropMenuEntryRecord* record = (const UiCtlDropMenuEntryRecord*)p1;
+        const uint32_t image = *(const uint32_t*)record->create.imageParam;
+        const std::u16string coded = record->create.codedText;
+        for (uint32_t text : {65933u, 68603u})
+            if (coded == TextCode(text)) added.push_back({record->value, image, text});
+    });
+    FrameNotifyParent(menu, UI_CTL_DROP_MENU_NOTIFY_FILL, nullptr, nullptr);
+    EXPECT_EQ(added, (std::vector<std::vector<uint32_t>>{{1, 19, 65933}, {2, 20, 68603}}));
     const struct {
-        uint32_t flag;   // as the server set it
-        uint32_t value;  // the entry chosen
+        uint32_t flag;               // as the server set it
+        uint32_t value;              // the entry chosen
         std::vector<uint32_t> sent;  // the words of message 0xaf
     } cases[] = {{0, 2, {}}, {0, 1, {1}}, {1, 1, {}}, {1, 2, {0}}};
     for (const auto& c : cases) {
