@@ -50,7 +50,7 @@ TEST_F(PtMinionTest, DisplayFlagsChooseTheGroup) {
     EXPECT_TRUE(FrameIsShown(FrameGetChild(minions, PT_MINION_HEADER_SECOND)));
 }
 
-TEST_F(PtMinionTest, RepeatedAddAndUnknownRemovalChangeNothing) {
+TEST_F(PtMinionTest, RepeatedAddUpdatesTheEntryAndUnknownRemovalChangesNothing) {
     Own({1});
     const uint32_t minions = Minions();
     Announce(400);
@@ -59,6 +59,11 @@ TEST_F(PtMinionTest, RepeatedAddAndUnknownRemovalChangeNothing) {
     Announce(400);
     EXPECT_EQ(Listed(minions, PT_MINION_LIST_FIRST, 400), entry);
     EXPECT_TRUE(log.Contains("team agent 400 listed already"));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(entry, 1)));
+    g_fakePt.ownAgents = {400};
+    Announce(400);  // again, with its owner record known now: the entry gets its commander button
+    EXPECT_EQ(Listed(minions, PT_MINION_LIST_FIRST, 400), entry);
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(entry, 1)));
     Gone(999);
     EXPECT_TRUE(log.Contains("team agent 999 is not listed"));
     EXPECT_TRUE(FrameIsShown(FrameGetChild(minions, PT_MINION_HEADER_FIRST)));
