@@ -57,6 +57,7 @@ enum : uint32_t {
     NOTE_CALLS = 0x10000115,
     NOTE_HERO_ADDED = 0x1000011E,
     NOTE_HERO_REMOVED = 0x1000011F,
+    NOTE_PLAYER_ADDED = 0x10000123,
     NOTE_PLAYER_PRESENT = 0x10000124,
     NOTE_PLAYER_ABSENT = 0x10000126,
     NOTE_LOCK = 0x1000012A,
@@ -86,6 +87,7 @@ private:
     void RemoveHero(uint32_t heroAgentId);
     void Calls(const uint32_t* words);
     void ShowAssist(bool shown, bool latest);
+    void ShowPresent(bool present);
     void EvaluatePicker();
     void PlaceAssistSide(const FramePlacedMsg& placed);
     bool ControlNotify(const FrameNotifyMsg& note);
@@ -151,12 +153,23 @@ void CPtPlayer::ShowAssist(bool shown, bool latest) {
     FrameInvalidateLayout(m_frame);
 }
 
+// Absent, the name shows the player as gone and the call is no longer offered.
+void CPtPlayer::ShowPresent(bool present) {
+    m_present = present;
+    if (present) {
+        FrameSendMsg(Name(), NAME_MSG_PLAYER, (void*)(uintptr_t)m_playerId, nullptr);
+    } else {
+        FrameSendMsg(Name(), NAME_MSG_PRESENT, nullptr, nullptr);
+        ShowAssist(false, false);
+    }
+}
+
 // Only the local player's entry in an outpost, while the mission takes heroes and the account
 // has one.
 void CPtPlayer::EvaluatePicker() {
-    const bool wanted = m_playerId == MissionCliGetPlayerId() &&
-                        IPtHeroPicker::Wanted(MissionCliGetMap(), IPtSearch::ReadMissionFlags(),
-                                              !IPtSearch::ReadHeroes().empty());
+    const bool wanted =
+        m_playerId == MissionCliGetPlayerId() &&
+        IPtHeroPicker::Wanted(MissionCliGetMap(), IPtSearch::ReadMissionFlags(), !IPtSearch::ReadHeroes().empty());
     uint32_t picker = Child(PT_PLAYER_CHILD_PICKER);
     if (wanted) {
         if (!picker) {
@@ -212,8 +225,8 @@ void CPtPlayer::Build() {
         if (hero->ownerPlayerId == m_playerId) AddHero(*hero);
     }
     EvaluatePicker();
-    for (uint32_t code :
-         {NOTE_HERO_UNLOCKED, NOTE_CALLS, NOTE_HERO_ADDED, NOTE_HERO_REMOVED, NOTE_PLAYER_PRESENT, NOTE_PLAYER_ABSENT})
+    for (uint32_t code : {NOTE_HERO_UNLOCKED, NOTE_CALLS, NOTE_HERO_ADDED, NOTE_HERO_REMOVED, NOTE_PLAYER_ADDED,
+                          NOTE_PLAYER_PRESENT, NOTE_PLAYER_ABSENT})
         FrameSubscribeMsg(m_frame, code);
 }
 
@@ -256,7 +269,7 @@ void CPtPlayer::RemoveHero(uint32_t heroAgentId) {
         m_selectedHero = 0;
     }
     const uint32_t heroFrame = FrameGetChild(m_frame, heroAgentId + PT_PLAYER_HERO_CODE_BASE);
-    ASSERT(heroFrame);
+    ASSERT_TEXT(heroFrame, "heroFrame");
     FrameDestroy(heroFrame);
     for (uint32_t i = heroIndex; i + 1 < arrsize(m_heroAgentId); ++i) {
         m_heroAgentId[i] = m_heroAgentId[i + 1];
@@ -328,9 +341,7 @@ void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             if (ControlNotify(*note)) return;
             break;
         }
-        case FRAME_MSG_PLACED:
-            PlaceAssistSide(*(const FramePlacedMsg*)p1);
-            break;
+        case FRAME_MSG_PLACED: PlaceAssistSide(*(const FramePlacedMsg*)p1); break;
         case NOTE_HERO_UNLOCKED: EvaluatePicker(); return;
         case NOTE_LOCK:
             if (const uint32_t picker = Child(PT_PLAYER_CHILD_PICKER)) {
@@ -354,18 +365,20 @@ void CPtPlayer::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             LayOut(m->availW, m->availH, m->result);
             return;
         }
+        case NOTE_PLAYER_ADDED:
         case NOTE_PLAYER_PRESENT:
         case NOTE_PLAYER_ABSENT: {
             const RowNote* note = (const RowNote*)p1;
             const PartyCliPlayer* row = (const PartyCliPlayer*)note->row;
             ASSERT_TEXT(row, "msg.member");
             if (note->partyId != m_partyId || row->playerId != m_playerId) return;
-            if (hdr->msgId == NOTE_PLAYER_PRESENT) {
-                FrameSendMsg(Name(), NAME_MSG_PLAYER, (void*)(uintptr_t)m_playerId, nullptr);
-            } else {
-                FrameSendMsg(Name(), NAME_MSG_PRESENT, nullptr, nullptr);
-                ShowAssist(false, false);
+            if (hdr->msgId != NOTE_PLAYER_ADDED) {
+                ShowPresent(hdr->msgId == NOTE_PLAYER_PRESENT);
+                return;
             }
+            // The server announced this player again: the entry takes the new row's state.
+            const bool present = (row->flags & PT_PLAYER_FLAG_PRESENT) != 0;
+            if (present != m_present) ShowPresent(present);
             return;
         }
         case NOTE_CALLS: Calls((const uint32_t*)p1); return;

@@ -26,7 +26,7 @@ namespace {
 
 constexpr uint32_t PT_HERO_MSG_SLOT = 87;
 constexpr uint32_t PT_HERO_NAME_OUTPOST_CLEARED = 0x40000;  // a hero in an outpost is never shown as gone
-constexpr float PT_HERO_COMMANDER_ROOM = 20.0f;  // where the commander button stands
+constexpr float PT_HERO_COMMANDER_ROOM = 20.0f;             // where the commander button stands
 constexpr float PT_HERO_NAME_GAP = 2.0f;
 constexpr uint32_t CHILD_COMMANDER = 1;
 constexpr uint32_t COMMANDER_STYLE = 0;
@@ -35,6 +35,7 @@ constexpr uint32_t COMMANDER_STYLE = 0;
 // open or close one (agent id), and telling that one opened or closed (agent id).
 enum : uint32_t {
     NOTE_AGENT_INFO = 0x10000049,
+    NOTE_TEAM_AGENT_ADDED = 0x1000013B,  // {party, pointer to the agent id}
     NOTE_HERO_COMMANDER_CLOSED = 0x10000186,
     NOTE_HERO_COMMANDER_QUERY = 0x10000187,
     NOTE_HERO_COMMANDER_OPENED = 0x10000188,
@@ -162,8 +163,7 @@ void HeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             }
             if (CommanderToggled(p1, NOTE_HERO_COMMANDER_SHOW, NOTE_HERO_COMMANDER_CLOSE, data->agentId)) return;
             break;
-        default:
-        {
+        default: {
             // Class messages carry no frame: only the layout asks for the button.
             const bool layout = hdr->msgId == FRAME_MSG_SIZED || hdr->msgId == FRAME_MSG_MEASURE;
             if (layout && Commander(frame) ? EntryFrameMsg(hdr, p1, HERO_COMMANDER_STEPS, arrsize(HERO_COMMANDER_STEPS))
@@ -195,7 +195,8 @@ void HenchmanProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case FRAME_MSG_NOTIFY:
             if (NameClicked(p1)) {
-                AskSelect(frame, MEMBER_TYPE_HENCHMAN, ((const FrameNotifyMsg*)p1)->p1, (uint32_t)FrameGetUserData(frame));
+                AskSelect(frame, MEMBER_TYPE_HENCHMAN, ((const FrameNotifyMsg*)p1)->p1,
+                          (uint32_t)FrameGetUserData(frame));
                 return;
             }
             break;
@@ -257,6 +258,7 @@ void TeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameCreate(frame, COMMANDER_STYLE, CHILD_COMMANDER, PtAgentCommanderBtnProc, nullptr, nullptr);
             FrameShow(button, false);
             FrameSubscribeMsg(frame, NOTE_AGENT_INFO);
+            FrameSubscribeMsg(frame, NOTE_TEAM_AGENT_ADDED);
             RefreshTeamAgent(frame, *data, false);
             return;
         }
@@ -267,6 +269,12 @@ void TeamAgentProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case NOTE_AGENT_INFO:
             if (*(const uint32_t*)p1 == data->agentId) RefreshTeamAgent(frame, *data, true);
             return;
+        case NOTE_TEAM_AGENT_ADDED: {
+            // Announced again: the entry follows what is known of the agent now.
+            const RowNote* note = (const RowNote*)p1;
+            if (note->row && *(const uint32_t*)note->row == data->agentId) RefreshTeamAgent(frame, *data, true);
+            return;
+        }
         case NOTE_PET_INDEX:
             if ((uint32_t)(uintptr_t)p1 == data->agentId) *(uint32_t*)p2 = data->commanderIndex;
             return;

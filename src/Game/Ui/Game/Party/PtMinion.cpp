@@ -4,6 +4,9 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliInfo.h"
@@ -24,6 +27,9 @@ constexpr uint32_t PT_MINION_ENTRY_STYLE_MASK = 0x7FFF;
 constexpr uint32_t TEXT_FIRST_GROUP = 88052, TEXT_SECOND_GROUP = 94075;
 constexpr uint32_t DISPLAY_FLAG_FIRST = 0x100, DISPLAY_FLAG_COMPACT = 0x400, DISPLAY_FLAG_SECOND = 0x4000;
 constexpr uint32_t NOTE_TEAM_AGENT_ADDED = 0x1000013B, NOTE_TEAM_AGENT_REMOVED = 0x1000013C;
+constexpr uint32_t PT_MINION_MOUSE_ENABLED = 17;
+// Each child is placed this much higher than a plain stack would put it.
+constexpr float PT_MINION_RAISE = 5.0f;
 
 struct RowNote {
     uint32_t partyId;
@@ -56,6 +62,8 @@ private:
     void Add(const RowNote& note);
     void Remove(uint32_t agent);
     void Select(const PtSelection& request);
+    void Enable(bool on);
+    float Stack(float w, float h, bool place) const;
 
     uint32_t m_frame;
     uint32_t m_partyId = 0;
@@ -125,9 +133,61 @@ void CPtMinions::Select(const PtSelection& request) {
     FrameNotifyParent(m_frame, PT_ROSTER_NOTIFY_SELECTION, &m_selection, nullptr);
 }
 
+void SetMouse(uint32_t frame, bool on) {
+    if (on) FrameSetMouseFlags(frame, PT_MINION_MOUSE_ENABLED, 0);
+    else FrameSetMouseFlags(frame, 0, 0xFFFFFFFFu);
+}
+
+// The roster and its lists take the mouse or not; every entry follows the roster's state.
+void CPtMinions::Enable(bool on) {
+    SetMouse(m_frame, on);
+    for (uint32_t list : {PT_MINION_LIST_FIRST, PT_MINION_LIST_SECOND}) {
+        const uint32_t listFrame = FrameGetChild(m_frame, list);
+        if (!listFrame) continue;
+        SetMouse(listFrame, on);
+        uint32_t item = 0, code = 0;
+        CtlFrameListGetItem(listFrame, CTL_FRAME_LIST_FIRST, 0, &item, &code);
+        while (item) {
+            FrameEnable(item, on);
+            CtlFrameListGetItem(listFrame, CTL_FRAME_LIST_AFTER, code, &item, &code);
+        }
+    }
+}
+
+// Top down: the first group's header and list, then the second's; hidden ones take no room.
+// Gives the height used.
+float CPtMinions::Stack(float w, float h, bool place) const {
+    float offset = h;
+    for (uint32_t code :
+         {PT_MINION_HEADER_FIRST, PT_MINION_LIST_FIRST, PT_MINION_HEADER_SECOND, PT_MINION_LIST_SECOND}) {
+        const uint32_t child = FrameGetChild(m_frame, code);
+        if (!child || !FrameIsShown(child)) continue;
+        MathVec2 size{};
+        const MathVec2 limit = {w, 0.0f};
+        FrameGetDesiredSize(&size, child, &limit);
+        if (place) {
+            const MathVec2 at = {0.0f, offset - size.y + PT_MINION_RAISE}, extent = {w, size.y};
+            FrameSetRect(child, &at, &extent);
+        }
+        offset -= size.y;
+    }
+    return h - offset;
+}
+
 void CPtMinions::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: Build(); return;
+        case FRAME_MSG_ENABLE: Enable(p1 != nullptr); return;
+        case FRAME_MSG_SIZED: {
+            const FrameSizedMsg* sized = (const FrameSizedMsg*)p1;
+            Stack(sized->clientW, sized->clientH, true);
+            return;
+        }
+        case FRAME_MSG_MEASURE: {
+            const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+            *m->result = {m->availW, Stack(m->availW, 0.0f, false)};
+            return;
+        }
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* note = (const FrameNotifyMsg*)p1;
             if ((note->childCode == PT_MINION_HEADER_FIRST || note->childCode == PT_MINION_HEADER_SECOND) &&
@@ -135,6 +195,7 @@ void CPtMinions::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameShow(FrameGetChild(m_frame, note->childCode == PT_MINION_HEADER_SECOND ? PT_MINION_LIST_SECOND
                                                                                             : PT_MINION_LIST_FIRST),
                           note->p1 != nullptr);
+                FrameInvalidateLayout(m_frame);
                 m_changed = true;
                 return;
             }

@@ -13,11 +13,16 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameRecord.h"
+#include "Engine/Frame/FrameTipInternal.h"
+#include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
 #include "Game/Ui/Game/Party/PtAgentCommanderBtn.h"
 #include "Game/Ui/Game/Party/PtAssistButton.h"
 #include "Game/Ui/Game/Party/PtHeroPicker.h"
 #include "Game/Ui/Game/Party/PtMember.h"
+#include "Game/Ui/Game/Party/PtStatusItem.h"
 #include "PtUiFixture.h"
 #include "support/CallLog.h"
 #include "support/fakes/FakePtSearchReads.h"
@@ -307,9 +312,21 @@ TEST_F(PtMemberControlsTest, StatusMenuSendsOnlyAChange) {
     EXPECT_EQ(FrameGetChild(Player(roster, OTHER), CHILD_STATUS), 0u);
     const uint32_t menu = FrameGetChild(Player(roster, LOCAL), CHILD_STATUS);
     ASSERT_NE(menu, 0u);
+    // Opened, the menu is filled with both states: {value, image, text}.
+    std::vector<std::vector<uint32_t>> added;
+    FramePushClass(menu, CFrameHarness::Proc(3), 0);
+    m_harness.On(3, UI_CTL_DROP_MENU_MSG_ADD, [&added](const FrameMsgHdr*, void* p1, void*) {
+        const UiCtlDropMenuEntryRecord* record = (const UiCtlDropMenuEntryRecord*)p1;
+        const uint32_t image = *(const uint32_t*)record->create.imageParam;
+        const std::u16string coded = record->create.codedText;
+        for (uint32_t text : {65933u, 68603u})
+            if (coded == TextCode(text)) added.push_back({record->value, image, text});
+    });
+    FrameNotifyParent(menu, UI_CTL_DROP_MENU_NOTIFY_FILL, nullptr, nullptr);
+    EXPECT_EQ(added, (std::vector<std::vector<uint32_t>>{{1, 19, 65933}, {2, 20, 68603}}));
     const struct {
-        uint32_t flag;   // as the server set it
-        uint32_t value;  // the entry chosen
+        uint32_t flag;               // as the server set it
+        uint32_t value;              // the entry chosen
         std::vector<uint32_t> sent;  // the words of message 0xaf
     } cases[] = {{0, 2, {}}, {0, 1, {1}}, {1, 1, {}}, {1, 2, {0}}};
     for (const auto& c : cases) {
@@ -321,6 +338,59 @@ TEST_F(PtMemberControlsTest, StatusMenuSendsOnlyAChange) {
         for (const FakeGameMessage& message : m_conn.Sent())
             if (message.id == 0xaf) sent.push_back(message.U32(0));
         EXPECT_EQ(sent, c.sent);
+    }
+}
+
+// The status button shows the local player's flag (set: image 19, tooltip 65933; clear: 20,
+// 68603) and follows the party client's word that a row's flags changed only for the local
+// player's row: a word about another row leaves it as it was, even when the local flag has
+// changed unannounced meanwhile.
+TEST_F(PtMemberControlsTest, StatusButtonFollowsTheLocalPlayersRow) {
+    g_fakePt.map = MISSION_MAP_OUTPOST;
+    g_fakePartyNeighbours.playerAgents = {{LOCAL, 80}};
+    g_fakePt.controlled = 80;
+    Own({LOCAL, OTHER});
+    const uint32_t menu = FrameGetChild(Player(Roster(0), LOCAL), CHILD_STATUS);
+    ASSERT_NE(menu, 0u);
+    uint32_t button = 0;
+    FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_GET_BUTTON, nullptr, &button);
+    ASSERT_NE(button, 0u);
+    std::vector<uint32_t> icons;  // what the button is told to show
+    FramePushClass(button, CFrameHarness::Proc(2), 0);
+    m_harness.On(2, UI_CTL_DROP_MENU_BTN_MSG_ICON, [&icons](const FrameMsgHdr* hdr, void* p1, void* p2) {
+        icons.push_back((uint32_t)(uintptr_t)p1);
+        FrameDefProc(hdr, p1, p2);
+    });
+    const auto tip = [button] {
+        const IFrame::FrameTipRecord* record = IFrame::FrameFromId(button)->tip.m_tip;
+        return record ? std::u16string((const char16_t*)record->param) : std::u16string();
+    };
+    EXPECT_EQ(tip(), TextCode(68603));
+    struct Case {
+        const char* what;
+        uint32_t player;
+        uint32_t flag;
+        std::vector<uint32_t> icons;
+        uint32_t tip;
+    };
+    const Case cases[] = {
+        {"the local flag set", LOCAL, 1, {19}, 65933},
+        {"another player's flag", OTHER, 1, {}, 65933},
+        {"the local flag cleared", LOCAL, 0, {20}, 68603},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.player == OTHER) {
+            // The party built again clears the local flag without a word about the row.
+            ASSERT_TRUE(m_conn.Receive(0x1d2, {OWN_PARTY}));
+            for (uint32_t player : {LOCAL, OTHER}) ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, player, 0u}));
+            ASSERT_TRUE(m_conn.Receive(0x1d3, {OWN_PARTY}));
+            ASSERT_FALSE(PtStatusIsSet());
+        }
+        icons.clear();
+        ASSERT_TRUE(m_conn.Receive(0x1d1, {OWN_PARTY, c.player, c.flag}));
+        EXPECT_EQ(icons, c.icons);
+        EXPECT_EQ(tip(), TextCode(c.tip));
     }
 }
 

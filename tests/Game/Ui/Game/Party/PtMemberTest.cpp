@@ -77,6 +77,15 @@ TEST_F(PtMemberTest, HeroesBeyondTheSlotsOrTheKeyAreLeftOut) {
     EXPECT_TRUE(log.Contains("hero agent 308 left out"));
     EXPECT_EQ(Hero(Entry(roster, 2), 0xFFFF), 0u);
     EXPECT_TRUE(log.Contains("hero agent 65535 of player 2 does not fit a hero key"));
+    // The wire's fields are 16 bits wide; a row from elsewhere with a wider id is refused too
+    // (its key would name hero 0 of player 3).
+    PartyCliHero wide = {};
+    wide.agentId = 0x30000;
+    wide.ownerPlayerId = 2;
+    RowNote added = {0, &wide};
+    FrameBroadcastMsg(0x1000011E, &added, nullptr);
+    EXPECT_EQ(Hero(Entry(roster, 2), 0x30000), 0u);
+    EXPECT_TRUE(log.Contains("hero agent 196608 of player 2 does not fit a hero key"));
     ASSERT_TRUE(m_conn.Receive(0x1c3, {OWN_PARTY, 1u, 301u}));
     EXPECT_EQ(FrameGetUserData(Hero(entry, 307)), 5u);
 }
@@ -105,7 +114,6 @@ TEST_F(PtMemberTest, AssistButtonFollowsTheNewestCall) {
     FrameNotifyParent(Assist(first), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
     EXPECT_EQ(CallLogTake(), Calls{"AvSelectSetManual(500)"});
 }
-
 
 // The agent name control: a player entry's child 0, styled from the entry's own style, built
 // on the base control that start-up hands in, or a bare frame when none was.
@@ -164,7 +172,8 @@ TEST_F(PtAgentNameTest, MeasuresAsItsBaseSnappedToThePixelGrid) {
         bool coarse;
         float base;
         float pixels;  // the expected height in screen pixels
-    } cases[] = {{false, 13.3f, 14.0f}, {false, 12.0f, 12.0f}, {true, 10.0f, 13.0f}, {true, 16.0f / 0.9f - 4.0f, 16.0f}};
+    } cases[] = {
+        {false, 13.3f, 14.0f}, {false, 12.0f, 12.0f}, {true, 10.0f, 13.0f}, {true, 16.0f / 0.9f - 4.0f, 16.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.coarse << " " << c.base);
         FrameSetScreenMetrics(c.coarse ? 792 : 1920, c.coarse ? 536 : 1080, 1.0f);
@@ -203,7 +212,7 @@ std::map<uint32_t, std::vector<NameTold>> s_nameTold;  // by name control frame
 void NameRecorderBase(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE:
-            s_nameTold[hdr->frameId].push_back({0, p1 ? (uint32_t)(uintptr_t)*(void* const*)p1 : 0u});
+            s_nameTold[hdr->frameId].push_back({0, p1 ? (uint32_t)(uintptr_t) * (void* const*)p1 : 0u});
             break;
         case 86:
         case 87:
@@ -247,7 +256,7 @@ TEST_F(PtEntryNameTest, ClickingANameSelectsItsMember) {
     const struct {
         const char* what;
         uint32_t name;
-        uint32_t id;  // the selected id the parent hears
+        uint32_t id;     // the selected id the parent hears
         uint32_t agent;  // the create parameter of the name control
     } cases[] = {
         {"player", Name(player), 1, 0},
@@ -294,6 +303,43 @@ TEST_F(PtEntryNameTest, PlayerNameFollowsThePresentFlag) {
     EXPECT_EQ(TakeName(present), (std::vector<NameTold>{{86, 0}}));
     EXPECT_FALSE(FrameIsShown(Assist(Entry(roster, 1))));
     EXPECT_TRUE(TakeName(absent).empty());
+}
+
+// The server announces members again: the player entry takes the new row's present flag, a
+// hero keeps its one entry and slot (logged), a team agent follows what is known of it now
+// (with its owner record it moves to the own agents); removing a hero never listed changes
+// nothing (logged). No count changes: the parent hears nothing.
+TEST_F(PtEntryNameTest, RepeatedAnnouncementsUpdateTheEntries) {
+    Own({1, 2});
+    const uint32_t roster = Roster(0);
+    AddHero(1, 301);
+    AddHero(1, 302);
+    const uint32_t absent = Entry(roster, 2), owner = Entry(roster, 1);
+    TakeName(Name(absent));
+    Take();
+    CLogCapture log;
+    ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, 2u, 1u}));  // again, present now
+    EXPECT_EQ(Entry(roster, 2), absent);
+    EXPECT_EQ(TakeName(Name(absent)), (std::vector<NameTold>{{87, 2}}));
+    const uint32_t first = Hero(owner, 301);
+    AddHero(1, 301);
+    EXPECT_EQ(Hero(owner, 301), first);
+    EXPECT_EQ(FrameGetUserData(first), 0u);
+    EXPECT_EQ(FrameGetUserData(Hero(owner, 302)), 1u);
+    EXPECT_TRUE(log.Contains("hero agent 301 listed already"));
+    uint32_t unknown[] = {0, 999, 1};
+    FrameBroadcastMsg(0x1000011F, unknown, nullptr);
+    EXPECT_TRUE(log.Contains("hero agent 999 is not listed"));
+    EXPECT_NE(Hero(owner, 302), 0u);
+    uint32_t agent = 500;
+    RowNote added = {0, &agent};
+    FrameBroadcastMsg(0x1000013B, &added, nullptr);
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_OTHER_AGENTS, agent), 0u);
+    g_fakePt.ownAgents = {agent};
+    FrameBroadcastMsg(0x1000013B, &added, nullptr);
+    EXPECT_EQ(Listed(roster, PT_ROSTER_LIST_OTHER_AGENTS, agent), 0u);
+    EXPECT_NE(Listed(roster, PT_ROSTER_LIST_OWN_AGENTS, agent), 0u);
+    EXPECT_EQ(Take(), std::vector<Told>{});
 }
 
 // Top down: the player's name over its heroes (indented past the commander button's room),
