@@ -21,6 +21,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Ddi/GrDdi.h"
 #include "Game/Char/Cli/CharCli.h"
+#include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
@@ -183,6 +184,9 @@ bool GmViewIsMobileHud() { return false; }
 bool GmDyeIsDyeable(uint32_t) { return false; }
 uint32_t PrGetFlag(uint32_t) { return 0; }
 uint32_t CpsGetGeometry(uint32_t compositeId) { return compositeId; }
+// The player's summary picks the slots' background art: the first art here.
+uint32_t CpsPlayerGetSummary(HComposite, CpsSummary*) { return 0; }
+uint32_t CharCliAppearanceUnpack(uint32_t, uint32_t) { return 0; }
 // No device: the slots' pictures are built only when drawn, which the benchmark does not.
 HGrTexture UiIconGetItem(uint32_t) { return nullptr; }
 HGrTexture UiIconGetPvpItem(uint32_t, uint32_t) { return nullptr; }

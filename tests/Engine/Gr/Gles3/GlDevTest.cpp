@@ -361,8 +361,11 @@ TEST(GlDev, TheAdapterProbeAnswersOnlyTheCapabilityWordAndFreesTheBackEnd) {
 
 TEST(GlDev, CreationOnAnotherAdapterIsRefusedAndLeavesNothing) {
     EXPECT_IN_CHILD({
-        SdlEvents::UseHeadlessDrivers();
-        BeInteractive();
+        // A device made and ended first keeps Mesa's driver loaded: the refused creation
+        // loads and unloads it otherwise, and blocks the driver keeps for itself would show
+        // as leaks of an unknown module.
+        HandleClose(HandleOf(NewGlDevice(64, 64)));
+        ASSERT_EQ(IGrDeviceGetCount(), 0u);
         EXPECT_EQ(GrDeviceCreate(GR_INTERFACE_GLES3, 1, nullptr), nullptr);
         EXPECT_EQ(Win32WindowGetLiveCount(), 0u);
         EXPECT_EQ(IGrDeviceGetCount(), 0u);
