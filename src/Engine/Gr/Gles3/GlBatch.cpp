@@ -270,8 +270,11 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     SetTransforms(context, r);
     if (p.info.bindingCount)
         SetPixelConstants(context, p, r);
-    DdiBatchTime(TimeGetFileTime(), value);
-    SetKind(context, DDI_CONST_TIME, value);
+    // The clock is read only for a program that takes it.
+    if (sel.constantMap[DDI_CONST_TIME] != NONE) {
+        DdiBatchTime(TimeGetFileTime(), value);
+        SetKind(context, DDI_CONST_TIME, value);
+    }
     if (p.info.passFlags & DDI_PASS_TEXTURE_TRANSFORMS)
         SetTextureTransforms(context, p, r);
     if (p.info.passFlags & DDI_PASS_BUMP)
@@ -345,6 +348,7 @@ uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBy
         return DDI_RESULT_OK;
 
     GlDrawState& sel = context->drawSelected;
+    sel.lastBinding = GlVertexBinding{};
     Batch walk{context, {}, {}};
     context->drawInBatch = 1;
     DdiBatchRunPasses(records, head, {&walk, SelectPass, DrawInPass});
