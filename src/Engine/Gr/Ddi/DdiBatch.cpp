@@ -403,11 +403,24 @@ void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap
     sink.range(sink.user, count << 16 | (entry & 0xFFFF), rows);
 }
 
+bool DdiBatchFetchWorld(const DdiQueryTable& query, const DdiDrawRecord& record, float world[16]) {
+    uint32_t groupCount = 0;
+    const float* groups = nullptr;
+    query.DdiModelGetSubmodelMatrices4x4(record.item.modelId, record.item.submodel, &groupCount, &groups);
+    // The draw itself asserts, if it is drawn at all.
+    if (!groupCount)
+        return false;
+    memcpy(world, groups, 16 * sizeof(float));
+    return true;
+}
+
 void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
     const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
-    std::vector<float>* boneRows) {
+    std::vector<float>* boneRows, const float* fetchedWorld) {
     float world[16];
-    if (!record.softwareTransformed) {
+    if (!record.softwareTransformed && fetchedWorld && constantMap[DDI_CONST_BONES] == 0xFFFFFFFFu) {
+        memcpy(world, fetchedWorld, sizeof(world));
+    } else if (!record.softwareTransformed) {
         uint32_t groupCount = 0;
         const float* groups = nullptr;
         query.DdiModelGetSubmodelMatrices4x4(record.item.modelId, record.item.submodel, &groupCount, &groups);
