@@ -176,12 +176,12 @@ void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap
 // The kinds of a draw's model, after the frustum's: grBones from the submodel's group
 // matrices (no more rows than the shader reserves) unless the vertices were transformed on
 // the CPU, grCameraPosition, then grWorld (the first group matrix, or the identity),
-// grWorldView and grWorldViewProj. `boneRows` is scratch space. `world`, when not null, is the
-// draw's world matrix fetched ahead (DdiBatchFetchWorld); a shader with grBones still asks
-// the model for every group.
+// grWorldView and grWorldViewProj. `boneRows` is scratch space. `fetchedWorld`, when not null,
+// is the draw's world matrix fetched ahead (DdiBatchFetchWorld); a shader with grBones still
+// asks the model for every group. A product no kind of the shader takes is not made.
 void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
     const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
-    std::vector<float>* boneRows, const float* world = nullptr);
+    std::vector<float>* boneRows, const float* fetchedWorld = nullptr);
 // A draw's world matrix, the first of its submodel's group matrices, as DdiBatchModelKinds
 // takes it; false (nothing written) when the submodel has no group. For a draw whose
 // vertices were not transformed on the CPU.
