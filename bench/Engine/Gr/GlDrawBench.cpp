@@ -3,7 +3,8 @@
 // then handed to the back end's entry again and again, against the floor, a minimal
 // hand-written GLES loop issuing the same draws (one program, one vertex array, a matrix
 // uniform and glDrawElements a draw). A 1 x 1 surface keeps Mesa's rasteriser out of both;
-// its vertex work is the same in both, so the difference is the back end's own. Each runs
+// both place each triangle at the same spot in the same view volume, so Mesa clips, sets up
+// and bins the same triangles in both and the difference is the back end's own. Each runs
 // textured (a 1 x 1 texture sampled by the fragment program: the material's colour texture,
 // the loop's own) and untextured (a material of no layer; the loop's constant colour).
 // Compare the CPU column: it is the calling thread's, and Mesa's rasteriser threads are
@@ -33,6 +34,12 @@ struct Vertex {
 };
 const Vertex TRIANGLE[] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
 const uint16_t INDICES[] = {0, 2, 1};
+
+// Where draw i stands: a grid of 100 x 100 in x and y, each draw a little deeper.
+MathVec3 Translation(uint32_t i) {
+    return {static_cast<float>(i % 100) * 0.02f - 1.0f, static_cast<float>(i / 100 % 100) * 0.02f - 1.0f,
+        4.0f + static_cast<float>(i) * 0.001f};
+}
 
 // A 1 x 1 device; null where none can be had. The caller closes it.
 HGrDevice Device(benchmark::State& state) {
@@ -97,8 +104,7 @@ void BM_BackEndDraws(benchmark::State& state) {
         models[i] = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
         handles.push_back(HandleOf(models[i]));
         GrTransformIdentity(GR_TRANSFORM_WORLD);
-        MathVec3 t = {static_cast<float>(i % 100) * 0.02f - 1.0f, static_cast<float>(i / 100 % 100) * 0.02f - 1.0f,
-            4.0f + static_cast<float>(i) * 0.001f};
+        MathVec3 t = Translation(i);
         GrTransformTranslate(GR_TRANSFORM_WORLD, &t);
         GrModelSetTransform(models[i], 0);
         GrModelSetFrustum(models[i]);
@@ -179,12 +185,21 @@ void BM_HandWrittenDraws(benchmark::State& state) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(INDICES), INDICES, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    // Each draw's world-view-projection as the back end's frustum makes it (column-major):
+    // the 90 degree square view leaves x and y as they are, w is the depth, and z is its
+    // depth range mapped into GL's clip volume. A matrix that left z outside that volume
+    // would have Mesa drop every triangle before set-up and make the floor too low.
+    const float depthK = 1024.0f / 1023.0f;
     std::vector<float> matrices(16 * static_cast<size_t>(draws));
     for (uint32_t i = 0; i < draws; ++i) {
         float* m = &matrices[16 * static_cast<size_t>(i)];
-        m[0] = m[5] = m[10] = m[15] = 1.0f;
-        m[12] = static_cast<float>(i % 100) * 0.02f - 1.0f;
-        m[14] = 4.0f;
+        const MathVec3 t = Translation(i);
+        m[0] = m[5] = m[11] = 1.0f;
+        m[10] = 2.0f * depthK - 1.0f;
+        m[12] = t.x;
+        m[13] = t.y;
+        m[14] = m[10] * t.z - 2.0f * depthK * 100.0f / 1024.0f;
+        m[15] = t.z;
     }
     glUseProgram(program);
     GLuint texture = 0;

@@ -403,11 +403,24 @@ void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap
     sink.range(sink.user, count << 16 | (entry & 0xFFFF), rows);
 }
 
+bool DdiBatchFetchWorld(const DdiQueryTable& query, const DdiDrawRecord& record, float world[16]) {
+    uint32_t groupCount = 0;
+    const float* groups = nullptr;
+    query.DdiModelGetSubmodelMatrices4x4(record.item.modelId, record.item.submodel, &groupCount, &groups);
+    // The draw itself asserts, if it is drawn at all.
+    if (!groupCount)
+        return false;
+    memcpy(world, groups, 16 * sizeof(float));
+    return true;
+}
+
 void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
     const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
-    std::vector<float>* boneRows) {
+    std::vector<float>* boneRows, const float* fetchedWorld) {
     float world[16];
-    if (!record.softwareTransformed) {
+    if (!record.softwareTransformed && fetchedWorld && constantMap[DDI_CONST_BONES] == 0xFFFFFFFFu) {
+        memcpy(world, fetchedWorld, sizeof(world));
+    } else if (!record.softwareTransformed) {
         uint32_t groupCount = 0;
         const float* groups = nullptr;
         query.DdiModelGetSubmodelMatrices4x4(record.item.modelId, record.item.submodel, &groupCount, &groups);
@@ -428,16 +441,27 @@ void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, c
     DdiBatchSetKind(sink, constantMap, DDI_CONST_CAMERA_POSITION, cameraPosition);
     float product[16];
     DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD, world);
-    DdiMatrixMultiply(world, view, product);
-    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW, product);
-    DdiMatrixMultiply(world, viewProj, product);
-    DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW_PROJ, product);
+    // A product is made only for a shader that takes it.
+    if (constantMap[DDI_CONST_WORLD_VIEW] != 0xFFFFFFFFu) {
+        DdiMatrixMultiply(world, view, product);
+        DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW, product);
+    }
+    if (constantMap[DDI_CONST_WORLD_VIEW_PROJ] != 0xFFFFFFFFu) {
+        DdiMatrixMultiply(world, viewProj, product);
+        DdiBatchSetMatrixKind(sink, constantMap, DDI_CONST_WORLD_VIEW_PROJ, product);
+    }
 }
 
 void DdiBatchTextureTransformKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
     uint32_t modelId, uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords) {
     uint32_t words[DDI_TEXCOORD_SETS] = {}, sources3d[DDI_TEXCOORD_SETS] = {};
     DdiBatchTransformWords(count, transformWords, texcoordWords, words, sources3d);
+    // The model is asked only when the shader takes one of the transforms.
+    bool wanted = false;
+    for (uint32_t i = 0; i < count; ++i)
+        wanted |= words[i] != 0xFFFFFFFFu && constantMap[DDI_CONST_TEX_TRANS0 + i] != 0xFFFFFFFFu;
+    if (!wanted)
+        return;
     const float* matrices = nullptr;
     query.DdiModelGetTextureMatrices(modelId, count, words, sources3d, &matrices);
     for (uint32_t i = 0; i < count; ++i)

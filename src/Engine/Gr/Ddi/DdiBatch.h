@@ -176,10 +176,16 @@ void DdiBatchSetMatrixKind(const DdiBatchSink& sink, const uint32_t* constantMap
 // The kinds of a draw's model, after the frustum's: grBones from the submodel's group
 // matrices (no more rows than the shader reserves) unless the vertices were transformed on
 // the CPU, grCameraPosition, then grWorld (the first group matrix, or the identity),
-// grWorldView and grWorldViewProj. `boneRows` is scratch space.
+// grWorldView and grWorldViewProj. `boneRows` is scratch space. `fetchedWorld`, when not null,
+// is the draw's world matrix fetched ahead (DdiBatchFetchWorld); a shader with grBones still
+// asks the model for every group. A product no kind of the shader takes is not made.
 void DdiBatchModelKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
     const DdiDrawRecord& record, const float* view, const float* viewProj, const float* cameraPosition,
-    std::vector<float>* boneRows);
+    std::vector<float>* boneRows, const float* fetchedWorld = nullptr);
+// A draw's world matrix, the first of its submodel's group matrices, as DdiBatchModelKinds
+// takes it; false (nothing written) when the submodel has no group. For a draw whose
+// vertices were not transformed on the CPU.
+bool DdiBatchFetchWorld(const DdiQueryTable& query, const DdiDrawRecord& record, float world[16]);
 // The texture-coordinate transform kinds of a pass (grTexTrans0 + set) from the model.
 void DdiBatchTextureTransformKinds(const DdiBatchSink& sink, const uint32_t* constantMap, const DdiQueryTable& query,
     uint32_t modelId, uint32_t count, const uint32_t* transformWords, const uint32_t* texcoordWords);

@@ -126,6 +126,9 @@ void DdiBufferTouch(DdiBufferAllocator* allocator, DdiBufferAlloc* alloc) {
     ASSERT(alloc);
     DdiBuffer* buffer = alloc->buffer;
     if (!buffer) return;
+    // The list stays in order of last use by frame: a buffer already used this frame stands
+    // behind every buffer that was not, so it need not move.
+    if (buffer->lastUse == allocator->frame) return;
     buffer->lastUse = allocator->frame;
     allocator->lru.Link(buffer, LIST_LINK_BEFORE, nullptr);
 }

@@ -150,8 +150,11 @@ void SetTransforms(GlContext* context, const DdiDrawRecord& r) {
     SetMatrixKind(context, DDI_CONST_PROJECTION, sel.projection);
     SetMatrixKind(context, DDI_CONST_VIEW_PROJ, sel.viewProj);
 
+    const size_t index = static_cast<size_t>(&r - context->drawRecords.data());
+    ASSERT(index < context->drawWorldFetched.size());
+    const float* world = context->drawWorldFetched[index] ? &context->drawWorlds[16 * index] : nullptr;
     DdiBatchModelKinds(Sink(context), sel.constantMap, g_query, r, sel.view, sel.viewProj, sel.cameraPosition,
-        &context->boneRows);
+        &context->boneRows, world);
 }
 
 void SetPixelConstants(GlContext* context, const PassState& p, const DdiDrawRecord& r) {
@@ -270,8 +273,11 @@ void DrawOne(GlContext* context, PassState& p, const DdiDrawRecord& r, BatchCoun
     SetTransforms(context, r);
     if (p.info.bindingCount)
         SetPixelConstants(context, p, r);
-    DdiBatchTime(TimeGetFileTime(), value);
-    SetKind(context, DDI_CONST_TIME, value);
+    // The clock is read only for a program that takes it.
+    if (sel.constantMap[DDI_CONST_TIME] != NONE) {
+        DdiBatchTime(TimeGetFileTime(), value);
+        SetKind(context, DDI_CONST_TIME, value);
+    }
     if (p.info.passFlags & DDI_PASS_TEXTURE_TRANSFORMS)
         SetTextureTransforms(context, p, r);
     if (p.info.passFlags & DDI_PASS_BUMP)
@@ -344,7 +350,16 @@ uint32_t IGlDrawBatch(GlContext* context, const uint8_t* batch, uint32_t batchBy
     if (head < 0)
         return DDI_RESULT_OK;
 
+    // Every world matrix in one pass before the draws: the model data each fetch reads is
+    // mostly out of cache, and here nothing waits between one fetch and the next.
+    context->drawWorlds.resize(16 * records.size());
+    context->drawWorldFetched.assign(records.size(), 0);
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].vertex && !records[i].softwareTransformed)
+            context->drawWorldFetched[i] = DdiBatchFetchWorld(g_query, records[i], &context->drawWorlds[16 * i]);
+
     GlDrawState& sel = context->drawSelected;
+    sel.lastBinding = GlVertexBinding{};
     Batch walk{context, {}, {}};
     context->drawInBatch = 1;
     DdiBatchRunPasses(records, head, {&walk, SelectPass, DrawInPass});

@@ -16,6 +16,23 @@ namespace IGles3 {
 
 struct GlContext;
 struct GlProgramRecord;
+struct GlShaderObject;
+
+// What the last vertex-shader binding was made of. The shader, its pass, the draw's flags,
+// format and light counts, the fog settings, the palette and the pass's fragment shader
+// decide the vertex shader and program; a draw whose inputs equal the last one's binds the
+// same program and map, so the lookups are skipped. Cleared at the start of every batch:
+// shader objects and the shader cache change only between batches.
+struct GlVertexBinding {
+    const GlShaderObject* shader;
+    uint32_t pass;
+    uint32_t drawFlags;  // the bits the binding reads
+    uint32_t vertexFormat;
+    uint32_t dirCount, omniCount;
+    uint32_t fogOn, hazeOn, paletteSize;
+    GLuint fragmentShader;
+    GlProgramRecord* program;  // null: nothing to compare with
+};
 
 // The context's draw state (`drawSelected`), reset at device creation and surface re-creation.
 struct GlDrawState {
@@ -39,6 +56,7 @@ struct GlDrawState {
     uint32_t texCoordCount;
     GLuint vertexShader;
     uint32_t constantMap[DDI_CONST_KIND_COUNT];  // count << 16 | location, or -1
+    GlVertexBinding lastBinding;
 };
 
 // Command 21: 0, or DDI_RESULT_DEVICE_RESET when the device asks for a reset.

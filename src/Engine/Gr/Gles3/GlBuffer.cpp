@@ -138,11 +138,14 @@ GlBufferAlloc* BuildIndices(GlContext* context, GlBufferArray* entry, const DdiC
 // An instanced geoset's rows: the cached range, or a new one uploaded and kept. False when
 // the rows would need attribute locations past what GL ES 3 guarantees.
 bool PrepareInstances(GlContext* context, GlBufferArray* entry, uint32_t id, GlBufferDraw* out) {
-    if (!g_query.DdiGeosetGetInstances) return true;
+    if (!g_query.DdiGeosetGetInstances || entry->noInstances) return true;
     uint32_t count = 0, codes = 0;
     const float* rows = nullptr;
     g_query.DdiGeosetGetInstances(id, &count, &rows, &codes);
-    if (!count) return true;
+    if (!count) {
+        entry->noInstances = entry->cachedVertex != nullptr;
+        return true;
+    }
     if (IGlFvfInstanceLocation(out->fvf) + GL_FVF_INSTANCE_ATTRIBUTES > GL_MIN_VERTEX_ATTRIBUTES) {
         LogMsgA(LOG_ERROR, "Instanced geoset %u: format 0x%x leaves no room for the instance rows; not drawn.\n", id,
                 out->fvf);
@@ -373,6 +376,7 @@ void IGlBufferReleaseGeoset(GlContext* context, uint32_t geosetId) {
     if (entry->cachedVertex) IGlBufferReleaseLater(context, entry->cachedVertex);
     if (entry->cachedInstances) IGlBufferReleaseLater(context, entry->cachedInstances);
     entry->cachedIndex = entry->cachedVertex = entry->cachedInstances = entry->boundInstances = nullptr;
+    entry->noInstances = 0;
 }
 
 void IGlBufferEndFrame(GlContext* context) {

@@ -37,6 +37,9 @@ struct GlBufferArray {
     // attributes point at.
     GlBufferAlloc* cachedInstances;
     GlBufferAlloc* boundInstances;
+    // Set once a geoset whose ranges are kept (so its death reaches us) was found to have no
+    // instances: a geoset's instances are fixed when it is made, so it is not asked again.
+    uint32_t noInstances;
 };
 
 // What a draw of a geoset or dynamic object is given to draw with.

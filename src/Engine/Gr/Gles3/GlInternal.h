@@ -107,6 +107,8 @@ struct GlContext {
     std::vector<GlShaderObject*> shaderArray;  // by shader id; empty slots null
     GlDrawState drawSelected;
     std::vector<DdiDrawRecord> drawRecords;  // the batch being drawn
+    std::vector<float> drawWorlds;           // 16 a record: its world matrix, fetched ahead
+    std::vector<uint8_t> drawWorldFetched;   // a record's world matrix is in drawWorlds
     std::vector<float> boneRows;             // a draw's grBones rows
 };
 

@@ -71,6 +71,20 @@ void Destroy(GlShaderObject* s) {
     delete s;
 }
 
+// The draw flags a vertex-shader binding reads: the one that adds vertex flag 0x8, and fog.
+constexpr uint32_t DRAW_FLAGS_BOUND = 0x800 | DDI_DRAW_NO_FOG;
+
+bool SameBinding(const GlVertexBinding& a, const GlVertexBinding& b) {
+    return a.shader == b.shader && a.pass == b.pass && a.drawFlags == b.drawFlags &&
+           a.vertexFormat == b.vertexFormat && a.dirCount == b.dirCount && a.omniCount == b.omniCount &&
+           a.fogOn == b.fogOn && a.hazeOn == b.hazeOn && a.paletteSize == b.paletteSize &&
+           a.fragmentShader == b.fragmentShader;
+}
+
+// The program's material constants from the draw's records or the device's values; a
+// value its location already holds is not sent again.
+void SendMaterialUniforms(GlContext* context, GlProgramRecord* record, const void* constants, uint32_t constantCount);
+
 // Uniform rows each kind reserves.
 uint32_t KindRows(const GlContext* context, uint32_t kind) {
     switch (kind) {
@@ -212,6 +226,16 @@ void IGlShaderBindVertexShader(GlContext* context, uint32_t shaderId, uint32_t d
     ASSERT_TEXT(shaderId < context->shaderArray.size(), "shaderId < context->shaderArray.Count()");
     GlShaderObject* s = context->shaderArray[shaderId];
     ASSERT_TEXT(s, "shader");
+    GlDrawState& selected = context->drawSelected;
+    GlVertexBinding inputs{s, pass, drawFlags & DRAW_FLAGS_BOUND, vertexFormat, dirCount, omniCount, context->fogOn,
+        context->hazeOn, context->paletteSize, context->currentFragmentShader, nullptr};
+    // Only the draw state's map is kept in step with the last binding.
+    const bool stateMap = constantMap == selected.constantMap;
+    GlVertexBinding& last = selected.lastBinding;
+    if (stateMap && last.program && last.program == selected.program && SameBinding(last, inputs)) {
+        SendMaterialUniforms(context, last.program, constants, constantCount);
+        return;
+    }
     uint32_t vertexProgram, flags, texcoordCount;
     const uint32_t* texcoordWords;
     VertexShaderKey(s, pass, &vertexProgram, &flags, &texcoordCount, &texcoordWords);
@@ -224,7 +248,6 @@ void IGlShaderBindVertexShader(GlContext* context, uint32_t shaderId, uint32_t d
         vertexFormat, texcoordCount, texcoordWords, context->paletteSize);
     ASSERT_TEXT(vertexShader, "vertexShader");
 
-    GlDrawState& selected = context->drawSelected;
     selected.vertexShader = vertexShader;
     ASSERT_TEXT(selected.shaderRecord, "context->drawSelected.shader");
     ASSERT_TEXT(context->currentFragmentShader, "context->drawSelected.fragmentShader");
@@ -236,7 +259,14 @@ void IGlShaderBindVertexShader(GlContext* context, uint32_t shaderId, uint32_t d
     if (record->mapBindings != bindings.pairs || record->mapCount != bindings.count)
         BuildMap(context, record, bindings);
     memcpy(constantMap, record->constantMap, sizeof(record->constantMap));
+    inputs.program = stateMap ? record : nullptr;
+    last = inputs;
+    SendMaterialUniforms(context, record, constants, constantCount);
+}
 
+namespace {
+
+void SendMaterialUniforms(GlContext* context, GlProgramRecord* record, const void* constants, uint32_t constantCount) {
     if (record->materialUniforms.empty())
         return;
     uint32_t deviceCount = 0;
@@ -255,6 +285,8 @@ void IGlShaderBindVertexShader(GlContext* context, uint32_t shaderId, uint32_t d
         glUniform4f(location, value[0], value[1], value[2], value[3]);
     }
 }
+
+}  // namespace
 
 GLint IGlShaderPixelLocation(GlContext* context, uint32_t kind) {
     GlProgramRecord* record = context->drawSelected.program;

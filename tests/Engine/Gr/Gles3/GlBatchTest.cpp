@@ -755,3 +755,50 @@ TEST(GlBatch, InstancedGeosetsDrawOncePerGeosetAsTheMergedGeometryDid) {
         EXPECT_LE(far, 20u) << "of " << lit;
     });
 }
+
+// One material on a geoset of positions and colours and on one that has normals too, side by
+// side: the same shader in two vertex formats, drawn one after the other in one batch. Each
+// needs its own vertex shader, which finds the colour where its format puts it; a draw given
+// the other's would read its normal as the colour.
+TEST(GlBatch, OneShaderInTwoVertexFormatsBindsAProgramForEach) {
+    EXPECT_IN_CHILD({
+        HGrDevice device = NewGlDevice(64, 64);
+        {
+            Scene scene;
+            IGrTransform::Reset();
+            GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.5707964f, 100, 1, GR_PERSPECTIVE_HORIZONTAL);
+            const uint32_t white = 0xFFFFFFFF;
+            HGrTexture texture = GrTextureCreateColor(&white);
+            const uint32_t load = 0, colorFlags = 0x22;  // the texture modulated by the vertex colour
+            HGrMaterial material =
+                scene.Keep(GrMaterialCreate(1, &texture, &load, &colorFlags, nullptr, nullptr, 0, 2));
+            HandleClose(HandleOf(texture));
+            struct NormalColorVertex {
+                float x, y, z, nx, ny, nz;
+                uint32_t color;
+            };
+            const ColorVertex red[] = {{-1, -1, 0, 0xFFFF0000}, {1, -1, 0, 0xFFFF0000}, {0, 1, 0, 0xFFFF0000}};
+            const NormalColorVertex green[] = {{-1, -1, 0, 0, 0, -1, 0xFF00FF00}, {1, -1, 0, 0, 0, -1, 0xFF00FF00},
+                {0, 1, 0, 0, 0, -1, 0xFF00FF00}};
+            const uint16_t indices[] = {0, 2, 1, 0, 1, 2};
+            HGrGeoset geosets[2] = {
+                scene.Keep(GrGeosetCreate(3, GR_FVF_POSITION | GR_FVF_DIFFUSE, red, 6, indices, 0)),
+                scene.Keep(GrGeosetCreate(3, GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE, green, 6, indices, 0))};
+            HGrModel models[2];
+            for (uint32_t i = 0; i < 2; ++i) {
+                models[i] = scene.Keep(GrModelCreate(1, &geosets[i], &material, nullptr, nullptr));
+                Place(models[i], {i ? 1.2f : -1.2f, 0, 4}, 0, 0);
+            }
+            const uint32_t black = 0xFF000000;
+            GrDeviceClear(device, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+            GrDeviceDrawModels(device, 2, models, 0);
+            GrDeviceEndFrame(device);
+            const std::vector<uint32_t> pixels = ReadBack(device, 64, 64);
+            IGrTransform::Reset();
+            // The middle of each triangle.
+            EXPECT_EQ(pixels[32 * 64 + 22] & 0xFFFFFF, 0xFF0000u);
+            EXPECT_EQ(pixels[32 * 64 + 42] & 0xFFFFFF, 0x00FF00u);
+        }
+        HandleClose(HandleOf(device));
+    });
+}

@@ -91,6 +91,16 @@ void Convert(void* dest, uint32_t destFvf, const void* source, uint32_t sourceFv
             else memset(field, 0, DdiFvfFieldSize(bit));
         }
 }
+// Instance rows by geoset id (none where absent), and how often they were asked for.
+std::map<uint32_t, std::vector<float>> s_instances;
+uint32_t s_instanceQueries = 0;
+void GetInstances(uint32_t id, uint32_t* count, const float** rows, uint32_t* codes) {
+    ++s_instanceQueries;
+    auto found = s_instances.find(id);
+    *count = found == s_instances.end() ? 0 : (uint32_t)(found->second.size() / DDI_INSTANCE_FLOATS);
+    *rows = found == s_instances.end() ? nullptr : found->second.data();
+    *codes = 0;
+}
 void SetPending(uint32_t, uint32_t type, uint32_t id) { s_pending.push_back({type, id}); }
 void AddCounter(uint32_t counter, uint32_t amount) { s_counters[counter] += amount; }
 void SubmodelMatrix(uint32_t, uint32_t, const GrMatrix** matrices) {
@@ -153,12 +163,15 @@ protected:
         s_pending.clear();
         s_counters.clear();
         s_calls = {};
+        s_instances.clear();
+        s_instanceQueries = 0;
         memset(s_matrices, 0, sizeof(s_matrices));
         g_query = {};
         g_query.DdiGeosetGetData = GetData;
         g_query.DdiGeosetGetBuffers = GetBuffers;
         g_query.DdiFvfConvert = Convert;
         g_query.DdiIdSetPending = SetPending;
+        g_query.DdiGeosetGetInstances = GetInstances;
         g_query.DdiPerfAddCounter = AddCounter;
         g_query.DdiModelGetSubmodelMatrix = SubmodelMatrix;
         g_query.DdiGeometryGetFvf = GeometryFvf;
@@ -243,6 +256,20 @@ TEST_F(GlBufferTest, AReleasedGeosetUploadsAgainIntoNewRangesWithTheSameArrayObj
     EXPECT_EQ(m_context->geosetArrays[2].array, array);
     EXPECT_EQ(m_context->geosetArrays[2].boundVertex, after.vertex);
     EXPECT_GT(after.vertex->offset, beforeOffset);  // freed space is not handed out again
+}
+
+TEST_F(GlBufferTest, AKeptGeosetWithoutInstancesIsNotAskedAgainUntilItsIdIsReleased) {
+    s_geosets[6] = MakeGeoset(0x101, 8, 6);
+    EXPECT_EQ(DrawGeoset(6).instanceCount, 0u);
+    EXPECT_EQ(DrawGeoset(6).instanceCount, 0u);
+    EXPECT_EQ(s_instanceQueries, 1u);
+    // The id dies and comes back as an instanced geoset: its instances must be found.
+    IGlBufferReleaseGeoset(m_context, 6);
+    s_instances[6] = std::vector<float>(2 * DDI_INSTANCE_FLOATS, 1.0f);
+    GlBufferDraw after = DrawGeoset(6);
+    EXPECT_EQ(s_instanceQueries, 2u);
+    EXPECT_EQ(after.instanceCount, 2u);
+    EXPECT_TRUE(after.instances);
 }
 
 TEST_F(GlBufferTest, AnAgedOutRangeIsRebuiltAndItsOrphanFreed) {
