@@ -35,7 +35,8 @@ enum : uint32_t {
     PARTY_NOTIFY_TEAM_AGENT_REMOVED = 0x1000013c,
 };
 
-// The player flag bits an announcement carries; bit 2 is only ever set by its own messages.
+// The player flag bits an announcement carries; bit 2 comes only from the messages that set
+// and clear it.
 constexpr uint32_t PARTY_PLAYER_ANNOUNCED_FLAGS = 0x3;
 
 struct PartyCliRowNote {

@@ -63,9 +63,9 @@ TEST_F(PartyCliTest, RowsAnnouncedAgainAreNotDoubled) {
         }
     }
     EXPECT_EQ(CallLogTake(), (Calls{"Note(0x10000123,2,row)", "Note(0x1000011e,2,row)", "AvCharPartyRefresh(70)"}));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{
-                              "0 PartyCliRecv1CB: player announced again, its row updated (party 2, id 8)",
-                              "0 PartyCliAddHero: hero announced again, its row updated (party 2, id 70)"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"0 PartyCliRecv1CB: player announced again, its row updated (party 2, id 8)",
+                                        "0 PartyCliAddHero: hero announced again, its row updated (party 2, id 70)"}));
     EXPECT_EQ(PartyCliGetPlayerCount(2), 1u);
     EXPECT_EQ(PartyCliGetPlayer(2, 0)->flags, 6u);
     ASSERT_EQ(PartyCliGetHeroCount(2), 1u);
