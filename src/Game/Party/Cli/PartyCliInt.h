@@ -97,7 +97,9 @@ void PartyCliSend(std::initializer_list<uintptr_t> values);
 // The record operations the party protocol drives. Those that return bool return false, with
 // a log naming `operation`, when the message breaks a contract (an unknown party where one is
 // required, a missing row, a build begun while one is open, a commit without its build, the
-// lock released at zero); nothing has changed then.
+// lock released at zero); nothing has changed then. A player or hero announced again updates
+// its one row and posts its added notice again (the windows take it as an update); a henchman
+// announced again is left as it was.
 bool PartyCliBeginParty(uint32_t partyId, const char* operation);
 bool PartyCliCommitParty(uint32_t partyId, const char* operation);
 bool PartyCliAddPlayer(uint32_t partyId, uint32_t playerId, uint32_t flagsByte, const char* operation);

@@ -35,6 +35,10 @@ enum : uint32_t {
     PARTY_NOTIFY_TEAM_AGENT_REMOVED = 0x1000013c,
 };
 
+// The player flag bits an announcement carries; bit 2 comes only from the messages that set
+// and clear it.
+constexpr uint32_t PARTY_PLAYER_ANNOUNCED_FLAGS = 0x3;
+
 struct PartyCliRowNote {
     uint32_t partyId;
     const void* row;
@@ -364,9 +368,21 @@ bool PartyCliAddPlayer(uint32_t partyId, uint32_t playerId, uint32_t flagsByte, 
     bool building = false;
     PartyCliParty* party = PartyCliAddTarget(partyId, &building);
     if (!party) return PartyCliBroken(operation, "no such party", partyId, playerId);
-    party->membersDirty = 1;
-    party->players.Add({playerId, 0, (flagsByte & 1) + (flagsByte & 2)});
-    if (!building) PartyCliPostRow(PARTY_NOTIFY_PLAYER_ADDED, partyId, party->players.Top());
+    const uint32_t announced = (flagsByte & 1) + (flagsByte & 2);
+    PartyCliPlayer* row = nullptr;
+    if (int32_t existing = PartyCliPlayerRow(party, playerId); existing >= 0) {
+        // Announced again: the one row takes the announced bits, keeping its signal and bit 2,
+        // so the party size stays right and one removal takes the player out.
+        LogMsgA(LOG_DEBUG, "%s: player announced again, its row updated (party %u, id %u)", operation, partyId,
+                playerId);
+        row = &party->players[(uint32_t)existing];
+        row->flags = (row->flags & ~PARTY_PLAYER_ANNOUNCED_FLAGS) | announced;
+    } else {
+        party->membersDirty = 1;
+        row = party->players.New();
+        *row = {playerId, 0, announced};
+    }
+    if (!building) PartyCliPostRow(PARTY_NOTIFY_PLAYER_ADDED, partyId, row);
     return true;
 }
 
@@ -431,10 +447,22 @@ void PartyCliAddHero(uint32_t partyId, uint32_t owner, uint32_t agentId, uint32_
     bool building = false;
     PartyCliParty* party = PartyCliAddTarget(partyId, &building);
     if (!party) return;
-    party->membersDirty = 1;
-    party->heroes.Add({agentId, owner, heroId, {0, 0}, value});
+    party->membersDirty = 1;  // a hero announced again may follow another owner
+    PartyCliHero* row = nullptr;
+    for (uint32_t i = 0; i < party->heroes.Count() && !row; ++i)
+        if (party->heroes[i].agentId == agentId) row = &party->heroes[i];
+    if (row) {
+        LogMsgA(LOG_DEBUG, "PartyCliAddHero: hero announced again, its row updated (party %u, id %u)", partyId,
+                agentId);
+        row->ownerPlayerId = owner;
+        row->heroId = heroId;
+        row->value = value;
+    } else {
+        row = party->heroes.New();
+        *row = {agentId, owner, heroId, {0, 0}, value};
+    }
     if (building) return;
-    PartyCliPostRow(PARTY_NOTIFY_HERO_ADDED, partyId, party->heroes.Top());
+    PartyCliPostRow(PARTY_NOTIFY_HERO_ADDED, partyId, row);
     PartyCliRefreshAgent(agentId);
 }
 

@@ -47,16 +47,40 @@ TEST_F(PartyCliTest, CommitReplacesRowsButKeepsTeamAgents) {
     EXPECT_EQ(PartyCliFindAgentMember(7, 40)->position, 1u);
 }
 
-TEST_F(PartyCliTest, DuplicateRows) {
+// A player or hero announced again updates its one row (the windows take the repeated notice
+// as an update); a henchman or team agent announced again is left as it was.
+TEST_F(PartyCliTest, RowsAnnouncedAgainAreNotDoubled) {
     Build(2, {});
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(m_conn.Receive(0x1cb, {2u, 8u, 0u}));
+    CLogCapture log;
+    for (uint32_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_conn.Receive(0x1cb, {2u, 8u, i ? 2u : 1u}));
+        ASSERT_TRUE(m_conn.Receive(0x1c2, {2u, 8u, 70u, 4u + i, 9u + i}));
         ASSERT_TRUE(m_conn.Receive(0x1bf, {2u, 50u, u"H", 0u, 0u}));
         PartyCliAddTeamAgent(2, 60);
+        if (i == 0) {
+            ASSERT_TRUE(m_conn.Receive(0x1cd, {2u, 8u}));  // bit 2, which announcements never carry
+            CallLogTake();
+        }
     }
-    EXPECT_EQ(PartyCliGetPlayerCount(2), 2u);
+    EXPECT_EQ(CallLogTake(), (Calls{"Note(0x10000123,2,row)", "Note(0x1000011e,2,row)", "AvCharPartyRefresh(70)"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"0 PartyCliRecv1CB: player announced again, its row updated (party 2, id 8)",
+                                        "0 PartyCliAddHero: hero announced again, its row updated (party 2, id 70)"}));
+    EXPECT_EQ(PartyCliGetPlayerCount(2), 1u);
+    EXPECT_EQ(PartyCliGetPlayer(2, 0)->flags, 6u);
+    ASSERT_EQ(PartyCliGetHeroCount(2), 1u);
+    EXPECT_EQ(PartyCliGetHero(2, 0)->heroId, 5u);
+    EXPECT_EQ(PartyCliGetHero(2, 0)->value, 10u);
     EXPECT_EQ(PartyCliGetHenchmanCount(2), 1u);
     EXPECT_EQ(PartyCliGetTeamAgentCount(2), 1u);
+    EXPECT_EQ(PartyCliFindAgentMember(2, 70)->position, 1u);
+    EXPECT_EQ(PartyCliGetMember(2, 4), nullptr);  // player, hero, henchman, team agent
+    // One removal each takes them out.
+    ASSERT_TRUE(m_conn.Receive(0x1c3, {2u, 8u, 70u}));
+    ASSERT_TRUE(m_conn.Receive(0x1d0, {2u, 8u}));
+    EXPECT_EQ(PartyCliGetHeroCount(2), 0u);
+    EXPECT_FALSE(PartyCliFindPlayer(2, 8, nullptr));
+    EXPECT_EQ(PartyCliFindPlayerMember(2, 8), nullptr);
 }
 
 TEST_F(PartyCliTest, HeroesWithoutTheirOwner) {
