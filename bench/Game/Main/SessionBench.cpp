@@ -7,8 +7,9 @@
 // load falls on all of them alike:
 // - world: the HUD hidden as a cinematic hides it (the texts over agents stay);
 // - hud: the HUD up;
-// - windows: the HUD up with the inventory and the map window open (and the party window,
-//   which shows only for a player in a party: the scripted server makes none);
+// - windows: the HUD up with the inventory, chat, party and map windows open (the chat
+//   expanded, as its key opens it; the party window shows for a player in a party, so the
+//   scripted server makes the player the leader of a party of one before the frames count);
 // - dolls1, dolls8, dolls16: the HUD up with 1, 8 or 16 dolls (the doll control, as the
 //   hero and inventory windows show figures) over it, each the archive's player figure.
 // Counters per kind: the game thread's CPU milliseconds a frame and its split into the game
@@ -45,6 +46,8 @@
 #include "Game/Ui/Game/GmViewTestHooks.h"
 #include "Game/Ui/Game/GmViewWorldMap.h"
 #include "TvContentIds.h"
+#include "Game/Ui/Game/GmChat.h"
+#include "support/FakeGameServerParty.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
 
@@ -63,6 +66,11 @@ constexpr float DOLL_SIDE = 160.0f;
 constexpr uint32_t DOLL_COLUMNS = 4;
 // The dolls' child codes in the view, past its per-agent ranges.
 constexpr uint32_t DOLL_CODE = 0x7000000;
+// The HUD's chat window (the view's child 13).
+constexpr uint32_t CHAT_CODE = 13;
+// The party the player leads, and the server's message naming a player: {player, name}.
+constexpr uint32_t PARTY = 4;
+constexpr uint32_t CHAR_MSG_PLAYER_NAME = 0x58;
 
 enum Bucket : uint32_t {
     BUCKET_VIEW,
@@ -171,6 +179,13 @@ void ShowKind(uint32_t kind, uint32_t* windows) {
         opened += GmViewDialogOpen(view, dialog, open, nullptr) != 0;
     GmViewParty(view, open);
     opened += open && FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN) != 0;
+    // The chat window is a HUD child: open is its expanded state (every part shown), else closed.
+    if (const uint32_t chat = FrameGetChild(view, CHAT_CODE)) {
+        FrameSendMsg(chat, open ? GM_CHAT_MSG_OPEN_EXPANDED : GM_CHAT_MSG_CLOSE, nullptr, nullptr);
+        uint32_t closed = 1;
+        FrameSendMsg(chat, GM_CHAT_MSG_IS_CLOSED, nullptr, &closed);
+        opened += open && !closed;
+    }
     if (open) *windows = opened;
     ShowDolls(view, KIND_DOLLS[kind]);
 }
@@ -194,6 +209,14 @@ void BM_SessionFrame(benchmark::State& state) {
         if (!testing::Test::HasFatalFailure()) GameSceneCreateAgents(session);
         // The inventory window lists the player's own bags.
         if (!testing::Test::HasFatalFailure()) GameSceneEquipWeapon(session);
+        // The party window lists the player's party: the player leads one of one.
+        if (!testing::Test::HasFatalFailure()) {
+            FakeGameSessionServer& server = session.Server();
+            EXPECT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {GAME_SCENE_PLAYER_ID, GAME_SESSION_CHARACTER}) &&
+                        FakeGamePartyForm(server, PARTY, {GAME_SCENE_PLAYER_ID}) &&
+                        FakeGamePartyOwn(server, PARTY, true) && server.Sync())
+                << "the server's party did not reach the client";
+        }
         if (testing::Test::HasFatalFailure()) {
             state.SkipWithError("the session did not enter the test map");
             return;
