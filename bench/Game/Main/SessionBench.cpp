@@ -20,7 +20,8 @@
 // of the frame: the back end's GL calls and the swap, and the events before the next frame) and
 // the rest (the frame's own event, the HUD's ticks); the ratio of the hud and windows frames'
 // game-thread CPU to the world frame's, of the dolls' to the hud frame's, and the process's CPU
-// milliseconds a frame of each kind (Mesa's rasterising of the dolls' figures lands there).
+// milliseconds a frame of each kind (Mesa's rasterising of the dolls' figures lands there),
+// and the draw cache's batch draws and models a frame of each kind (the present follows them).
 // Besides: frames per second and the process's CPU a frame over all frames (Mesa's threads
 // rasterise), the process's peak resident memory, the start to the game view (the program's
 // start, the login through its screens, the map's load and the view's first frames) and the
@@ -37,6 +38,7 @@
 #include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
@@ -195,7 +197,22 @@ struct KindTotals {
     double process = 0.0;
     double parts[BUCKETS] = {};
     uint64_t frames = 0;
+    // The draw cache's command list at the turn's end: its batch draws and their models (the
+    // back end draws each model on its own, which the present's time follows).
+    uint32_t draws = 0, models = 0;
 };
+
+// Game thread: the batch draws and their models in the draw cache's command list.
+void CountDraws(KindTotals* total) {
+    uint32_t count = 0;
+    const FrameCacheCmd* commands = IFrame::FrameCacheGetCommands(&count);
+    total->draws = total->models = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (commands[i].kind == FRAME_CACHE_CMD_DRAW) {
+            ++total->draws;
+            total->models += commands[i].b;
+        }
+}
 
 void BM_SessionFrame(benchmark::State& state) {
     static const bool s_ioEngine = (NtRegister(), true);  // the executive's I/O, as main gives it
@@ -264,9 +281,12 @@ void BM_SessionFrame(benchmark::State& state) {
             session.WaitFrames(1);
             if (++framesInTurn == FRAMES_PER_TURN) {
                 Split after;
-                session.OnGame([&] { after = s_split; });
-                const GameSessionTimes timesAfter = session.Times();
                 KindTotals& total = totals[kind];
+                session.OnGame([&] {
+                    after = s_split;
+                    CountDraws(&total);
+                });
+                const GameSessionTimes timesAfter = session.Times();
                 total.thread += timesAfter.thread - timesBefore.thread;
                 total.process += ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processTurn;
                 total.frames += timesAfter.frames - timesBefore.frames;
@@ -296,6 +316,8 @@ void BM_SessionFrame(benchmark::State& state) {
             const std::string name = KIND_NAMES[kind];
             state.counters[name + "_thread_ms"] = 1000.0 * total.thread / (double)total.frames;
             state.counters[name + "_process_ms"] = 1000.0 * total.process / (double)total.frames;
+            state.counters[name + "_draws"] = total.draws;
+            state.counters[name + "_models"] = total.models;
             for (uint32_t b = 0; b < BUCKETS; ++b)
                 state.counters[name + "_" + BUCKET_NAMES[b] + "_ms"] = 1000.0 * total.parts[b] / (double)total.frames;
         }
