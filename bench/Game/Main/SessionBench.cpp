@@ -7,8 +7,9 @@
 // load falls on all of them alike:
 // - world: the HUD hidden as a cinematic hides it (the texts over agents stay);
 // - hud: the HUD up;
-// - windows: the HUD up with the inventory and the map window open (and the party window,
-//   which shows only for a player in a party: the scripted server makes none);
+// - windows: the HUD up with the inventory, chat, party and map windows open (the chat
+//   expanded, as its key opens it; the party window shows for a player in a party, so the
+//   scripted server makes the player the leader of a party of one before the frames count);
 // - dolls1, dolls8, dolls16: the HUD up with 1, 8 or 16 dolls (the doll control, as the
 //   hero and inventory windows show figures) over it, each the archive's player figure.
 // Counters per kind: the game thread's CPU milliseconds a frame and its split into the game
@@ -19,7 +20,8 @@
 // of the frame: the back end's GL calls and the swap, and the events before the next frame) and
 // the rest (the frame's own event, the HUD's ticks); the ratio of the hud and windows frames'
 // game-thread CPU to the world frame's, of the dolls' to the hud frame's, and the process's CPU
-// milliseconds a frame of each kind (Mesa's rasterising of the dolls' figures lands there).
+// milliseconds a frame of each kind (Mesa's rasterising of the dolls' figures lands there),
+// and the draw cache's batch draws and models a frame of each kind (the present follows them).
 // Besides: frames per second and the process's CPU a frame over all frames (Mesa's threads
 // rasterise), the process's peak resident memory, the start to the game view (the program's
 // start, the login through its screens, the map's load and the view's first frames) and the
@@ -36,15 +38,18 @@
 #include "Base/Os/Win32/Exe/Nt/Nt.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Char/Cli/CharCliInfo.h"
+#include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewTestHooks.h"
 #include "Game/Ui/Game/GmViewWorldMap.h"
 #include "TvContentIds.h"
+#include "support/FakeGameServerParty.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
 
@@ -63,6 +68,11 @@ constexpr float DOLL_SIDE = 160.0f;
 constexpr uint32_t DOLL_COLUMNS = 4;
 // The dolls' child codes in the view, past its per-agent ranges.
 constexpr uint32_t DOLL_CODE = 0x7000000;
+// The HUD's chat window (the view's child 13).
+constexpr uint32_t CHAT_CODE = 13;
+// The party the player leads, and the server's message naming a player: {player, name}.
+constexpr uint32_t PARTY = 4;
+constexpr uint32_t CHAR_MSG_PLAYER_NAME = 0x58;
 
 enum Bucket : uint32_t {
     BUCKET_VIEW,
@@ -171,6 +181,13 @@ void ShowKind(uint32_t kind, uint32_t* windows) {
         opened += GmViewDialogOpen(view, dialog, open, nullptr) != 0;
     GmViewParty(view, open);
     opened += open && FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN) != 0;
+    // The chat window is a HUD child: open is its expanded state (every part shown), else closed.
+    if (const uint32_t chat = FrameGetChild(view, CHAT_CODE)) {
+        FrameSendMsg(chat, open ? GM_CHAT_MSG_OPEN_EXPANDED : GM_CHAT_MSG_CLOSE, nullptr, nullptr);
+        uint32_t closed = 1;
+        FrameSendMsg(chat, GM_CHAT_MSG_IS_CLOSED, nullptr, &closed);
+        opened += open && !closed;
+    }
     if (open) *windows = opened;
     ShowDolls(view, KIND_DOLLS[kind]);
 }
@@ -180,7 +197,22 @@ struct KindTotals {
     double process = 0.0;
     double parts[BUCKETS] = {};
     uint64_t frames = 0;
+    // The draw cache's command list at the turn's end: its batch draws and their models (the
+    // back end draws each model on its own, which the present's time follows).
+    uint32_t draws = 0, models = 0;
 };
+
+// Game thread: the batch draws and their models in the draw cache's command list.
+void CountDraws(KindTotals* total) {
+    uint32_t count = 0;
+    const FrameCacheCmd* commands = IFrame::FrameCacheGetCommands(&count);
+    total->draws = total->models = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (commands[i].kind == FRAME_CACHE_CMD_DRAW) {
+            ++total->draws;
+            total->models += commands[i].b;
+        }
+}
 
 void BM_SessionFrame(benchmark::State& state) {
     static const bool s_ioEngine = (NtRegister(), true);  // the executive's I/O, as main gives it
@@ -194,6 +226,14 @@ void BM_SessionFrame(benchmark::State& state) {
         if (!testing::Test::HasFatalFailure()) GameSceneCreateAgents(session);
         // The inventory window lists the player's own bags.
         if (!testing::Test::HasFatalFailure()) GameSceneEquipWeapon(session);
+        // The party window lists the player's party: the player leads one of one.
+        if (!testing::Test::HasFatalFailure()) {
+            FakeGameSessionServer& server = session.Server();
+            EXPECT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {GAME_SCENE_PLAYER_ID, GAME_SESSION_CHARACTER}) &&
+                        FakeGamePartyForm(server, PARTY, {GAME_SCENE_PLAYER_ID}) &&
+                        FakeGamePartyOwn(server, PARTY, true) && server.Sync())
+                << "the server's party did not reach the client";
+        }
         if (testing::Test::HasFatalFailure()) {
             state.SkipWithError("the session did not enter the test map");
             return;
@@ -241,9 +281,12 @@ void BM_SessionFrame(benchmark::State& state) {
             session.WaitFrames(1);
             if (++framesInTurn == FRAMES_PER_TURN) {
                 Split after;
-                session.OnGame([&] { after = s_split; });
-                const GameSessionTimes timesAfter = session.Times();
                 KindTotals& total = totals[kind];
+                session.OnGame([&] {
+                    after = s_split;
+                    CountDraws(&total);
+                });
+                const GameSessionTimes timesAfter = session.Times();
                 total.thread += timesAfter.thread - timesBefore.thread;
                 total.process += ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processTurn;
                 total.frames += timesAfter.frames - timesBefore.frames;
@@ -273,6 +316,8 @@ void BM_SessionFrame(benchmark::State& state) {
             const std::string name = KIND_NAMES[kind];
             state.counters[name + "_thread_ms"] = 1000.0 * total.thread / (double)total.frames;
             state.counters[name + "_process_ms"] = 1000.0 * total.process / (double)total.frames;
+            state.counters[name + "_draws"] = total.draws;
+            state.counters[name + "_models"] = total.models;
             for (uint32_t b = 0; b < BUCKETS; ++b)
                 state.counters[name + "_" + BUCKET_NAMES[b] + "_ms"] = 1000.0 * total.parts[b] / (double)total.frames;
         }

@@ -82,6 +82,9 @@ struct CtlProgress {
     void SetText(const char16_t* coded) {
         ASSERT_TEXT(!AutoText(), "!FrameTestStyles(m_frameId, CTL_PROGRESS_AUTO_TEXT_STYLE_MASK)");
         if (!coded) {
+            // A bar told every frame that it has no text keeps its content: only a text that
+            // goes away redraws it.
+            if (!callerText.Count() && !displayText.Count()) return;
             callerText.SetCount(0);
             displayText.SetCount(0);
             FrameInvalidateFlags(frame, CTL_PROGRESS_TEXT_FLAGS);

@@ -11,6 +11,8 @@
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Text/Text.h"
+#include "support/fakes/FakeTextDecode.h"
 
 using namespace FrameKit;
 
@@ -172,6 +174,31 @@ TEST(CtlProgress, RunningBarNotifiesOnceAtTheEnd) {
     EXPECT_LE(reachedMs, 3400u);
     EXPECT_EQ(p.done, 1u);
     EXPECT_EQ(CtlProgressGetCurrent(p.bar), 100u);
+}
+
+// A bar whose owner says "no text" every frame (the HUD's energy bar) is drawn again only
+// when a text it showed goes away: an unchanged bar keeps its content.
+TEST(CtlProgress, NoTextRedrawsOnlyWhenATextGoesAway) {
+    constexpr char16_t CODED_5[] = {(char16_t)(WORD_VALUE_BASE + 5), TERM_FINAL};
+    struct Case {
+        const char16_t* before;  // the text the bar showed, or none
+        bool redrawn;
+    } cases[] = {{nullptr, false}, {CODED_5, true}};
+    for (const Case& c : cases) {
+        CFrameDriverHarness h;
+        Progress p(h, 0);
+        h.Frames().SetBase(1, -1);
+        FramePushClass(p.bar, CFrameHarness::Proc(1), 0);
+        uint32_t draws = 0;
+        h.Frames().On(1, CTL_PROGRESS_MSG_DRAW, [&](const FrameMsgHdr*, void*, void*) { ++draws; });
+        FrameSendMsg(p.bar, CTL_PROGRESS_MSG_SET_TEXT, (void*)c.before, nullptr);
+        FakeTextDeliverAll();
+        Draw(0.016f);
+        draws = 0;
+        FrameSendMsg(p.bar, CTL_PROGRESS_MSG_SET_TEXT, nullptr, nullptr);
+        Draw(0.016f);
+        EXPECT_EQ(draws != 0, c.redrawn) << (c.before ? "a text went away" : "no text, as before");
+    }
 }
 
 // The automatic texts; a maximum of 0 shows 0 % instead of dividing by zero.
