@@ -29,8 +29,8 @@ void Build(uint32_t frameId, const FrameContentBuildMsg* m) {
         FrameContentAddArtGrid(frameId, &strip, art.path, {128, 32}, 0, 0, ART_LAYER, nullptr);
     }
     if (m->layers & 1u << TEXT_LAYER)
-        UiCtlCaptionAddText(frameId, {strip.x0 + TEXT_MARGIN, strip.y0, strip.x1 - TEXT_MARGIN, strip.y1},
-                            TEXT_STYLE, TEXT_LAYER);
+        UiCtlCaptionAddText(frameId, {strip.x0 + TEXT_MARGIN, strip.y0, strip.x1 - TEXT_MARGIN, strip.y1}, TEXT_STYLE,
+                            TEXT_LAYER);
 }
 
 }  // namespace

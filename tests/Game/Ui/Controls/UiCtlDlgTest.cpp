@@ -216,7 +216,7 @@ TEST(UiCtlDlg, TitleShowsInTheBandOnceDecoded) {
     } cases[] = {
         {UI_CTL_DLG_TITLED, false, 300, u"7{}", 16},
         {UI_CTL_DLG_TITLED | UI_CTL_DLG_CLOSE, true, 300, u"7{}  [8{}]", 46},
-        {UI_CTL_DLG_GRIP_A | UI_CTL_DLG_PIN, true, 300, u"7{}  [8{}]", 16},  // a grip makes it titled
+        {UI_CTL_DLG_GRIP_A | UI_CTL_DLG_PIN, true, 300, u"7{}  [8{}]", 16},    // a grip makes it titled
         {UI_CTL_DLG_TITLED | UI_CTL_DLG_CLOSE, true, 100, u"7{}  [8{}]", 46},  // cut before the button
         {UI_CTL_DLG_CLOSE, true, 300, nullptr, 0},
     };

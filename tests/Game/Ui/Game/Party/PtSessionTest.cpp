@@ -38,9 +38,9 @@
 namespace {
 
 constexpr uint32_t PARTY = 4;
-constexpr uint32_t ANN = 12;  // the second player
+constexpr uint32_t ANN = 12;                                 // the second player
 constexpr uint32_t INVITED = 7, BRANNOC = 13, KESTREL = 14;  // a party the leader invites
-constexpr uint32_t CHAR_MSG_PLAYER_NAME = 0x58;  // {player, name}
+constexpr uint32_t CHAR_MSG_PLAYER_NAME = 0x58;              // {player, name}
 constexpr uint32_t PARTY_SEND_INVITE_NAME = 0xa1, PARTY_SEND_LEAVE = 0xa2;
 constexpr uint32_t OUTPOST = 0;
 
@@ -172,7 +172,7 @@ constexpr uint32_t INVITER = 8;
 constexpr uint32_t PARTY_MSG_HENCHMAN = 0x1bf, PARTY_MSG_INVITED_BY = 0x1c5;
 constexpr uint32_t CHAR_MSG_AGENT_NAME = 0x9b;     // {agent, coded name}
 constexpr uint32_t CHAR_MSG_PLAYER_JOINED = 0x59;  // {player, agent, four words, name}
-constexpr uint32_t NPC_ROW = 1;                 // the scene's creature's row
+constexpr uint32_t NPC_ROW = 1;                    // the scene's creature's row
 // The content fixtures' English texts (the window's title among them) are language 16's.
 constexpr uint32_t ENGLISH = 16;
 constexpr uint32_t PICTURE_MARGIN = 16;  // pixels round the window's rect
@@ -219,13 +219,12 @@ void DrawTheRoster() {
         const struct {
             uint32_t agent;
             const char16_t* name;
-        } named[] = {{HERO_A_AGENT, u"\x0108\x0107" u"Ysolde\x0001"},
-                     {HERO_B_AGENT, u"\x0108\x0107" u"Corwen\x0001"},
-                     {HENCHMAN_AGENT, u"\x0108\x0107" u"Aldric\x0001"}};
+        } named[] = {{HERO_A_AGENT, u"Ysolde"}, {HERO_B_AGENT, u"Corwen"}, {HENCHMAN_AGENT, u"Aldric"}};
         for (uint32_t i = 0; i < 3; ++i) {
-            ASSERT_TRUE(server.Send(0x20, GameSceneCharacter(named[i].agent, CHAR_CLASS_MONSTER_BASE + NPC_ROW,
-                                                             -100.0f * i, -2000.0f)));
-            ASSERT_TRUE(server.Send(CHAR_MSG_AGENT_NAME, {named[i].agent, named[i].name}));
+            ASSERT_TRUE(server.Send(
+                0x20, GameSceneCharacter(named[i].agent, CHAR_CLASS_MONSTER_BASE + NPC_ROW, -100.0f * i, -2000.0f)));
+            const std::u16string coded = std::u16string(u"\x0108\x0107") + named[i].name + u"\x0001";
+            ASSERT_TRUE(server.Send(CHAR_MSG_AGENT_NAME, {named[i].agent, coded}));
         }
         // The player, on its character, leads a party of its own, present, with two heroes of
         // the account's pool and the henchman.
@@ -269,12 +268,12 @@ void DrawTheRoster() {
         const int32_t x0 = std::max(0, (int32_t)(outer.x0 / unit) - (int32_t)PICTURE_MARGIN);
         const int32_t x1 = std::min((int32_t)W, (int32_t)(outer.x1 / unit + 0.5f) + (int32_t)PICTURE_MARGIN);
         const int32_t y0 = std::max(0, (int32_t)((screenH - outer.y1) / unit) - (int32_t)PICTURE_MARGIN);
-        const int32_t y1 = std::min((int32_t)H, (int32_t)((screenH - outer.y0) / unit + 0.5f) + (int32_t)PICTURE_MARGIN);
+        const int32_t y1 =
+            std::min((int32_t)H, (int32_t)((screenH - outer.y0) / unit + 0.5f) + (int32_t)PICTURE_MARGIN);
         ASSERT_LT(x0, x1);
         ASSERT_LT(y0, y1);
         std::vector<uint32_t> cut;
-        for (int32_t y = y0; y < y1; ++y)
-            cut.insert(cut.end(), argb.begin() + y * W + x0, argb.begin() + y * W + x1);
+        for (int32_t y = y0; y < y1; ++y) cut.insert(cut.end(), argb.begin() + y * W + x0, argb.begin() + y * W + x1);
         Golden::ExpectMatches(cut, x1 - x0, y1 - y0, std::string(TV_GOLDEN_DIR) + "/PartyRoster.png", {3, 1, 48});
 
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
