@@ -18,8 +18,10 @@ namespace {
 
 using namespace IFrame;
 
-// The content layer flags rebuilt when a decoded text arrives.
-constexpr uint32_t FRAME_TITLE_REBUILD_FLAGS = 4;
+// The content layers rebuilt when a decoded text arrives: those the texts are drawn on, 2
+// (title strips) and 3 (dialog titles, titled sections' hot-key texts). A text that arrives
+// after the frame's first build shows only once its own layer is built again.
+constexpr uint32_t FRAME_TITLE_REBUILD_FLAGS = 1u << 2 | 1u << 3;
 
 Frame* s_focus = nullptr;  // the non-client frame: the one that last got the enter
 uint32_t s_click = 0;      // element pressed, 0 none

@@ -11,11 +11,12 @@
 #include "Engine/Frame/FrameTypes.h"
 
 // Titles and hot-key texts. The setters take coded text ("text": not null), keep a copy
-// and ask the text service to decode it; the frame's content is rebuilt when the decoded
-// text arrives. The getters give the decoded text, or the empty text while it is not
-// decoded yet (or the frame has none). FrameGetTitle is fatal for a frame that has a
-// hot-key text but never got a title ("ptr->title.Count()"). The texts returned stay
-// valid until the frame's next title call or its end.
+// and ask the text service to decode it; the frame's content layers 2 and 3, where these
+// texts are drawn, are rebuilt when the decoded text arrives. The getters give the decoded
+// text, or the empty text while it is not decoded yet (or the frame has none).
+// FrameGetTitle is fatal for a frame that has a hot-key text but never got a title
+// ("ptr->title.Count()"). The texts returned stay valid until the frame's next title call
+// or its end.
 void FrameSetTitle(uint32_t frameId, const char16_t* codedText);
 void FrameSetHotkeyText(uint32_t frameId, const char16_t* codedText);
 const char16_t* FrameGetTitle(uint32_t frameId);

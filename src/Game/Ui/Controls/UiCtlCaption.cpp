@@ -15,7 +15,9 @@ constexpr uint32_t CAPTION_ART = 134731;  // the toolkit's title band, 128 x 32 
 constexpr uint32_t ART_LAYER = 1;
 // The layer the frame system rebuilds when a decoded title or hotkey text arrives.
 constexpr uint32_t TEXT_LAYER = 2;
-constexpr uint32_t TEXT_STYLE = 20, TEXT_DRAW_FLAGS = 64;
+constexpr uint32_t TEXT_STYLE = 20;
+// The drawing flags of every strip text, the dialogs' titles' too.
+constexpr uint32_t TEXT_DRAW_FLAGS = 64;
 constexpr float TEXT_MARGIN = 16.0f;
 
 void Build(uint32_t frameId, const FrameContentBuildMsg* m) {
@@ -26,15 +28,9 @@ void Build(uint32_t frameId, const FrameContentBuildMsg* m) {
         UiArtPath art(CAPTION_ART);
         FrameContentAddArtGrid(frameId, &strip, art.path, {128, 32}, 0, 0, ART_LAYER, nullptr);
     }
-    if (m->layers & 1u << TEXT_LAYER) {
-        const std::u16string text =
-            UiCtlCaptionText(FrameGetTitle(frameId), FrameGetHotkeyText(frameId), FrameIsGamepadActive() != 0);
-        const MathRect box = {strip.x0 + TEXT_MARGIN, strip.y0, strip.x1 - TEXT_MARGIN, strip.y1};
-        if (!text.empty() && box.x1 > box.x0)
-            FrameContentAddText(frameId, text.c_str(), (int32_t)text.size(), &box,
-                                FRAME_TEXT_VCENTER | FRAME_TEXT_SINGLE_LINE, TEXT_STYLE, TEXT_DRAW_FLAGS,
-                                UI_CTL_CAPTION_TEXT_COLOR, nullptr, nullptr, TEXT_LAYER);
-    }
+    if (m->layers & 1u << TEXT_LAYER)
+        UiCtlCaptionAddText(frameId, {strip.x0 + TEXT_MARGIN, strip.y0, strip.x1 - TEXT_MARGIN, strip.y1}, TEXT_STYLE,
+                            TEXT_LAYER);
 }
 
 }  // namespace
@@ -44,6 +40,15 @@ std::u16string UiCtlCaptionText(const char16_t* title, const char16_t* hotkey, b
     if (hotkey && *hotkey && !gamepad) text += u"  [" + std::u16string(hotkey) + u"]";
     if (text.size() > UI_CTL_CAPTION_MAX_CHARS) text.resize(UI_CTL_CAPTION_MAX_CHARS);
     return text;
+}
+
+void UiCtlCaptionAddText(uint32_t frameId, const MathRect& box, uint32_t style, uint32_t layer) {
+    if (box.x1 <= box.x0) return;
+    const std::u16string text =
+        UiCtlCaptionText(FrameGetTitle(frameId), FrameGetHotkeyText(frameId), FrameIsGamepadActive() != 0);
+    if (text.empty()) return;
+    FrameContentAddText(frameId, text.c_str(), (int32_t)text.size(), &box, FRAME_TEXT_VCENTER | FRAME_TEXT_SINGLE_LINE,
+                        style, TEXT_DRAW_FLAGS, UI_CTL_CAPTION_TEXT_COLOR, nullptr, nullptr, layer);
 }
 
 void UiCtlCaptionProc(const FrameMsgHdr* hdr, void* p1, void* p2) {

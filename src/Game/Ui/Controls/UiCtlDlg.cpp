@@ -10,6 +10,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiCtlCaption.h"
 #include "Game/Ui/Controls/UiInput.h"
 
 // The dialog class keeps one word per dialog (its tint) in its class word; everything else
@@ -44,6 +45,15 @@ enum : uint32_t {
 };
 
 constexpr uint32_t UI_DLG_UNTITLED_TRANSLUCENT = 0x50ffffff;
+
+// The title: text style 1 in the band along the y1 edge, clear of the band's ends and of the
+// close button.
+constexpr uint32_t UI_DLG_LAYER_BUTTONS = 2;
+constexpr uint32_t UI_DLG_LAYER_TITLE = 3;
+constexpr uint32_t UI_DLG_TITLE_STYLE = 1;
+constexpr float UI_DLG_TITLE_BAND = 20.0f;
+constexpr float UI_DLG_TITLE_MARGIN = 16.0f;
+constexpr float UI_DLG_TITLE_CLOSE_MARGIN = 46.0f;
 
 // Shared by every dialog while the class is loaded.
 HFrameImageList s_imgList;
@@ -113,9 +123,14 @@ void Build(const FrameMsgHdr* hdr, const FrameContentBuildMsg* m) {
                        0);
         }
     }
+    if (Titled(flags) && (m->layers & 1u << UI_DLG_LAYER_TITLE)) {
+        const float right = (flags & UI_CTL_DLG_CLOSE) ? UI_DLG_TITLE_CLOSE_MARGIN : UI_DLG_TITLE_MARGIN;
+        UiCtlCaptionAddText(hdr->frameId, {r.x0 + UI_DLG_TITLE_MARGIN, r.y1 - UI_DLG_TITLE_BAND, r.x1 - right, r.y1},
+                            UI_DLG_TITLE_STYLE, UI_DLG_LAYER_TITLE);
+    }
     const float dx = Titled(flags) ? -8.0f : -10.0f;
     const float dy = Titled(flags) ? -2.0f : 2.0f;
-    if ((m->layers & 1u << 2) && s_imgList) {
+    if ((m->layers & 1u << UI_DLG_LAYER_BUTTONS) && s_imgList) {
         if (flags & UI_CTL_DLG_CLOSE) {
             uint32_t img = hover != UI_CTL_DLG_HIT_CLOSE     ? UI_IMG_CLOSE
                            : pressed == UI_CTL_DLG_HIT_CLOSE ? UI_IMG_CLOSE_PRESSED

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Base/Rtl/MathRect4.h"
@@ -11,12 +12,15 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "support/FrameDriverHarness.h"
+#include "support/fakes/FakeTextDecode.h"
 #include "support/fakes/FakeUiPrefs.h"
 
 using namespace FrameKit;
@@ -61,6 +65,12 @@ int32_t Hit(uint32_t classFlags, float x, float y) {
     FrameMsgHdr hdr = {1, FRAME_MSG_HIT_TEST, nullptr, 0, classFlags, 0};
     UiCtlDlgProc(&hdr, &msg, nullptr);
     return result;
+}
+
+// The models on the title's layer 3 (none while the layer was never built).
+uint32_t TitleModels(uint32_t dialog) {
+    const Frame* frame = IFrame::FrameFromId(dialog);
+    return IFrame::FrameContentLayerCount(frame) > 3 ? Layer(dialog, 3).Count() : 0;
 }
 
 }  // namespace
@@ -187,6 +197,71 @@ TEST(UiCtlDlg, PlacementUnpinsADialogWithoutPinButton) {
     EXPECT_FALSE(UiCtlDlgTestAnchor20(frame));
     d.Key(9);
     EXPECT_FALSE(FrameIsValid(frame));
+}
+
+// The title arrives decoded after the dialog's first build, as titles do, and shows then on
+// layer 3, laid out in text style 1 in the band along the top edge: 20 high, from 16 in on the
+// left to 16 in on the right, 46 with a close button (a narrow dialog cuts its title there);
+// with a hotkey text it reads "title  [hotkey]". An untitled dialog draws no title, whatever
+// its frame holds. The text service shows coded texts 7 and 8 as "7{}" and "8{}".
+TEST(UiCtlDlg, TitleShowsInTheBandOnceDecoded) {
+    constexpr char16_t TITLE[] = {WORD_VALUE_BASE + 7, TERM_FINAL};
+    constexpr char16_t HOTKEY[] = {WORD_VALUE_BASE + 8, TERM_FINAL};
+    struct Case {
+        uint32_t flags;
+        bool hotkey;
+        float width;
+        const char16_t* want;  // null: no title
+        float rightMargin;
+    } cases[] = {
+        {UI_CTL_DLG_TITLED, false, 300, u"7{}", 16},
+        {UI_CTL_DLG_TITLED | UI_CTL_DLG_CLOSE, true, 300, u"7{}  [8{}]", 46},
+        {UI_CTL_DLG_GRIP_A | UI_CTL_DLG_PIN, true, 300, u"7{}  [8{}]", 16},    // a grip makes it titled
+        {UI_CTL_DLG_TITLED | UI_CTL_DLG_CLOSE, true, 100, u"7{}  [8{}]", 46},  // cut before the button
+        {UI_CTL_DLG_CLOSE, true, 300, nullptr, 0},
+    };
+    Dialogs d;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << std::dec << " width " << c.width);
+        const uint32_t dialog = d.Make(c.flags);
+        FramePosition pos = {FRAME_ANCHOR_LEFT_BOTTOM, 10, 10, 10 + c.width, 110};
+        FrameSetPosition(dialog, &pos);
+        FrameSetTitle(dialog, TITLE);
+        if (c.hotkey) FrameSetHotkeyText(dialog, HOTKEY);
+        d.h.Run(16);
+        EXPECT_EQ(TitleModels(dialog), 0u) << "a title before it was decoded";
+        FakeTextDeliverAll();
+        d.h.Run(16);
+        ASSERT_EQ(TitleModels(dialog), c.want ? 1u : 0u);
+        if (!c.want) {
+            FrameDestroy(dialog);
+            continue;
+        }
+        // Where the wanted text lies when laid out in the band (the client's space: the outer
+        // rect less the insets); the title's one line is one quad. A wrong text, band or cut
+        // moves one of its edges by more than a pixel.
+        MathRect insets;
+        FrameGetInsets(&insets, dialog);
+        const MathRect outer = {-insets.x0, -insets.y0, c.width - insets.x0, 100 - insets.y0};
+        const MathRect band = {outer.x0 + 16, outer.y1 - 20, outer.x1 - c.rightMargin, outer.y1};
+        MathRect want = {};
+        FrameTextLayoutParams params = {FRAME_TEXT_PARAM_BOUNDS, &want, nullptr, nullptr, nullptr};
+        FrameDrawText(dialog, c.want, -1, &band, FRAME_TEXT_VCENTER | FRAME_TEXT_SINGLE_LINE, 1, 64, 0xFFDCDCDC,
+                      &params, nullptr);
+        MathRect got = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (const Vertex& v : Vertices(Layer(dialog, 3)[0]))
+            got = {std::min(got.x0, v.x), std::min(got.y0, v.y), std::max(got.x1, v.x), std::max(got.y1, v.y)};
+        // The quad covers whole pixels.
+        const float pixel = FrameGetPixelUnit();
+        EXPECT_NEAR(got.x0, want.x0, pixel);
+        EXPECT_NEAR(got.y0, want.y0, pixel);
+        EXPECT_NEAR(got.x1, want.x1, pixel);
+        EXPECT_NEAR(got.y1, want.y1, pixel);
+        EXPECT_GE(got.y0, band.y0);
+        EXPECT_LE(got.y1, band.y1);
+        EXPECT_LE(got.x1, band.x1);
+        FrameDestroy(dialog);
+    }
 }
 
 TEST(UiCtlDlg, RectAddSumsInPlace) {
