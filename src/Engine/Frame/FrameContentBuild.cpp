@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameContentInternal.h"
 #include "Engine/Frame/FrameModel.h"
 #include "Engine/Frame/FrameRect.h"
+#include "Engine/Gr/GrFrustumShare.h"
 #include "Engine/Gr/GrTexture.h"
 
 namespace {
@@ -45,7 +46,8 @@ void SetFrusta(Frame* frame, uint32_t mask) {
             if (!((mask & which) >> n & 1) || !layers[n].Count()) continue;
             if (!begun) FrameBeginDraw(frame, pass ? FRAME_DRAW_PARENT_CLIP : FRAME_DRAW_OWN_CLIP);
             begun = true;
-            GrModelsSetFrustum(layers[n].Count(), layers[n].Ptr());
+            // Shared by value: a frame built again where it was keeps its frusta.
+            GrModelsSetSharedFrustum(layers[n].Count(), layers[n].Ptr());
         }
     }
 }

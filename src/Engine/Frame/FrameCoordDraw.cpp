@@ -31,6 +31,6 @@ void FrameBeginDraw(const Frame* frame, uint32_t which) {
     float unit = FrameGetPixelUnit();
     const MathRect& client = frame->rect.m_client;
     MathVec3 origin = {std::round(client.x0 / unit) * unit, std::round(client.y0 / unit) * unit, 1.0f};
-    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    // The view is still the identity FrameSetOrthoProjection left.
     GrTransformTranslate(GR_TRANSFORM_VIEW, &origin);
 }

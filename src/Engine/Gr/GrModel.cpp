@@ -5,6 +5,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Engine/Gr/GrDynamic.h"
+#include "Engine/Gr/GrFrustumShare.h"
 #include "Engine/Gr/GrLightInternal.h"
 #include "Engine/Gr/GrModelInternal.h"
 #include "Engine/Gr/GrTransform.h"
@@ -305,6 +306,13 @@ void GrModelSetFrustum(HGrModel model) { SetFrustum(IGrModelFromHandle(model), G
 void GrModelsSetFrustum(uint32_t count, const HGrModel* models) {
     if (!count) return;
     GrFrustum* frustum = GrTransformGetFrustum();
+    for (uint32_t i = 0; i < count; ++i) SetFrustum(IGrModelFromHandle(models[i]), frustum);
+}
+
+void GrModelsSetSharedFrustum(uint32_t count, const HGrModel* models) {
+    if (!count) return;
+    // A model built again where it was still holds the record it needs.
+    GrFrustum* frustum = GrTransformGetSharedFrustum(IGrModelFromHandle(models[0])->m_frustum);
     for (uint32_t i = 0; i < count; ++i) SetFrustum(IGrModelFromHandle(models[i]), frustum);
 }
 

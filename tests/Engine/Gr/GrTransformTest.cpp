@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "Engine/Gr/GrFrustumShare.h"
 #include "Engine/Gr/GrTransformInternal.h"
 #include "GrTestDevice.h"
 
 // The transform stacks: record and push limits, copy-on-write, pops, the inverse
-// projection, and the cached, recycled frustum.
+// projection, and the cached, recycled frustum and the frusta shared by value.
 
 namespace {
 
@@ -155,6 +157,54 @@ TEST_F(GrTransformFixture, TheFrustumIsRebuiltOnlyAfterProjectionOrViewChange) {
     GrFrustum* third = GrTransformGetFrustum();
     EXPECT_EQ(third, first);  // the spare comes back with a new id
     EXPECT_NE(third->m_id, DDI_INVALID_ID);
+}
+
+// A user interface's viewports: an orthographic projection of a rect and a view moved to a
+// frame's origin.
+void SetViewport(float x0, float x1, float originX) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    const MathVec3 scale = {2.0f / (x1 - x0), 0.02f, 1.0f / 1024}, translate = {-(x0 + x1) / (x1 - x0), -1, 0};
+    GrTransformScaleTranslate(GR_TRANSFORM_PROJECTION, &scale, &translate);
+    const MathVec3 origin = {originX, 0, 1};
+    GrTransformTranslate(GR_TRANSFORM_VIEW, &origin);
+}
+
+TEST_F(GrTransformFixture, ASharedFrustumServesTheSameValuesOnlyAndKeepsItsId) {
+    SetViewport(0, 100, 10);
+    GrFrustum* shared = GrTransformGetSharedFrustum(nullptr);
+    uint32_t id = shared->m_id;
+    EXPECT_NE(shared, GrTransformGetFrustum());  // never the current record
+    shared->AddRef();                            // a model holding it
+    struct Case {
+        const char* name;
+        float x0, x1, originX;
+        bool same;
+    };
+    const Case cases[] = {
+        {"same values set again", 0, 100, 10, true},
+        {"moved origin", 0, 100, 11, false},
+        {"wider viewport", 0, 101, 10, false},
+        {"shifted viewport", 1, 101, 10, false},
+    };
+    for (const Case& c : cases) {
+        SetViewport(c.x0, c.x1, c.originX);
+        GrFrustum* f = GrTransformGetSharedFrustum(nullptr);
+        EXPECT_EQ(f == shared, c.same) << c.name;
+        EXPECT_EQ(f->m_id == id, c.same) << c.name;
+        GrFrustum* fresh = GrTransformGetFrustum();  // what is built from these values
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(memcmp(&f->m_planes[k], &fresh->m_planes[k], sizeof(MathPlane)), 0) << c.name << " " << k;
+    }
+    // Pushing changes no value; the record outlives its last holder for a while, id and all.
+    GrFrustumRelease(shared);
+    SetViewport(0, 100, 10);
+    GrTransformPush(GR_TRANSFORM_VIEW);
+    EXPECT_EQ(GrTransformGetSharedFrustum(nullptr), shared);
+    EXPECT_EQ(shared->m_id, id);
+    // A hint of the same values that is not a shared record (the current one) is not taken.
+    EXPECT_EQ(GrTransformGetSharedFrustum(GrTransformGetFrustum()), shared);
+    GrTransformPop(GR_TRANSFORM_VIEW, 1);
 }
 
 TEST_F(GrTransformFixture, FrustumPlanesFaceOutAndOccludersAddFivePlanesAQuad) {
