@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Engine/Frame/FrameDriver.h"
+#include "Engine/Frame/FrameDriverTestHooks.h"
 
 CFrameDriverHarness::CFrameDriverHarness(HGrDevice device, uint32_t width, uint32_t height, uint32_t dpi)
     : m_device(device) {
@@ -11,6 +12,9 @@ CFrameDriverHarness::CFrameDriverHarness(HGrDevice device, uint32_t width, uint3
     FrameEventSetPlayback(playback);
     FrameEventSetWindow(width, height);
     FrameEventSetDpi(dpi, dpi);
+    // Each test's frames start timed as the program's first do, not with the average and
+    // carry an earlier test's frames left.
+    FrameDriverTestResetTiming();
     FrameSystemStart(m_device);
     m_frames.Take();
 }

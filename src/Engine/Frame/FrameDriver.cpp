@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameModel.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameDriverInternal.h"
+#include "Engine/Frame/FrameDriverTestHooks.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameInput.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -270,4 +271,9 @@ void FrameSystemStop() {
     EventUnbindGrDevice();
     d.device = nullptr;
     d.initialized = false;
+}
+
+void FrameDriverTestResetTiming() {
+    ASSERT_TEXT(!s_driver.initialized, "!s_initialized");
+    s_driver = {};
 }

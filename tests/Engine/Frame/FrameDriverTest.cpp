@@ -94,6 +94,30 @@ TEST(FrameDriver, SmoothingKeepsTheSumOfTime) {
                 testing::ExitedWithCode(0), "");
 }
 
+// Each harness starts the driver's timing as the process does: an earlier test's frames
+// (an average of 100 ms frames, a carry, time gathered while minimised) neither slow nor
+// speed the next test's first frame.
+TEST(FrameDriverHarness, EachHarnessStartsTheDriversTimingAfresh) {
+    {
+        CFrameDriverHarness earlier;
+        for (uint32_t ms : {100u, 100u, 100u, 100u, 16u, 16u}) earlier.Run(ms);
+        earlier.Resize(0, 0);
+        earlier.Run(100);
+    }
+    CFrameDriverHarness h;
+    std::vector<float> ticks, prepared;
+    Listener({FRAME_MSG_TICK, FRAME_MSG_PREPARE});
+    h.Frames().On(0, FRAME_MSG_TICK, [&](const FrameMsgHdr*, void* p1, void*) {
+        ticks.push_back(((const FrameTickMsg*)p1)->smoothed);
+    });
+    h.Frames().On(0, FRAME_MSG_PREPARE, [&](const FrameMsgHdr*, void* p1, void*) { prepared.push_back(*(const float*)p1); });
+    h.Run(16);
+    ASSERT_EQ(ticks.size(), 1u);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_FLOAT_EQ(ticks[0], 0.02825f);  // the average moves an eighth from 0.03, no carry
+    EXPECT_FLOAT_EQ(prepared[0], 0.02825f);
+}
+
 TEST(FrameDriver, FirstTickOfZeroMilliseconds) {
     // The average starts at 0.03 s once per process.
     EXPECT_EXIT(InChild::Run([] {

@@ -17,7 +17,6 @@
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
-#include "support/InChild.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
 #include "support/fakes/FakeUiPrefWindows.h"
@@ -184,8 +183,7 @@ TEST(GmMobileMenu, PagesAndTheMobileToggle) {
 
 // The menu the view opens places itself by the screen's shape, with nobody setting its rect:
 // narrow screens keep half a percent at each side, wide ones (golden ratio and wider) an
-// eighth of the width; the foot keeps a strip, the page fills the menu's client. (In a child:
-// the view's frames running leave state behind that later tests' timing feels.)
+// eighth of the width; the foot keeps a strip, the page fills the menu's client.
 TEST(GmMobileMenu, TheMenuPlacesItselfByTheScreensShape) {
     struct Case {
         uint32_t screenW, screenH;
@@ -193,34 +191,32 @@ TEST(GmMobileMenu, TheMenuPlacesItselfByTheScreensShape) {
     };
     for (const Case& c : {Case{1024, 768, 0.005f, 0.01f}, Case{1600, 720, 0.0625f, 0.015f}}) {
         SCOPED_TRACE(c.screenW);
-        EXPECT_IN_CHILD({
-            CFrameDriverHarness h(c.screenW, c.screenH);
-            g_fakeUi = {};
-            g_fakeUiPrefs = {};
-            g_fakeUiPrefWindows = {};
-            g_fakeGmView = {};
-            FakeUiRegisterTextFilesOnce();
-            g_fakeUi.serverFeatures = {FEATURE_MOBILE_HUD};
-            const FrameProc plain = [](const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); };
-            GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, plain);
-            UiContextCreate();
-            const uint32_t view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
-            GmViewDialogToggle(view, GM_VIEW_DLG_INVENTORY, nullptr);
-            const uint32_t menu = FrameGetChild(view, GM_VIEW_CHILD_MOBILE_MENU);
-            ASSERT_NE(menu, 0u);
-            for (int i = 0; i < 3; ++i) h.Run(16);
-            MathVec2 screen = {};
-            FrameGetScreenSize(&screen);
-            const MathRect placed = Rect(menu);
-            EXPECT_NEAR(placed.x0, screen.x * c.side, 1.0f);
-            EXPECT_NEAR(placed.x1, screen.x * (1.0f - c.side), 1.0f);
-            EXPECT_NEAR(placed.y1 - placed.y0, screen.y * (1.0f - c.foot), 1.0f);
-            const MathRect page = Rect(FrameGetChild(menu, 5));
-            EXPECT_GT(page.x1 - page.x0, (placed.x1 - placed.x0) * 0.9f);
-            EXPECT_GT(page.y1 - page.y0, (placed.y1 - placed.y0) * 0.9f);
-            FrameDestroy(view);
-            UiContextDestroy();
-            GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, nullptr);
-        });
+        CFrameDriverHarness h(c.screenW, c.screenH);
+        g_fakeUi = {};
+        g_fakeUiPrefs = {};
+        g_fakeUiPrefWindows = {};
+        g_fakeGmView = {};
+        FakeUiRegisterTextFilesOnce();
+        g_fakeUi.serverFeatures = {FEATURE_MOBILE_HUD};
+        const FrameProc plain = [](const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); };
+        GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, plain);
+        UiContextCreate();
+        const uint32_t view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+        GmViewDialogToggle(view, GM_VIEW_DLG_INVENTORY, nullptr);
+        const uint32_t menu = FrameGetChild(view, GM_VIEW_CHILD_MOBILE_MENU);
+        ASSERT_NE(menu, 0u);
+        for (int i = 0; i < 3; ++i) h.Run(16);
+        MathVec2 screen = {};
+        FrameGetScreenSize(&screen);
+        const MathRect placed = Rect(menu);
+        EXPECT_NEAR(placed.x0, screen.x * c.side, 1.0f);
+        EXPECT_NEAR(placed.x1, screen.x * (1.0f - c.side), 1.0f);
+        EXPECT_NEAR(placed.y1 - placed.y0, screen.y * (1.0f - c.foot), 1.0f);
+        const MathRect page = Rect(FrameGetChild(menu, 5));
+        EXPECT_GT(page.x1 - page.x0, (placed.x1 - placed.x0) * 0.9f);
+        EXPECT_GT(page.y1 - page.y0, (placed.y1 - placed.y0) * 0.9f);
+        FrameDestroy(view);
+        UiContextDestroy();
+        GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, nullptr);
     }
 }

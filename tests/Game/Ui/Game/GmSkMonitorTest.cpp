@@ -58,6 +58,11 @@ Placed PlacedIn(uint32_t frame) {
 struct Windows : Screen {
     uint32_t monitor = 0, warmup = 0;
     Windows() {
+        // The driver starts at a process's first frame time (0.03 s) and smooths towards the
+        // frames it sees: frames of a tenth of a second settle it there and a hitch hands the
+        // carry on, so that each frame below steps the fades by its full tenth.
+        for (int i = 0; i < 60; ++i) h.Run(100);
+        h.Run(250);
         g_fakeGmEffect.skills[SKILL] = {5, 9100};
         g_fakeGmEffect.skills[SKILL_2] = {5, 9101};
         g_fakeSkImage.skills[SKILL] = {};
