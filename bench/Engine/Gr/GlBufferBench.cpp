@@ -83,7 +83,7 @@ void BM_CachedGeosetDraws(benchmark::State& state) {
     frame();  // uploads once
     glFinish();
     for (auto _ : state) frame();
-    state.counters["ns/draw"] = benchmark::Counter((double)state.iterations() * draws,
+    state.counters["time/draw"] = benchmark::Counter((double)state.iterations() * draws,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     IGlBufferDestroyAll(context);
     delete context;
@@ -97,7 +97,7 @@ void BM_BareArrayBinds(benchmark::State& state) {
     glGenVertexArrays((GLsizei)draws, arrays.data());
     for (auto _ : state)
         for (GLuint array : arrays) glBindVertexArray(array);
-    state.counters["ns/draw"] = benchmark::Counter((double)state.iterations() * draws,
+    state.counters["time/draw"] = benchmark::Counter((double)state.iterations() * draws,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     glBindVertexArray(0);
     glDeleteVertexArrays((GLsizei)draws, arrays.data());

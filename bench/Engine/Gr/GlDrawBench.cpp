@@ -126,7 +126,7 @@ void BM_BackEndDraws(benchmark::State& state) {
         glFlush();
     }
     glFinish();
-    state.counters["ns/draw"] = benchmark::Counter(static_cast<double>(state.iterations()) * draws,
+    state.counters["time/draw"] = benchmark::Counter(static_cast<double>(state.iterations()) * draws,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     GrDeviceEndFrame(device);
     for (size_t i = handles.size(); i-- > 0;) HandleClose(handles[i]);
@@ -224,7 +224,7 @@ void BM_HandWrittenDraws(benchmark::State& state) {
     glFinish();
     for (auto _ : state) frame();
     glFinish();
-    state.counters["ns/draw"] = benchmark::Counter(static_cast<double>(state.iterations()) * draws,
+    state.counters["time/draw"] = benchmark::Counter(static_cast<double>(state.iterations()) * draws,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     glUseProgram(0);
     if (texture) {
