@@ -200,6 +200,9 @@ std::vector<uint32_t> Entries() {
 
 void DrawTheRoster() {
     CGameSession session(TV_CONTENT_ARCHIVE);
+    // The world around the window is in the picture: it moves only by the script's steps,
+    // from the map's entry on, so a loaded machine draws the same ground and agents.
+    session.FixClock();
     const uint32_t mission = GameSceneDestinationMission();
     ASSERT_LT(mission, MISSIONS);
     const int code = session.Run([&] {
@@ -207,7 +210,6 @@ void DrawTheRoster() {
         if (testing::Test::HasFatalFailure()) return;
         GameSceneCreateAgents(session);
         if (testing::Test::HasFatalFailure()) return;
-        session.FixClock();
         // The texts made from now on are English, the party window's title among them.
         ASSERT_TRUE(session.OnGame([] {
             TextSetLanguageFiles(ENGLISH, CONST_TEXT_FILES, ConstTextGetFileIds(ENGLISH));
