@@ -175,7 +175,6 @@ constexpr uint32_t CHAR_MSG_PLAYER_JOINED = 0x59;  // {player, agent, four words
 constexpr uint32_t NPC_ROW = 1;                    // the scene's creature's row
 // The content fixtures' English texts (the window's title among them) are language 16's.
 constexpr uint32_t ENGLISH = 16;
-constexpr uint32_t PICTURE_MARGIN = 16;  // pixels round the window's rect
 
 uint32_t PartyWindow() { return FindUnder(IFrame::FrameGetRoot()->msg.m_id, PtFrameProc); }
 
@@ -266,12 +265,13 @@ void DrawTheRoster() {
         constexpr uint32_t W = 1024, H = 768;
         std::vector<uint32_t> argb;
         ASSERT_TRUE(session.DrawWorld(GAME_SCENE_CAMERA, W, H, &argb));
+        // The window alone: what the map shows around it does not follow from the script.
         // Frame units grow upwards from the bottom; the window's pixels downwards.
-        const int32_t x0 = std::max(0, (int32_t)(outer.x0 / unit) - (int32_t)PICTURE_MARGIN);
-        const int32_t x1 = std::min((int32_t)W, (int32_t)(outer.x1 / unit + 0.5f) + (int32_t)PICTURE_MARGIN);
-        const int32_t y0 = std::max(0, (int32_t)((screenH - outer.y1) / unit) - (int32_t)PICTURE_MARGIN);
+        const int32_t x0 = std::max(0, (int32_t)(outer.x0 / unit));
+        const int32_t x1 = std::min((int32_t)W, (int32_t)(outer.x1 / unit + 0.5f));
+        const int32_t y0 = std::max(0, (int32_t)((screenH - outer.y1) / unit));
         const int32_t y1 =
-            std::min((int32_t)H, (int32_t)((screenH - outer.y0) / unit + 0.5f) + (int32_t)PICTURE_MARGIN);
+            std::min((int32_t)H, (int32_t)((screenH - outer.y0) / unit + 0.5f));
         ASSERT_LT(x0, x1);
         ASSERT_LT(y0, y1);
         std::vector<uint32_t> cut;
