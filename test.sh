@@ -1,17 +1,54 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer, the program's sources optimised as for release, warnings are
-# errors) and runs every test through CTest, the program's first run among them; then builds
-# the tests of the threaded modules (tv_test ... THREADED) with ThreadSanitizer and runs them.
-# A test that fails is run once more and fails the run only when it fails again: the
-# session and network tests wait on real sockets, processes and an X server, which a loaded
-# machine can starve past their time limits; a fault that is there fails both times.
+# errors) and runs every test through CTest, the program's first run among them; then runs the
+# tests of the threaded modules (tv_test ... THREADED) in a ThreadSanitizer build, which
+# compiles while the first tests run: those wait on sockets, processes and an X server much of
+# the time, and the compiler takes the processor time they leave.
+# Every test must pass on its first run, with one exception: a failed test of the CTest label
+# "machine" (those that wait on real threads, sockets, processes or an X server under time
+# bounds, which a loaded machine can starve) runs once more and fails the run only when it
+# fails again. The whole-program runs carry no such label.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup/deps.sh
+
+# run_tests <build folder> [ctest arguments...]
+run_tests() {
+    local dir=$1
+    shift
+    if (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@"); then
+        return 0
+    fi
+    local failed machine name
+    failed=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log")
+    machine=$(cd "$dir" && ctest -N -L '^machine$' | sed -n 's/^ *Test *#[0-9]*: //p')
+    for name in $failed; do
+        if ! grep -qx -- "$name" <<<"$machine"; then
+            echo "test.sh: $name failed, and it is no test that waits on the machine: no second run" >&2
+            return 1
+        fi
+    done
+    echo "test.sh: running the failed tests that wait on the machine once more: $failed"
+    (cd "$dir" && ctest --output-on-failure --rerun-failed)
+}
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_SANITIZE=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
 cmake --build build/test
-(cd build/test && ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@")
+
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_TSAN=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
-cmake --build build/tsan --target tv_threaded_tests
-(cd build/tsan && ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" -L '^threaded$' "$@")
+tsan_log=build/tsan/build.log
+# In a session of its own, so that a failed run ends the whole build; at a lower priority, so
+# that the tests' bounds feel as little of it as can be.
+setsid nice -n 10 cmake --build build/tsan --target tv_threaded_tests >"$tsan_log" 2>&1 &
+tsan_build=$!
+trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
+
+run_tests build/test "$@"
+if ! wait "$tsan_build"; then
+    cat "$tsan_log"
+    echo "test.sh: the ThreadSanitizer build failed" >&2
+    exit 1
+fi
+trap - EXIT
+run_tests build/tsan -L '^threaded$' "$@"

@@ -173,7 +173,7 @@ function(tv_target_sources target)
     target_sources(${target} PRIVATE ${sources})
 endfunction()
 
-# tv_test(<name> [THREADED] [IO_ENGINE] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
+# tv_test(<name> [THREADED] [IO_ENGINE] [ONE_RUN] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
 # One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES links the named
 # modules' own objects into the binary instead of their libraries (tv_module_objects), so
 # their neighbours are not pulled in and the test can link fakes of them under the
@@ -183,8 +183,12 @@ endfunction()
 # ./test.sh runs them once more in a ThreadSanitizer build (TV_TSAN).
 # IO_ENGINE: the binary runs the real executive, so it links the executive's engine and
 # registers it before the first test, as the program's main does (tests/support/IoEngine.cpp).
+# Both kinds wait on threads, sockets, processes or an X server of the machine, which a loaded
+# machine can starve past their bounds: they get the CTest label "machine", and ./test.sh runs
+# a failed test of that label once more (and only those). ONE_RUN keeps the label off: the
+# whole-program runs must pass on their first run.
 function(tv_test name)
-    cmake_parse_arguments(T "THREADED;IO_ENGINE" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
+    cmake_parse_arguments(T "THREADED;IO_ENGINE;ONE_RUN" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
     set(extra "")
     if(T_IO_ENGINE)
         list(APPEND extra ${PROJECT_SOURCE_DIR}/tests/support/IoEngine.cpp)
@@ -204,6 +208,9 @@ function(tv_test name)
     # It is no speed check: on a shared machine at three times its cores' load the slowest
     # binaries take ten minutes.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}" TIMEOUT 1800)
+    if((T_THREADED OR T_IO_ENGINE) AND NOT T_ONE_RUN)
+        set_property(TEST ${name} APPEND PROPERTY LABELS machine)
+    endif()
     if(T_THREADED)
         set_property(TEST ${name} APPEND PROPERTY LABELS threaded)
         if(NOT TARGET tv_threaded_tests)

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,65 @@ inline std::string ClientRunReadFile(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// How many bounds a wait that follows the program's progress may take in all: a program that
+// keeps working (drawing its frames) but never gets there still fails in bounded time.
+constexpr int CLIENT_RUN_PROGRESS_BOUNDS = 5;
+
+// One process's /proc record: its parent, its processor time in clock ticks (user and
+// system) and whether it is the display server. False when the process is gone.
+inline bool ClientRunProcStat(pid_t pid, pid_t* parent, uint64_t* ticks, bool* display) {
+    const std::string stat = ClientRunReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    // After the name: the state, the parent, ... the user time (the 12th) and the system time.
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state, skip;
+    long long up = 0;
+    fields >> state >> up;
+    for (int i = 0; i < 9; ++i) fields >> skip;
+    unsigned long long user = 0, system = 0;
+    if (!(fields >> user >> system)) return false;
+    *parent = (pid_t)up;
+    *ticks = user + system;
+    *display = stat.compare(open + 1, close - open - 1, "Xvfb") == 0;
+    return true;
+}
+
+// The processor time that this process's descendants other than the display server have
+// used so far: whether the program under test is still working (loading a map under the
+// sanitizers on a loaded machine) or stands still.
+inline uint64_t ClientRunDescendantTicks() {
+    struct Proc {
+        pid_t parent;
+        uint64_t ticks;
+        bool display;
+    };
+    std::map<pid_t, Proc> procs;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        Proc proc{};
+        if (ClientRunProcStat((pid_t)std::stoll(name), &proc.parent, &proc.ticks, &proc.display))
+            procs[(pid_t)std::stoll(name)] = proc;
+    }
+    uint64_t ticks = 0;
+    const pid_t self = getpid();
+    for (const auto& [pid, proc] : procs) {
+        if (proc.display) continue;
+        for (pid_t up = proc.parent; up > 1;) {
+            if (up == self) {
+                ticks += proc.ticks;
+                break;
+            }
+            auto it = procs.find(up);
+            if (it == procs.end()) break;
+            up = it->second.parent;
+        }
+    }
+    return ticks;
 }
 
 class CClientRun {
@@ -132,11 +192,21 @@ public:
         };
         int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         inotify_add_watch(watch, m_dir.Path("bin").c_str(), IN_CREATE | IN_MODIFY);
+        // The bound follows the program's progress: while it keeps working (its processor
+        // time moves), a bound that ran out starts again, up to CLIENT_RUN_PROGRESS_BOUNDS.
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        uint64_t progress = Ticks();
+        int bounds = 1;
         bool found = false;
         for (;;) {
             found = holds();
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (!found && left.count() <= 0 && bounds < CLIENT_RUN_PROGRESS_BOUNDS && Ticks() != progress) {
+                progress = Ticks();
+                ++bounds;
+                until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+                continue;
+            }
             if (found || left.count() <= 0) break;
             pollfd entries[2] = {{watch, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
             if (poll(entries, 2, (int)left.count()) <= 0 || (entries[1].revents & POLLIN)) {
@@ -149,6 +219,14 @@ public:
         }
         close(watch);
         return found;
+    }
+
+    // The program's processor time so far in clock ticks (0 once it is gone).
+    uint64_t Ticks() const {
+        pid_t parent = 0;
+        uint64_t ticks = 0;
+        bool display = false;
+        return m_pid > 0 && ClientRunProcStat(m_pid, &parent, &ticks, &display) ? ticks : 0;
     }
 
     // The exit status as waitpid gives it; -1 when the program did not end in time.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     const std::string& Preamble() const { return m_preamble; }
     // The bound of each wait for the client's next bytes (LOOPBACK_WAIT_MS unless set).
     void SetWaitMs(uint32_t ms) { m_gc.SetWaitMs(ms); }
+    // A wait that ran out while `progress` moved goes on (FakeGcServer::SetProgress).
+    void SetProgress(std::function<uint64_t()> progress) { m_gc.SetProgress(std::move(progress)); }
 
     // A server message by its receive format; a failed encoding fails the test.
     bool Send(uint32_t id, const FakeGameFields& fields);

@@ -127,14 +127,22 @@ FakeGcServer::~FakeGcServer() {
 bool FakeGcServer::Wait(int fd) const {
     constexpr int STEP_MS = 10;  // between two idle steps
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
-    while (std::chrono::steady_clock::now() < until) {
+    uint64_t progress = m_progress ? m_progress() : 0;
+    int bounds = 1;
+    for (;;) {
+        if (std::chrono::steady_clock::now() >= until) {
+            const uint64_t now = m_progress ? m_progress() : progress;
+            if (now == progress || bounds >= FAKE_GC_PROGRESS_BOUNDS) return false;
+            progress = now;
+            ++bounds;
+            until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
+        }
         pollfd entries[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
         int ready = poll(entries, m_wake >= 0 ? 2 : 1, m_idle ? STEP_MS : (int)m_waitMs);
         if (ready > 0) return !(entries[1].revents & POLLIN);
         if (ready < 0 && errno != EINTR) return false;
         if (m_idle) m_idle();
     }
-    return false;
 }
 
 bool FakeGcServer::ReadExact(void* data, size_t bytes) {

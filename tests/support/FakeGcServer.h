@@ -79,6 +79,8 @@ struct FakeGcLoginAnswers {
     std::u16string whisperReply;
 };
 
+constexpr int FAKE_GC_PROGRESS_BOUNDS = 5;
+
 class FakeGcServer {
 public:
     FakeGcServer(uint32_t seed, uint32_t channel);
@@ -94,6 +96,12 @@ public:
     // The bound of each wait for the client (LOOPBACK_WAIT_MS unless set): a client that
     // loads a whole map between two messages needs a longer one.
     void SetWaitMs(uint32_t ms) { m_waitMs = ms; }
+    // A measure of the client's progress (the processor time of its process, say): a wait
+    // whose bound ran out while the measure moved goes on for another bound, so a client that
+    // is still loading on a loaded machine is not taken for a stuck one. A client that stood
+    // still for a whole bound fails the wait as before, and so does one that took
+    // FAKE_GC_PROGRESS_BOUNDS bounds in all.
+    void SetProgress(std::function<uint64_t()> progress) { m_progress = std::move(progress); }
     uint16_t Port() const { return m_listener.port; }
 
     // The next connection (the previous one is closed).
@@ -135,6 +143,7 @@ private:
     bool ReadExact(void* data, size_t bytes);
 
     std::function<void()> m_idle;
+    std::function<uint64_t()> m_progress;
     uint32_t m_channel;
     LoopbackListener m_listener;
     int m_fd = -1;

@@ -143,8 +143,11 @@ TvPlayServers::TvPlayServers(bool secretService, const std::function<void()>& al
     EXPECT_TRUE(m_gate.Ok()) << "the web gate's port is taken";
     EXPECT_LT(m_mission, MISSIONS);
     m_gate.SetHandler(Gate);
-    // A sanitizer build under load loads the map, between two of the program's messages, slowly.
+    // A sanitizer build under load loads the map, between two of the program's messages, slowly:
+    // each wait's bound starts again while the program is still working (its processor time
+    // moves), so only a program that stands still for a whole bound fails it.
     m_game.SetWaitMs(TV_PLAY_WAIT_MS);
+    m_game.SetProgress(ClientRunDescendantTicks);
 }
 
 TvPlayServers::~TvPlayServers() { Join(); }
