@@ -226,7 +226,7 @@ TEST(TextCache, WhileTheClockStandsStillAMissingFileIsTriedOncePerInterval) {
         Decode(TextCode(1));
         EXPECT_EQ(results.texts, std::vector<std::u16string>{u"arrived"});
         EXPECT_EQ(g_files.tries, 4u);
-        EXPECT_EQ(scope.downloads, std::vector<uint32_t>{FileId(0, 1)});
+        EXPECT_EQ(scope.downloads, (std::vector<uint32_t>{FileId(0, 1), FileId(0, 0)}));  // each asked for once
     }
     TimeTestSetProcessMs(false, 0);
 }
