@@ -5,9 +5,14 @@
 // grows each face of a box by the radius, without rounding its edges and corners, so it
 // answers "blocked" for segments that pass a corner within the radius. Like for like, it is
 // timed against Bullet's rayTest over the boxes grown the same way; Bullet's exact sphere
-// sweep is timed beside it. Before timing every segment runs through both sides: each
-// label gives the blocked count and how many segments the other side answers otherwise
-// (listed on the error output).
+// sweep is timed beside it. A ray that starts inside a convex hull does not hit it in Bullet,
+// nor does our ray test, but our swept test calls a segment that starts inside a grown box
+// blocked: over the grown boxes Bullet is asked both ways (a segment is longer than a box, so
+// one way always enters it). The hulls have no collision margin, so both sides ask about the
+// same boxes. Before timing
+// every segment runs through both sides: each label gives the blocked count, the segments the
+// other side answers otherwise are listed on the error output, and any such segment fails
+// the like-for-like benchmarks.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
@@ -87,6 +92,7 @@ struct BulletWorld {
         for (int i = 0; i < 8; ++i)
             hull.addPoint(btVector3(i & 1 ? HALF + grow : -HALF - grow, i & 2 ? HALF + grow : -HALF - grow,
                                     i & 4 ? grow : TOP - grow));
+        hull.setMargin(0);
         for (const auto& c : TheWorld().centres) {
             auto o = std::make_unique<btCollisionObject>();
             o->setCollisionShape(&hull);
@@ -119,11 +125,16 @@ bool OursBlocked(const Segment& s, float radius) {
     return SightTest(TheWorld().sight, s.a, s.b, 0xC, &fraction, radius);
 }
 
-bool BulletRayBlocked(BulletWorld& b, const Segment& s) {
-    const btVector3 from(s.a[0], s.a[1], s.a[2]), to(s.b[0], s.b[1], s.b[2]);
+bool BulletRayHit(BulletWorld& b, const btVector3& from, const btVector3& to) {
     btCollisionWorld::ClosestRayResultCallback result(from, to);
     b.world.rayTest(from, to, result);
     return result.hasHit();
+}
+
+// bothWays: a ray from inside a hull does not hit it, the way back enters it.
+bool BulletRayBlocked(BulletWorld& b, const Segment& s, bool bothWays) {
+    const btVector3 from(s.a[0], s.a[1], s.a[2]), to(s.b[0], s.b[1], s.b[2]);
+    return BulletRayHit(b, from, to) || (bothWays && BulletRayHit(b, to, from));
 }
 
 bool BulletSweepBlocked(const Segment& s) {
@@ -151,7 +162,8 @@ const Answers& CheckedAnswers() {
         uint32_t segment = 0;
         for (const Segment& s : TheWorld().segments) {
             const bool ray = OursBlocked(s, 0), swept = OursBlocked(s, RADIUS);
-            const bool bulletRay = BulletRayBlocked(TheBullet(), s), grown = BulletRayBlocked(TheGrownBullet(), s);
+            const bool bulletRay = BulletRayBlocked(TheBullet(), s, false);
+            const bool grown = BulletRayBlocked(TheGrownBullet(), s, true);
             if (ray != bulletRay || swept != grown)
                 std::fprintf(stderr, "segment %u: ray ours %d Bullet %d; swept ours %d, Bullet's grown boxes %d\n",
                              segment, ray, bulletRay, swept, grown);
@@ -169,11 +181,13 @@ const Answers& CheckedAnswers() {
     return s_answers;
 }
 
-void Label(benchmark::State& state, const char* what, uint32_t blocked, uint32_t differ) {
+// like: the pair asks the same question, so a segment answered otherwise fails it.
+void Label(benchmark::State& state, const char* what, uint32_t blocked, uint32_t differ, bool like = true) {
     char text[200];
     std::snprintf(text, sizeof(text), "%s: %u of %zu segments blocked, %u answered otherwise by the other side", what,
                   blocked, TheWorld().segments.size(), differ);
     state.SetLabel(text);
+    if (like && differ) state.SkipWithError("the like-for-like pair answers some segments otherwise (error output)");
 }
 
 void BM_SightRay(benchmark::State& state) {
@@ -189,7 +203,7 @@ void BM_BulletRayTest(benchmark::State& state) {
     BulletWorld& b = TheBullet();
     Label(state, "Bullet rayTest", CheckedAnswers().bulletRay, CheckedAnswers().rayDiffer);
     for (auto _ : state)
-        for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletRayBlocked(b, s));
+        for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletRayBlocked(b, s, false));
     state.SetItemsProcessed(state.iterations() * w.segments.size());
 }
 
@@ -206,13 +220,14 @@ void BM_BulletRayTestGrownBoxes(benchmark::State& state) {
     BulletWorld& b = TheGrownBullet();
     Label(state, "Bullet rayTest over boxes grown by the radius", CheckedAnswers().grown, CheckedAnswers().sweptDiffer);
     for (auto _ : state)
-        for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletRayBlocked(b, s));
+        for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletRayBlocked(b, s, true));
     state.SetItemsProcessed(state.iterations() * w.segments.size());
 }
 
 void BM_BulletConvexSweepTest(benchmark::State& state) {
     World& w = TheWorld();
-    Label(state, "Bullet exact sphere sweep (not the same test)", CheckedAnswers().exact, CheckedAnswers().swept - CheckedAnswers().exact);
+    Label(state, "Bullet exact sphere sweep (not the same test)", CheckedAnswers().exact,
+          CheckedAnswers().swept - CheckedAnswers().exact, false);
     for (auto _ : state)
         for (const Segment& s : w.segments) benchmark::DoNotOptimize(BulletSweepBlocked(s));
     state.SetItemsProcessed(state.iterations() * w.segments.size());

@@ -4,14 +4,19 @@
 // same lines in 8 bits. The phrases and lines come from a seeded generator. Before timing,
 // every line is filtered by both and the results compared; a line where they differ (two
 // listed phrases overlapping: ours takes them in list order, so the later one no longer
-// stands, Hyperscan dashes both) is counted and shown in the label.
+// stands, Hyperscan dashes both) is counted and shown in the label. The dashed case: 1,000
+// and 10,000 phrases of two words joined by a dash ("word-word"), which ours can also find
+// in dashes an earlier phrase wrote (Hyperscan cannot: another source of lines filtered
+// differently); and the building of a 10,000-phrase list, against Hyperscan's compile.
 #include <benchmark/benchmark.h>
 #include <hs/hs.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Chat/ChatFilter.h"
@@ -44,25 +49,29 @@ std::string Word(uint32_t* state) {
     return word;
 }
 
-const Corpus& GetCorpus() {
-    static Corpus corpus = [] {
-        Corpus c;
-        uint32_t state = 12345;
-        for (uint32_t i = 0; i < PHRASES; ++i) c.phrases.push_back(Word(&state));
-        for (uint32_t i = 0; i < LINES; ++i) {
-            std::string line;
-            while (line.size() < LINE_CHARS) {
-                // About one word in twenty is a listed phrase, some of them in capitals.
-                std::string word = Next(&state) % 20 == 0 ? c.phrases[Next(&state) % PHRASES] : Word(&state);
-                if (Next(&state) % 4 == 0) word[0] = (char)(word[0] - 'a' + 'A');
-                line += word + (Next(&state) % 8 == 0 ? ", " : " ");
-            }
-            line.resize(LINE_CHARS);
-            c.lines.push_back(line);
+Corpus MakeCorpus(uint32_t phrases, bool dashed) {
+    Corpus c;
+    uint32_t state = 12345;
+    for (uint32_t i = 0; i < phrases; ++i) c.phrases.push_back(dashed ? Word(&state) + "-" + Word(&state) : Word(&state));
+    for (uint32_t i = 0; i < LINES; ++i) {
+        std::string line;
+        while (line.size() < LINE_CHARS) {
+            // About one word in twenty is a listed phrase, some of them in capitals.
+            std::string word = Next(&state) % 20 == 0 ? c.phrases[Next(&state) % phrases] : Word(&state);
+            if (Next(&state) % 4 == 0) word[0] = (char)(word[0] - 'a' + 'A');
+            line += word + (Next(&state) % 8 == 0 ? ", " : " ");
         }
-        return c;
-    }();
-    return corpus;
+        line.resize(LINE_CHARS);
+        c.lines.push_back(line);
+    }
+    return c;
+}
+
+const Corpus& GetCorpus(uint32_t phrases = PHRASES, bool dashed = false) {
+    static std::map<std::pair<uint32_t, bool>, Corpus> s_corpora;
+    auto found = s_corpora.find({phrases, dashed});
+    if (found == s_corpora.end()) found = s_corpora.emplace(std::make_pair(phrases, dashed), MakeCorpus(phrases, dashed)).first;
+    return found->second;
 }
 
 void LoadOurs(const Corpus& corpus) {
@@ -86,14 +95,14 @@ struct HsMatcher {
     explicit HsMatcher(const Corpus& corpus) {
         std::vector<const char*> patterns;
         std::vector<unsigned int> flags, ids;
-        for (uint32_t i = 0; i < PHRASES; ++i) {
-            patterns.push_back(corpus.phrases[i].c_str());  // letters only: nothing to escape
+        for (uint32_t i = 0; i < corpus.phrases.size(); ++i) {
+            patterns.push_back(corpus.phrases[i].c_str());  // letters and dashes: nothing to escape
             flags.push_back(HS_FLAG_CASELESS | HS_FLAG_SOM_LEFTMOST);
             ids.push_back(i);
         }
         hs_compile_error_t* compileError = nullptr;
-        if (hs_compile_multi(patterns.data(), flags.data(), ids.data(), PHRASES, HS_MODE_BLOCK, nullptr, &database,
-                             &compileError) != HS_SUCCESS) {
+        if (hs_compile_multi(patterns.data(), flags.data(), ids.data(), (unsigned int)patterns.size(), HS_MODE_BLOCK,
+                             nullptr, &database, &compileError) != HS_SUCCESS) {
             error = compileError ? compileError->message : "hs_compile_multi";
             hs_free_compile_error(compileError);
             return;
@@ -109,40 +118,43 @@ struct HsMatcher {
     }
 };
 
-// How many of the lines the two filter differently (0 expected; see the header).
-uint32_t Disagreements() {
-    static const uint32_t s_count = [] {
-        const Corpus& corpus = GetCorpus();
-        LoadOurs(corpus);
-        HsMatcher hs(corpus);
-        if (!hs.error.empty()) return UINT32_MAX;
-        uint32_t differ = 0;
-        for (const std::string& line : corpus.lines) {
-            std::u16string ours(line.begin(), line.end());
-            ChatFilterApply(ours.data(), 0);
-            std::string theirs = line;
-            hs.Filter(&theirs);
-            if (std::string(ours.begin(), ours.end()) != theirs) {
-                if (!differ) std::fprintf(stderr, "first line filtered differently:\n  ours       %s\n  Hyperscan  %s\n",
-                                          std::string(ours.begin(), ours.end()).c_str(), theirs.c_str());
-                ++differ;
-            }
+// How many of the lines the two filter differently (0 expected for the plain phrases; see the
+// header).
+uint32_t Disagreements(uint32_t phrases, bool dashed) {
+    static std::map<std::pair<uint32_t, bool>, uint32_t> s_counts;
+    auto known = s_counts.find({phrases, dashed});
+    if (known != s_counts.end()) return known->second;
+    const Corpus& corpus = GetCorpus(phrases, dashed);
+    LoadOurs(corpus);
+    HsMatcher hs(corpus);
+    uint32_t differ = 0;
+    if (!hs.error.empty()) differ = UINT32_MAX;
+    for (const std::string& line : corpus.lines) {
+        if (differ == UINT32_MAX) break;
+        std::u16string ours(line.begin(), line.end());
+        ChatFilterApply(ours.data(), 0);
+        std::string theirs = line;
+        hs.Filter(&theirs);
+        if (std::string(ours.begin(), ours.end()) != theirs) {
+            if (!differ) std::fprintf(stderr, "first line filtered differently:\n  ours       %s\n  Hyperscan  %s\n",
+                                      std::string(ours.begin(), ours.end()).c_str(), theirs.c_str());
+            ++differ;
         }
-        return differ;
-    }();
-    return s_count;
+    }
+    s_counts[{phrases, dashed}] = differ;
+    return differ;
 }
 
-void Label(benchmark::State& state, const char* what) {
-    char text[160];
-    std::snprintf(text, sizeof(text), "%s; %u phrases, %u-unit lines; lines filtered differently: %u of %u", what,
-                  PHRASES, LINE_CHARS, Disagreements(), LINES);
+void Label(benchmark::State& state, const char* what, uint32_t phrases, bool dashed) {
+    char text[200];
+    std::snprintf(text, sizeof(text), "%s; %u %sphrases, %u-unit lines; lines filtered differently: %u of %u", what,
+                  phrases, dashed ? "dashed " : "", LINE_CHARS, Disagreements(phrases, dashed), LINES);
     state.SetLabel(text);
 }
 
-void BM_ChatFilterApply(benchmark::State& state) {
-    const Corpus& corpus = GetCorpus();
-    Label(state, "ours, UTF-16");
+void ApplyOurs(benchmark::State& state, uint32_t phrases, bool dashed) {
+    const Corpus& corpus = GetCorpus(phrases, dashed);
+    Label(state, "ours, UTF-16", phrases, dashed);
     LoadOurs(corpus);
     std::vector<std::u16string> lines;
     for (const std::string& line : corpus.lines) lines.emplace_back(line.begin(), line.end());
@@ -156,9 +168,9 @@ void BM_ChatFilterApply(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Hyperscan(benchmark::State& state) {
-    const Corpus& corpus = GetCorpus();
-    Label(state, "Hyperscan block mode, 8-bit");
+void ApplyHyperscan(benchmark::State& state, uint32_t phrases, bool dashed) {
+    const Corpus& corpus = GetCorpus(phrases, dashed);
+    Label(state, "Hyperscan block mode, 8-bit", phrases, dashed);
     HsMatcher hs(corpus);
     if (!hs.error.empty()) {
         state.SkipWithError(hs.error.c_str());
@@ -174,7 +186,30 @@ void BM_Hyperscan(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_ChatFilterApply(benchmark::State& state) { ApplyOurs(state, PHRASES, false); }
+void BM_Hyperscan(benchmark::State& state) { ApplyHyperscan(state, PHRASES, false); }
+void BM_ChatFilterApplyDashed(benchmark::State& state) { ApplyOurs(state, (uint32_t)state.range(0), true); }
+void BM_HyperscanDashed(benchmark::State& state) { ApplyHyperscan(state, (uint32_t)state.range(0), true); }
+
+// Building the lists when the file loads (ours: the profile read and both automatons;
+// Hyperscan: its compile of the same phrases).
+void BM_ChatFilterLoadDashed(benchmark::State& state) {
+    const Corpus& corpus = GetCorpus((uint32_t)state.range(0), true);
+    for (auto _ : state) LoadOurs(corpus);
+}
+void BM_HyperscanCompileDashed(benchmark::State& state) {
+    const Corpus& corpus = GetCorpus((uint32_t)state.range(0), true);
+    for (auto _ : state) {
+        HsMatcher hs(corpus);
+        if (!hs.error.empty()) state.SkipWithError(hs.error.c_str());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChatFilterApply);
 BENCHMARK(BM_Hyperscan);
+BENCHMARK(BM_ChatFilterApplyDashed)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_HyperscanDashed)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ChatFilterLoadDashed)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HyperscanCompileDashed)->Arg(10000)->Unit(benchmark::kMillisecond);

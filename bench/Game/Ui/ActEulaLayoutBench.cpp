@@ -65,6 +65,7 @@ void BM_ActDlgEulaWidthChange(benchmark::State& state) {
     }
     state.counters["lines"] = (double)lines / (double)state.iterations();
     state.SetBytesProcessed(state.iterations() * (int64_t)(text.size() * 2));
+    state.SetLabel("ours: line breaking and the dialog's line frames");
     FrameTestCoreStop();
     PropContextSet(nullptr);
     PropContextDestroy(context);
@@ -119,6 +120,7 @@ void BM_HarfBuzzUnibreakWidthChange(benchmark::State& state) {
     }
     state.counters["lines"] = (double)lines / (double)state.iterations();
     state.SetBytesProcessed(state.iterations() * (int64_t)(text.size() * 2));
+    state.SetLabel("peer does other work: shapes with HarfBuzz and makes no frames");
     hb_buffer_destroy(buffer);
     hb_font_destroy(font);
     hb_face_destroy(face);

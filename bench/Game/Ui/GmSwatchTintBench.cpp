@@ -112,6 +112,7 @@ void BM_PickerTint(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(checksum);
     st.SetItemsProcessed(st.iterations());
+    st.SetLabel("ours: colour adjustment of a DXT3 alias, no decode or encode");
     HandleClose(HandleOf(art));
     GrTextureSetModificationBudget(true);
     PropContextSet(nullptr);
@@ -131,6 +132,7 @@ void BM_DecodeTintStbDxt(benchmark::State& st) {
         }
     }
     st.SetItemsProcessed(st.iterations());
+    st.SetLabel("peer does other work: decodes, tints in RGBA and encodes the DXT3 again");
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ void BM_Snapshot(benchmark::State& state) {
         benchmark::DoNotOptimize(texture);
         if (texture) HandleClose(HandleOf(texture));
     }
-    state.SetLabel(stb ? "read-back + stb_image_resize" : "ours");
+    state.SetLabel(stb ? "peer does other work: read-back + stb_image_resize's default filter, not our stretch"
+                       : "ours");
 }
 
 // The same frame's pixels stretched in memory: the part the two differ in.
@@ -94,7 +95,7 @@ void BM_Stretch(benchmark::State& state) {
     }
     GrImageFree(source);
     GrImageFree(dest);
-    state.SetLabel(stb ? "stb_image_resize" : "ours");
+    state.SetLabel(stb ? "peer does other work: stb_image_resize's default filter, not our stretch" : "ours");
     state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 4);
 }
 

@@ -47,6 +47,7 @@ void BM_GraphRebuild(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel("ours: band geometry for the device, no pixels");
 }
 BENCHMARK(BM_GraphRebuild);
 
@@ -77,6 +78,7 @@ void BM_CairoStroke(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel("peer does other work: strokes and fills the pixels too");
 }
 BENCHMARK(BM_CairoStroke);
 

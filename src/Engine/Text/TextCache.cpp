@@ -8,6 +8,7 @@
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Mem.h"
 #include "Base/Rtl/MemClear.h"
+#include "Base/Rtl/Time.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextInternal.h"
 
@@ -19,6 +20,11 @@ namespace {
 constexpr uint32_t LOAD_FAST_MS = 256;
 constexpr uint32_t LOAD_FAST_SHIFT = 5;
 constexpr uint32_t LOAD_SLOW_SHIFT = 7;
+// While the cache clock stands still (no TextUpdate, as before the game view runs) every
+// decode runs the cache with 0 ms: a file not yet opened is tried again only once this much
+// process time has passed since its last try, so a missing or late file costs one open per
+// interval instead of one per decode.
+constexpr uint32_t LOAD_IDLE_RETRY_MS = 1u << LOAD_FAST_SHIFT;
 
 // Packed values 1 to 31 stand for these characters; 0 ends the text.
 constexpr char16_t PACKED_CHARS[32] = {0,   '0', '1', '2',  '3', '4', '5', '6', 's', 't', 'r',
@@ -90,6 +96,7 @@ void LoadFile(Context* context, FileRecord* file, uint32_t elapsedMs) {
     file->m_elapsed = now;
     uint32_t shift = old <= LOAD_FAST_MS ? LOAD_FAST_SHIFT : LOAD_SLOW_SHIFT;
     if (old && !((old ^ now) >> shift)) return;
+    if (!now && file->m_tried && (int32_t)(TimeGetMsRaw() - file->m_lastTryMs) < (int32_t)LOAD_IDLE_RETRY_MS) return;
 
     uint32_t fileId = ExtractArchiveFileId(file->m_idPath, nullptr);
     if (fileId && !file->m_requested) {
@@ -97,7 +104,11 @@ void LoadFile(Context* context, FileRecord* file, uint32_t elapsedMs) {
         ASSERT_TEXT(cache->m_downloadFunc, "m_downloadFunc");
         cache->m_downloadFunc(fileId);
     }
-    if (!file->m_file) file->m_file = FileOpen(file->m_idPath, FILE_OPEN_READ, nullptr);
+    if (!file->m_file) {
+        file->m_file = FileOpen(file->m_idPath, FILE_OPEN_READ, nullptr);
+        file->m_tried = true;
+        file->m_lastTryMs = TimeGetMsRaw();
+    }
     if (!file->m_file || !FileIsReady(file->m_file)) return;
 
     uint32_t bytes;
@@ -117,6 +128,7 @@ void LoadFile(Context* context, FileRecord* file, uint32_t elapsedMs) {
     HandleClose(HandleOf(file->m_file));
     file->m_file = nullptr;
     file->m_elapsed = 0;
+    file->m_tried = false;
     cache->m_loadingList.Unlink(file);
     // A damaged file delivers nothing: its waiting requests stay pending.
     if (!valid) return;

@@ -55,6 +55,8 @@ struct StringRecord : StringKey {
 struct FileRecord {
     bool m_requested = false;  // the download hook was called
     uint32_t m_elapsed = 0;    // ms since loading began
+    bool m_tried = false;      // an open was tried since loading began
+    uint32_t m_lastTryMs = 0;  // process clock of that try
     const char16_t* m_idPath = nullptr;
     HFile m_file = nullptr;
     uint32_t m_language = 0;

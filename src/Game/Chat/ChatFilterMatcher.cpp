@@ -87,17 +87,22 @@ void CChatFilterMatcher::Build(const Array<char16_t>& list) {
         const char16_t* phrase = entry;
         entry += length + 1;
         if (!length) continue;
-        bool live = false;
+        // The longest run without a dash is the automaton's part of the phrase.
+        uint32_t key = 0, keyLength = 0;
+        for (uint32_t i = 0, run = 0; i < length; ++i) {
+            run = phrase[i] == u'-' ? 0 : run + 1;
+            if (run > keyLength) key = i + 1 - run, keyLength = run;
+        }
+        const bool live = !keyLength;
         for (uint32_t i = 0; i < length; ++i) {
             char16_t unit = ChatFilterFold(phrase[i]);
-            live |= unit == u'-';
             if (m_class[unit]) continue;
             uint32_t cls = m_classes < CHAT_FILTER_MAX_CLASSES ? m_classes++ : 1 + unit % (CHAT_FILTER_MAX_CLASSES - 1);
             m_class[unit] = (uint8_t)cls;
             if (unit >= u'a' && unit <= u'z') m_class[unit - (u'a' - u'A')] = (uint8_t)cls;
         }
         Entry* e = m_entries.New();
-        *e = {(uint32_t)(phrase - list.Ptr()), length, kind, live, CHAT_FILTER_NONE};
+        *e = {(uint32_t)(phrase - list.Ptr()), length, key, keyLength, kind, live, CHAT_FILTER_NONE};
         if (live) m_live.Add(m_entries.Count() - 1);
     }
     // The root state; its moves stay 0 (back to the root) where no phrase begins.
@@ -114,8 +119,8 @@ void CChatFilterMatcher::Build(const Array<char16_t>& list) {
 void CChatFilterMatcher::Insert(uint32_t entryIndex) {
     Entry& e = m_entries[entryIndex];
     uint32_t state = 0;
-    for (uint32_t i = 0; i < e.length; ++i) {
-        uint32_t cls = Class(m_units[e.phrase + i]);
+    for (uint32_t i = 0; i < e.keyLength; ++i) {
+        uint32_t cls = Class(m_units[e.phrase + e.key + i]);
         uint32_t next = m_next[state * m_classes + cls];
         if (!next) {
             next = m_own.Count();
@@ -175,23 +180,34 @@ bool CChatFilterMatcher::Take(char16_t* text, uint32_t entryIndex, uint32_t at, 
     return ChatFilterHit(text, text + at, e.length, e.kind, suppress) && suppress;
 }
 
-// A phrase with a dash, looked for on the line as it stands: from every position, or, for a
-// phrase that begins with a dash, from the dashes already there when its turn came.
+// The places the automaton offers a phrase holding a dash, in order along the line: every
+// place the phrase can stand, even in dashes written before or during its turn, because its
+// other units were there from the start. One that begins with a dash is tried only where a
+// dash stood when its turn came.
+bool CChatFilterMatcher::TakeDashed(char16_t* text, uint32_t entryIndex, const uint64_t* found, uint32_t count,
+                                    bool suppress) const {
+    const Entry& e = m_entries[entryIndex];
+    const char16_t* phrase = m_units + e.phrase;
+    s_dashes.SetCount(0);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t at = (uint32_t)found[k];
+        if (phrase[0] != u'-' || text[at] == u'-') s_dashes.Add(at);
+    }
+    for (uint32_t k = 0; k < s_dashes.Count(); ++k)
+        if (Take(text, entryIndex, s_dashes[k], suppress)) return true;
+    return false;
+}
+
+// A phrase of dashes alone, looked for on the line as it stands: from the dashes already
+// there when its turn came.
 bool CChatFilterMatcher::Scan(char16_t* text, uint32_t entryIndex, bool suppress) const {
     const Entry& e = m_entries[entryIndex];
     const char16_t* phrase = m_units + e.phrase;
-    if (phrase[0] == u'-') {
-        s_dashes.SetCount(0);
-        for (uint32_t i = 0; text[i]; ++i)
-            if (text[i] == u'-') s_dashes.Add(i);
-        for (uint32_t k = 0; k < s_dashes.Count(); ++k) {
-            char16_t* at = text + s_dashes[k];
-            if (!ChatFilterStartsWith(at, phrase) || !ChatFilterHit(text, at, e.length, e.kind, suppress)) continue;
-            if (suppress) return true;
-        }
-        return false;
-    }
-    for (char16_t* at = text; *at; ++at) {
+    s_dashes.SetCount(0);
+    for (uint32_t i = 0; text[i]; ++i)
+        if (text[i] == u'-') s_dashes.Add(i);
+    for (uint32_t k = 0; k < s_dashes.Count(); ++k) {
+        char16_t* at = text + s_dashes[k];
         if (!ChatFilterStartsWith(at, phrase) || !ChatFilterHit(text, at, e.length, e.kind, suppress)) continue;
         if (suppress) return true;
     }
@@ -207,16 +223,27 @@ bool CChatFilterMatcher::Match(char16_t* text, bool suppress) const {
     for (uint32_t i = 0; text[i]; ++i) {
         state = next[state * m_classes + classes[text[i]]];
         for (uint32_t s = m_own[state] != CHAT_FILTER_NONE ? state : m_suffix[state]; s; s = m_suffix[s])
-            for (uint32_t e = m_own[s]; e != CHAT_FILTER_NONE; e = m_entries[e].nextSame)
-                s_found.Add((uint64_t)e << 32 | (i + 1 - m_entries[e].length));
+            for (uint32_t e = m_own[s]; e != CHAT_FILTER_NONE; e = m_entries[e].nextSame) {
+                // Where the phrase begins: its part may stand past the line's start.
+                const uint32_t back = m_entries[e].key + m_entries[e].keyLength;
+                if (i + 1 >= back) s_found.Add((uint64_t)e << 32 | (i + 1 - back));
+            }
     }
     std::sort(s_found.Ptr(), s_found.Term());
     uint32_t live = 0;
-    for (uint32_t k = 0; k < s_found.Count(); ++k) {
+    for (uint32_t k = 0; k < s_found.Count();) {
         uint32_t e = (uint32_t)(s_found[k] >> 32);
         for (; live < m_live.Count() && m_live[live] < e; ++live)
             if (Scan(text, m_live[live], suppress)) return true;
-        if (Take(text, e, (uint32_t)s_found[k], suppress)) return true;
+        if (m_entries[e].keyLength == m_entries[e].length) {
+            if (Take(text, e, (uint32_t)s_found[k], suppress)) return true;
+            ++k;
+            continue;
+        }
+        uint32_t end = k + 1;
+        while (end < s_found.Count() && (uint32_t)(s_found[end] >> 32) == e) ++end;
+        if (TakeDashed(text, e, s_found.Ptr() + k, end - k, suppress)) return true;
+        k = end;
     }
     for (; live < m_live.Count(); ++live)
         if (Scan(text, m_live[live], suppress)) return true;

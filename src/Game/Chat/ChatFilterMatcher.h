@@ -2,8 +2,11 @@
 // built when the list loads, finds all occurrences in one pass over the line; they are then
 // taken phrase by phrase in list order, so the line comes out as matching the phrases one
 // after another would leave it (an earlier phrase's dashes can hide a later occurrence or
-// make a word boundary for it). Phrases holding a dash can also begin in dashes an earlier
-// phrase wrote, so those are looked for on the line as it then stands. Game thread only.
+// make a word boundary for it). A phrase holding a dash can also stand in dashes an earlier
+// phrase wrote, but its other units were on the line from the start: the automaton looks for
+// its longest run without a dash, and each place found is tried on the line as it stands
+// when the phrase's turn comes. Only phrases made of dashes alone are looked for on that
+// line unit by unit. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +27,17 @@ private:
     struct Entry {
         uint32_t phrase;  // index of its first unit in the list
         uint32_t length;
+        uint32_t key;        // where the automaton's part of the phrase begins in it
+        uint32_t keyLength;  // its length: the whole phrase's unless it holds a dash
         char16_t kind;
-        bool live;         // looked for on the line as it stands, not by the automaton
+        bool live;          // all dashes: looked for on the line as it stands, unit by unit
         uint32_t nextSame;  // the next entry ending in the same state
     };
     uint32_t Class(char16_t unit) const { return m_class[unit]; }
     void Insert(uint32_t entryIndex);
     void Link();
     bool Take(char16_t* text, uint32_t entryIndex, uint32_t at, bool suppress) const;
+    bool TakeDashed(char16_t* text, uint32_t entryIndex, const uint64_t* found, uint32_t count, bool suppress) const;
     bool Scan(char16_t* text, uint32_t entryIndex, bool suppress) const;
 
     const char16_t* m_units = nullptr;

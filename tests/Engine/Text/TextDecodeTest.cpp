@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Base/Rtl/TimeTestHooks.h"
 #include "TextTestSupport.h"
 #include "TvStrWriter.h"
 
@@ -195,6 +196,39 @@ TEST(TextCache, AMissingFileIsAskedForOnceAndLoadedWhenItArrives) {
     TextUpdate(32);
     EXPECT_EQ(results.texts, std::vector<std::u16string>{u"arrived"});
     EXPECT_EQ(scope.downloads.size(), 1u);
+}
+
+// Only the game view runs TextUpdate: before it, every decode runs the cache with 0 ms.
+// A text whose file is loaded opens nothing, even while another file is missing, and the
+// missing file is tried again once per interval of the process clock, not once per decode.
+TEST(TextCache, WhileTheClockStandsStillAMissingFileIsTriedOncePerInterval) {
+    TimeTestSetProcessMs(true, 50000);
+    {
+        Scope scope;
+        AddFile(0, 0, "1 = one");
+        Results results;
+        TextDecode(TextCode(2000), Record, &results);
+        EXPECT_EQ(g_files.tries, 1u);
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(Decode(TextCode(1)), u"one");
+        EXPECT_EQ(g_files.tries, 2u);  // file 0, opened once for the first of them
+        EXPECT_EQ(g_files.opens, 1u);
+        TimeTestSetProcessMs(true, 50031);
+        for (int i = 0; i < 10; ++i) Decode(TextCode(1));
+        EXPECT_EQ(g_files.tries, 2u);
+        TimeTestSetProcessMs(true, 50032);
+        for (int i = 0; i < 10; ++i) Decode(TextCode(1));
+        EXPECT_EQ(g_files.tries, 3u);
+        // The late file arrives: the next interval's try loads it, still without TextUpdate.
+        AddFile(0, 1, "976 = arrived");
+        Decode(TextCode(1));
+        EXPECT_TRUE(results.texts.empty());
+        TimeTestSetProcessMs(true, 50064);
+        Decode(TextCode(1));
+        EXPECT_EQ(results.texts, std::vector<std::u16string>{u"arrived"});
+        EXPECT_EQ(g_files.tries, 4u);
+        EXPECT_EQ(scope.downloads, (std::vector<uint32_t>{FileId(0, 1), FileId(0, 0)}));  // each asked for once
+    }
+    TimeTestSetProcessMs(false, 0);
 }
 
 struct EvictCase {

@@ -35,6 +35,7 @@ uint32_t ExtractArchiveFileId(const char16_t* path, uint32_t* stream) {
 
 HFile FileOpen(const char16_t* path, uint32_t flags, uint32_t* error) {
     EXPECT_EQ(flags, FILE_OPEN_READ);
+    ++g_files.tries;
     uint32_t fileId = ExtractArchiveFileId(path, nullptr);
     if (!g_files.files.count(fileId)) {
         if (error) *error = FILE_ERROR_NOT_FOUND;

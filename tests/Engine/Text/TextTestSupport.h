@@ -18,6 +18,7 @@ struct FakeFiles {
     std::map<uint32_t, std::vector<uint8_t>> files;  // by archive file id
     bool ready = true;                               // what FileIsReady answers
     uint32_t opens = 0;                              // successful opens
+    uint32_t tries = 0;                              // FileOpen calls, failed ones included
     std::vector<uint32_t> openOrder;                 // file ids, in order of opening
     uint32_t readyPolls = 0;                         // FileIsReady calls
     uint32_t openFiles = 0;                          // opened and not yet closed

@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint32_t TRN_TILE = 32;
 constexpr uint32_t TRN_TILE_BLOCKS = TRN_TILE / 4;
+// A chunk's smallest coding: its two 20-bit ranges, whole bytes after them.
+constexpr uint64_t CHUNK_HEADER_BYTES_MIN = 5;
 constexpr int32_t TRN_COEFF_BIAS = 512;
 
 int32_t TrnSigned16(uint32_t v) { return (int32_t)(int16_t)(uint16_t)v; }
@@ -194,7 +196,12 @@ bool TrnHeightDecode(const uint32_t dims[2], const uint8_t*& cursor, const uint8
     ASSERT(available <= UINT32_MAX);
     TrnBitStore reader;
     TrnBitStoreInit(&reader, cursor, (uint32_t)available);
-    // The output grows chunk by chunk: a stream that fails early never holds the full size.
+    // The whole output is reserved once, so the decode never copies what it wrote; but a
+    // chunk takes at least its 40-bit header, so no more chunks are reserved than the stream
+    // can hold: damaged dimensions over a short stream never reserve their full size.
+    uint64_t fit = available / CHUNK_HEADER_BYTES_MIN;
+    uint64_t reserved = (chunks < fit ? chunks : fit) * TRN_TILE * TRN_TILE * sizeof(float);
+    if (reserved && reserved <= UINT32_MAX - out->Count()) out->Reserve((uint32_t)reserved);
     int32_t tile[TRN_TILE * TRN_TILE];
     for (uint64_t i = 0; i < chunks; ++i) {
         if (!TrnHeightDecodeChunk(&reader, tile)) return false;

@@ -41,6 +41,9 @@ struct Image {
     uint32_t flags = 0;
     uint32_t hotkey = 0;
     HGrMaterial iconMaterial = nullptr;
+    // What the icon material shows: the icon texture's object, or the hidden icon material's.
+    // The material holds a reference to it, so it cannot be another object at the same place.
+    const CRefObj* iconSource = nullptr;
     HGrModel models[ITEM_MODELS] = {};
     uint32_t id = 0;
     float width = 1.0f, height = 1.0f;
@@ -151,22 +154,44 @@ void EnsureModel(Image& image, uint32_t index) {
     if (!image.models[index]) image.models[index] = MakeModel(index, image.iconMaterial);
 }
 
-void Build(Image& image, const FrameContentBuildMsg* m) {
-    if (!m || !(m->layers & MODEL_CONTENT)) return;
+void DropIcon(Image& image) {
     Close(&image.models[MODEL_ICON]);
     Close(&image.iconMaterial);
+    image.iconSource = nullptr;
+}
+
+// The icon's material and model are made again only when the icon shows something else: a
+// rebuild for a preference or a count keeps them.
+void SetIcon(Image& image, uint32_t id) {
+    if (image.flags & GM_CTL_ITEM_FLAG_HIDDEN_ICON) {
+        HGrMaterial hidden = HiddenIconMaterial();
+        if (HandleOf(hidden)->object == image.iconSource) {
+            Close(&hidden);
+            return;
+        }
+        DropIcon(image);
+        image.iconMaterial = hidden;
+        image.iconSource = HandleOf(hidden)->object;
+        return;
+    }
+    HGrTexture icon = image.kind == GM_CTL_ITEM_TYPE_ITEM       ? UiIconGetItem(id)
+                      : image.kind == GM_CTL_ITEM_TYPE_PVP_ITEM ? UiIconGetPvpItem(id, image.variant)
+                                                                : UiIconGetUnlock(id);
+    if (!icon || HandleOf(icon)->object != image.iconSource) {
+        DropIcon(image);
+        image.iconMaterial = IconMaterial(icon);
+        image.iconSource = icon ? HandleOf(icon)->object : nullptr;
+    }
+    Close(&icon);
+}
+
+void Build(Image& image, const FrameContentBuildMsg* m) {
+    if (!m || !(m->layers & MODEL_CONTENT)) return;
     const uint32_t id = ShownId(image);
+    if (id) SetIcon(image, id);
+    else DropIcon(image);
     EnsureModel(image, MODEL_BACKGROUND);
     if (id) {
-        if (image.flags & GM_CTL_ITEM_FLAG_HIDDEN_ICON) {
-            image.iconMaterial = HiddenIconMaterial();
-        } else {
-            HGrTexture icon = image.kind == GM_CTL_ITEM_TYPE_ITEM       ? UiIconGetItem(id)
-                              : image.kind == GM_CTL_ITEM_TYPE_PVP_ITEM ? UiIconGetPvpItem(id, image.variant)
-                                                                        : UiIconGetUnlock(id);
-            image.iconMaterial = IconMaterial(icon);
-            Close(&icon);
-        }
         for (uint32_t i = 1; i < ITEM_MODELS; ++i) EnsureModel(image, i);
     } else {
         EnsureModel(image, MODEL_OVERLAY);
@@ -227,6 +252,7 @@ void Build(Image& image, const FrameContentBuildMsg* m) {
 void Destroy(Image* image) {
     for (HGrModel& model : image->models) Close(&model);
     Close(&image->iconMaterial);
+    image->iconSource = nullptr;
     delete image;
 }
 

@@ -52,6 +52,7 @@ void BM_SatelliteAlphaWholeArea(benchmark::State& state) {
         benchmark::DoNotOptimize(image.data());
     }
     state.SetItemsProcessed(state.iterations() * BLOCKS);
+    state.SetLabel("ours: the blocks' alpha halves only");
 }
 BENCHMARK(BM_SatelliteAlphaWholeArea)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -94,6 +95,7 @@ void BM_SquishDxt3WholeArea(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * BLOCKS);
+    state.SetLabel("peer does other work: whole DXT3 blocks, the colour fit included");
 }
 // libsquish may spread the work over threads: wall time is what a frame waits for.
 BENCHMARK(BM_SquishDxt3WholeArea)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Frame/FrameContentKit.h"
@@ -33,9 +37,17 @@ struct TestParam {
     bool edge;
 };
 
+// Every shown avoid text's rectangle as its Update left it, in the order the pass asked.
+std::vector<std::pair<AtBase*, MathRect>> s_projected;
+
 class CTestAvoid : public AtAvoid {
 public:
     using AtAvoid::AtAvoid;
+    bool Update() override {
+        if (!AtAvoid::Update()) return false;
+        s_projected.push_back({this, m_rect});
+        return true;
+    }
 };
 class CTestEdge : public AtBaseEdge {
 public:
@@ -163,6 +175,59 @@ TEST(AtBase, StackingRestartsAfterEachClimb) {
     EXPECT_EQ(RectOf(Obj(b)), "489,423,535,449");
     // Past b (no overlap yet), onto a1, which puts it into b: onto b.
     EXPECT_EQ(RectOf(Obj(t)), "500,449,546,475");
+}
+
+// The stacking written plainly: sorted by centre (ties in the order the pass met them), each
+// text climbs over the nearest lower one it touches, the walk starting again after each climb.
+std::vector<MathRect> PlainStack(std::vector<MathRect> rects) {
+    std::vector<size_t> order(rects.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return (rects[a].y0 + rects[a].y1) * 0.5f < (rects[b].y0 + rects[b].y1) * 0.5f;
+    });
+    auto overlaps = [](const MathRect& a, const MathRect& b) {
+        return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        MathRect& t = rects[order[i]];
+        for (size_t j = i; j-- > 0;) {
+            const MathRect& p = rects[order[j]];
+            if (!overlaps(p, t)) continue;
+            const float rise = p.y1 - t.y0;
+            t.y0 += rise, t.y1 += rise;
+            j = i;
+        }
+    }
+    return rects;
+}
+
+// A crowd of texts at fractional places, many of them on one spot: every rectangle lands
+// exactly (to the bit) where the plain stacking puts it.
+TEST(AtBase, ACrowdStacksAsThePlainWalkDoes) {
+    View v;
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> x(-0.2f, 0.2f), y(-0.4f, 0.1f);
+    std::vector<uint32_t> frames;
+    for (uint32_t agent = 1; agent <= 300; ++agent) {
+        if (agent % 7 == 0) v.AgentAt(agent, 0.0f, 0.0f);
+        else v.AgentAt(agent, x(random), y(random));
+        frames.push_back(v.Text(agent));
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        s_projected.clear();
+        AtUpdate();
+        ASSERT_EQ(s_projected.size(), frames.size());
+        std::vector<MathRect> projected;
+        for (const auto& p : s_projected) projected.push_back(p.second);
+        const std::vector<MathRect> want = PlainStack(projected);
+        uint32_t climbed = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const MathRect& got = s_projected[i].first->m_rect;
+            EXPECT_EQ(std::memcmp(&got, &want[i], sizeof(MathRect)), 0) << i;
+            climbed += want[i].y0 != projected[i].y0;
+        }
+        EXPECT_GT(climbed, 200u);  // a crowd indeed
+    }
 }
 
 // The horizontal clamp always applies, the vertical one only to edge texts.
