@@ -26,7 +26,8 @@ using namespace MapTest;
 
 namespace {
 
-constexpr uint32_t KIND_HEADER = 0, KIND_TERRAIN = 2, KIND_MISSION = 7, KIND_PATH = 8, KIND_PARAMS = 12, KIND_LIGHT = 15;
+constexpr uint32_t KIND_HEADER = 0, KIND_TERRAIN = 2, KIND_MISSION = 7, KIND_PATH = 8, KIND_PARAMS = 12,
+                   KIND_LIGHT = 15;
 constexpr uint32_t MAP_ID = TvContent::MAP_TEST_MAP;
 
 size_t Count(const std::vector<std::string>& lines, const std::string& part) {
@@ -123,7 +124,8 @@ TEST(MapLoad, Scenarios) {
         // terrain covers that, so the bloat has no terrain to build the path over and the
         // map fails, logged.
         {"a rectangle only terrain data covers",
-         Variant(fixture, {{Id(KIND_PARAMS, 1), WideParams()}, {Id(KIND_TERRAIN, 1), {}}, {Id(KIND_TERRAIN, 1, 1), {}}}),
+         Variant(fixture,
+                 {{Id(KIND_PARAMS, 1), WideParams()}, {Id(KIND_TERRAIN, 1), {}}, {Id(KIND_TERRAIN, 1, 1), {}}}),
          false, nullptr, 1, true, 0, "corrupt chunk 'Path Bloated Data'"},
         {"(null)", {}, false, u"(null)", 0, true, 0, nullptr},
     };

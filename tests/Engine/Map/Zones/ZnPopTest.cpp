@@ -261,8 +261,9 @@ TEST(ZnPopPartition, ALargeMapPopulatesAsTheScanDoes) {
     for (const char16_t* name : {u"tree", u"rock", u"shrub"}) FakeZoneModelDeclare(name, 0, &cylinder, 1);
     const MathRect rect{0, 0, 96 * 1536, 96 * 1536};
     TkChunk c;
-    c.defs.push_back({1, {Make(160, 200, 0.7f, 0.2f, 0, u"tree"), Make(60, 80, 0.6f, 0, 1, u"rock"),
-                          Make(30, 40, 0.5f, 0, 2, u"shrub")}});
+    c.defs.push_back({1,
+                      {Make(160, 200, 0.7f, 0.2f, 0, u"tree"), Make(60, 80, 0.6f, 0, 1, u"rock"),
+                       Make(30, 40, 0.5f, 0, 2, u"shrub")}});
     std::mt19937 rng(181);
     std::uniform_real_distribution<float> at(-2000, rect.x1 + 2000), size(200, 6000), unit(0, 1);
     for (uint32_t k = 0; k < 1500; ++k) {
