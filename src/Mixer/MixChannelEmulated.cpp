@@ -61,7 +61,11 @@ MIX_RESULT ChannelEmulated::Update(uint32_t elapsedMs) {
         return (frequency > 0 && (uint64_t)m_position >= (uint64_t)m_loopStart + m_loopLength) ||
                (frequency < 0 && m_position <= m_loopStart);
     };
-    while (passed()) {
+    // A bidirectional turn moves the voice back by this update's advance; with no advance
+    // (an update within the same millisecond, or a frequency below 1 Hz) a turn would leave
+    // it where it is and turn again for ever, so the voice waits for an update that moves it.
+    const bool stalled = (m_mode & MIX_MODE_LOOP_BIDI) && !(m_mode & MIX_MODE_LOOP_NORMAL) && advance == 0;
+    while (!stalled && passed()) {
         if (m_loopCount == 0) {
             m_position = (m_direction || frequency <= 0) ? m_loopStart : m_loopStart + m_loopLength;
             m_flags &= ~CHANNELREAL_PLAYING;

@@ -183,8 +183,9 @@ MIX_RESULT ChannelOpenAL::Start() {
     for (int32_t i = 0; i < m_sourceCount; ++i) {
         uint32_t s = m_sources[i]->m_name;
         if (m_mode & MIX_MODE_3D) {
-            // A head-relative sound stands where it is relative to the listener.
-            al.alSourcei(s, AL_SOURCE_RELATIVE, (m_mode & MIX_MODE_3D_HEAD_RELATIVE) ? 1 : 0);
+            // World-placed even when head-relative: the placement carries such a voice by the
+            // listener's frame.
+            al.alSourcei(s, AL_SOURCE_RELATIVE, 0);
         } else {
             al.alSourcei(s, AL_SOURCE_RELATIVE, 1);
             al.alSourcef(s, AL_REFERENCE_DISTANCE, 1.0f);
@@ -397,10 +398,8 @@ MIX_RESULT ChannelOpenAL::SetMode(uint32_t mode) {
     MIX_RESULT r = ChannelReal::SetMode(mode);
     if (r != MIX_OK) return r;
     if (m_resampler) m_resampler->m_mode = m_mode;
-    if (m_mode & MIX_MODE_3D) {
-        int32_t relative = (m_mode & MIX_MODE_3D_HEAD_RELATIVE) ? 1 : 0;
-        for (int32_t i = 0; i < m_sourceCount; ++i) m_al->m_api.alSourcei(m_sources[i]->m_name, AL_SOURCE_RELATIVE, relative);
-    }
+    // A switch between head- and world-relative places the sources again.
+    if ((m_mode & MIX_MODE_3D) && m_parent) Set3DAttributes();
     return MIX_OK;
 }
 

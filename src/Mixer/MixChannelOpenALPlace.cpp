@@ -39,6 +39,24 @@ MixVector OpenALRotate(const MixVector& v, const MixVector& centre, const MixVec
             centre.z + z * c + cz * s + axis.z * dot * (1 - c)};
 }
 
+// The listener's frame in left-handed terms (z ahead), whichever way the system counts z.
+void OpenALFromListener(const MixListener& l, uint32_t initFlags, MixVector* position, MixVector* velocity) {
+    const bool rightHanded = (initFlags & MIX_INIT_3D_RIGHTHANDED) != 0;
+    auto lh = [rightHanded](MixVector v) {
+        if (rightHanded) v.z = -v.z;
+        return v;
+    };
+    const MixVector f = lh(l.m_forward), u = lh(l.m_up), p = lh(l.m_position);
+    const MixVector r = {u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
+    auto carry = [&](MixVector v, const MixVector& origin) {
+        v = lh(v);
+        return lh({origin.x + r.x * v.x + u.x * v.y + f.x * v.z, origin.y + r.y * v.x + u.y * v.y + f.y * v.z,
+                   origin.z + r.z * v.x + u.z * v.y + f.z * v.z});
+    };
+    *position = carry(*position, p);
+    *velocity = carry(*velocity, {0, 0, 0});
+}
+
 }  // namespace
 
 MIX_RESULT ChannelOpenAL::SetVolume(float volume) {
@@ -75,12 +93,14 @@ MIX_RESULT ChannelOpenAL::Set3DAttributes() {
         position = {c->m_position3d[0], c->m_position3d[1], c->m_position3d[2]};
         velocity = {c->m_velocity3d[0], c->m_velocity3d[1], c->m_velocity3d[2]};
     }
-    // The listener as the device has it: origin of a head-relative voice's frame, and the
-    // origin when several listeners share the device.
+    // The listener as the device has it; the origin when several listeners share the device.
     MixVector listener{0, 0, 0}, up{0, 1, 0};
     if (sys->m_listenerCount == 1) {
-        if (!relative) listener = sys->m_listeners[0].m_position;
+        listener = sys->m_listeners[0].m_position;
         up = sys->m_listeners[0].m_up;
+        // Every 3-D source is placed in the world (AL_SOURCE_RELATIVE 0), so a head-relative
+        // voice is carried there by the listener's own frame: x right, y up, z ahead.
+        if (relative) OpenALFromListener(sys->m_listeners[0], sys->m_initFlags, &position, &velocity);
     }
     float reference = c->m_minDistance, maximum = c->m_maxDistance;
     const bool computed = ComputedRolloff();

@@ -404,3 +404,47 @@ TEST(MixChannel, ChannelsEndWithTheirSound) {
     EXPECT_FALSE(playing);
     Release(system, {shot, empty});
 }
+
+TEST(MixChannel, TheEmulatedVoiceKeepsTimeAndEndsEveryUpdate) {
+    struct Case {
+        const char* m_name;
+        uint32_t m_loop;  // loop mode bits
+        float m_frequency;
+        uint32_t m_position, m_elapsedMs;
+        uint32_t m_wantPosition;
+        int32_t m_wantDirection;
+        bool m_wantPlaying;
+    };
+    // The sound has 2000 frames; the loop is its first 1000, endless.
+    const Case cases[] = {
+        {"10 ms at 44100 Hz", MIX_MODE_LOOP_OFF, 44100, 0, 10, 441, 0, true},
+        {"a one-shot reaching its end", MIX_MODE_LOOP_OFF, 44100, 1990, 10, 2000, 0, false},
+        {"an endless loop goes round", MIX_MODE_LOOP_NORMAL, 44100, 990, 10, 431, 0, true},
+        {"a bidirectional loop turns back", MIX_MODE_LOOP_BIDI, 44100, 990, 10, 990, 1, true},
+        // No advance cannot take the voice back inside its loop: it stays for the next update.
+        {"a bidirectional loop at its end, same millisecond", MIX_MODE_LOOP_BIDI, 44100, 1000, 0, 1000, 0, true},
+        {"a bidirectional loop past its end below 1 Hz", MIX_MODE_LOOP_BIDI, 0.5f, 1200, 1000, 1200, 0, true},
+    };
+    HMixSystem system = MixTestSoundSystem();
+    HMixSound sound = Tone(system, MIX_TEST_GAME_LOOP, 2000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        HMixChannel handle = Play(system, sound);
+        ChannelI* channel = Slot(system, handle);
+        ASSERT_TRUE(IsVirtual(system, handle));
+        ChannelReal* voice = channel->m_real[0];
+        ASSERT_EQ(MixChannelSetFrequency(handle, c.m_frequency), MIX_OK);
+        voice->m_mode = (voice->m_mode & ~(MIX_MODE_LOOP_OFF | MIX_MODE_LOOP_NORMAL | MIX_MODE_LOOP_BIDI)) | c.m_loop;
+        voice->m_loopStart = 0;
+        voice->m_loopLength = 1000;
+        voice->m_loopCount = -1;
+        voice->m_position = c.m_position;
+        voice->m_direction = 0;
+        ASSERT_EQ(voice->Update(c.m_elapsedMs), MIX_OK);
+        EXPECT_EQ(voice->m_position, c.m_wantPosition);
+        EXPECT_EQ(voice->m_direction, c.m_wantDirection);
+        EXPECT_EQ((voice->m_flags & CHANNELREAL_PLAYING) != 0, c.m_wantPlaying);
+        EXPECT_EQ(MixChannelStop(handle), MIX_OK);
+    }
+    Release(system, {sound});
+}

@@ -205,21 +205,31 @@ TEST_F(MixOpenALVoice, ThreeDSourceToTheRightIsLouderOnTheRight) {
     struct Case {
         const char* m_name;
         MixVector m_listener;
+        MixVector m_forward;
         MixVector m_at;
         uint32_t m_mode;
     };
+    // A head-relative voice is placed in the world by the listener's frame (its sources are
+    // never source-relative): 5 to the right stays to the right however the listener turns.
     const Case cases[] = {
-        {"world-relative", {0, 0, 0}, {5, 0, 0}, 0},
-        {"away from the origin", {50, 0, 20}, {55, 0, 20}, 0},
-        {"head-relative, listener away from the origin", {50, 0, 20}, {5, 0, 0}, MIX_MODE_3D_HEAD_RELATIVE},
+        {"world-relative", {0, 0, 0}, {0, 0, 1}, {5, 0, 0}, 0},
+        {"away from the origin", {50, 0, 20}, {0, 0, 1}, {55, 0, 20}, 0},
+        {"turned to the right", {50, 0, 20}, {1, 0, 0}, {50, 0, 15}, 0},
+        {"head-relative, listener away from the origin", {50, 0, 20}, {0, 0, 1}, {5, 0, 0}, MIX_MODE_3D_HEAD_RELATIVE},
+        {"head-relative, listener turned", {50, 0, 20}, {1, 0, 0}, {5, 0, 0}, MIX_MODE_3D_HEAD_RELATIVE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_name);
-        const MixVector forward = {0, 0, 1}, up = {0, 1, 0};
-        ASSERT_EQ(MixSystemSet3dListener(m_system, 0, &c.m_listener, nullptr, &forward, &up), MIX_OK);
+        const MixVector up = {0, 1, 0};
+        ASSERT_EQ(MixSystemSet3dListener(m_system, 0, &c.m_listener, nullptr, &c.m_forward, &up), MIX_OK);
         HMixSound sound = Sound(Tones(44100, {1000}), 1, (MODE_3D & ~MIX_MODE_LOOP_OFF) | MIX_MODE_LOOP_NORMAL | c.m_mode);
         HMixChannel channel = Play(sound);
         ASSERT_EQ(MixChannelSet3dAttributes(channel, &c.m_at, nullptr), MIX_OK);
+        ChannelOpenAL* voice = Voice(channel);
+        ASSERT_NE(voice, nullptr);
+        ALint relative = -1;
+        alGetSourcei(voice->m_sources[0]->m_name, AL_SOURCE_RELATIVE, &relative);
+        EXPECT_EQ(relative, AL_FALSE);
         std::vector<int16_t> out = Render(10);
         const int16_t* tail = out.data() + 4096 * 2;
         EXPECT_GT(AudioRms(tail, 4096, 2, 1), 2.0 * AudioRms(tail, 4096, 2, 0));

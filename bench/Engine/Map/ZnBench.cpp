@@ -1,7 +1,9 @@
-// The zones: a camera jump that refills every window over a 16 x 16-chunk map (detail 1 and
-// 2), and the zone tests of the population (point-in-zone through the BSP, clearance from
-// the edges) against a plain crossing-number loop and a plain segment-distance loop over
-// the same polygons, the floor of what such a test can cost. Model calls are stand-ins.
+// The zones: population of a large map through the zone partition against a scan of
+// every zone (the ratio of the two is the partition's gain); a camera jump that refills
+// every window over a 16 x 16-chunk map (detail 1 and 2); and the zone tests of the
+// population (point-in-zone through the BSP, clearance from the edges) against a plain
+// crossing-number loop and a plain segment-distance loop over the same polygons, the floor
+// of what such a test can cost. Model calls are stand-ins.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -158,8 +160,61 @@ void ZnBenchClearanceFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (int64_t)(p.zones.size() * p.points.size()));
 }
 
+// Population of a large map: 96 x 96 level-4 cells (147,456 units a side) holding 2,000
+// zones of 24 vertices, 300 to 4,000 units across, with one layer at each of levels 2 to
+// 4; every cell of those levels is populated as the path builder asks (the placement
+// export). Argument 1 gathers each cell's zones through the partition, 0 scans every zone's
+// bounds, as population did before the partition.
+struct ZnBenchLargeMap {
+    ZnZones* zones;
+    TrnTerrain* terrain;
+
+    ZnBenchLargeMap() {
+        const MathRect rect{0, 0, 96 * 1536, 96 * 1536};
+        MapParams params{};
+        params.rect = rect;
+        zones = ZnCreate(&params, 0);
+        terrain = TrnCreate(&rect, 0);
+        ZnSetTerrain(zones, terrain);
+        const uint32_t fade[3] = {1, 2, 2}, counts[3] = {1, 1, 1};
+        const float radius[3] = {30, 60, 160}, keepOut[3] = {40, 80, 200};
+        const float density[3] = {0.5f, 0.6f, 0.7f}, scale[3] = {0, 0, 0.2f};
+        const uint8_t pattern[3] = {2, 1, 0};
+        const float weights[3] = {1, 1, 1};
+        const uint32_t flags[3] = {0};
+        const char16_t* names[3] = {u"tree", u"tree", u"tree"};
+        const DefFields f{3, 3, fade, radius, keepOut, density, scale, pattern, counts, weights, flags};
+        ZnDefCreate(&zones->defs, 1, 1, f, names);
+        std::mt19937 rng(181);
+        std::uniform_real_distribution<float> at(0, rect.x1);
+        for (uint32_t k = 0; k < 2000; ++k) {
+            const std::vector<MathVec2> v = ZnBenchStar(rng, at(rng), at(rng), 24, 150, 2000);
+            Zone* z = ZnZoneSetAddZone(&zones->set, 1, (uint32_t)v.size(), v.data(), k, 0, 0xFFFFFFFFu, nullptr);
+            ZnZoneSetInsertZone(&zones->set, z);
+        }
+    }
+    ~ZnBenchLargeMap() {
+        ZnFree(zones);
+        TrnDestroy(terrain);
+    }
+};
+
+void ZnBenchPopulate(benchmark::State& state) {
+    static ZnBenchLargeMap s_filed, s_scanned;
+    if (s_scanned.zones->set.partition.m_created) PartitionInit(&s_scanned.zones->set.partition);
+    ZnBenchLargeMap& map = state.range(0) ? s_filed : s_scanned;
+    Array<ZnPlacement> out;
+    for (auto _ : state) {
+        out.SetCount(0);
+        ZnGetPlacements(map.zones, 2, 0, &out);
+    }
+    state.SetItemsProcessed(state.iterations() * (int64_t)out.Count());
+    state.SetLabel(state.range(0) ? "partition" : "scan of every zone");
+}
+
 }  // namespace
 
+BENCHMARK(ZnBenchPopulate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ZnBenchJump)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ZnBenchPointInZone);
 BENCHMARK(ZnBenchPointInZoneFloor);

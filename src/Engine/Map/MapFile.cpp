@@ -108,7 +108,10 @@ MapData* MapFileRead(uint32_t type, const char16_t* name, uint32_t bytes, const 
             }
         } else if (chunk.create) {
             MathVec2 dims = {map->params.rect.x1 - map->params.rect.x0, map->params.rect.y1 - map->params.rect.y0};
-            chunk.create(&dims, type, stage, progress, map);
+            if (!chunk.create(&dims, type, stage, progress, map)) {
+                MapLogChunkError(name, "missing", kind, stage, MAP_CHUNK_TYPE_DATA);
+                failed = true;
+            }
         } else {
             MapLogChunkError(name, "missing", kind, stage, MAP_CHUNK_TYPE_DATA);
             failed = true;
@@ -134,7 +137,9 @@ MapData* MapCreateEmpty(uint32_t type, const MathVec2* dims, MsProgress* progres
         const MapChunkInfo& chunk = s_chunkInfo[info.kinds[k].kind];
         if (!chunk.create) continue;
         MsProgressBegin(progress, 1.0f / (float)info.count);
-        chunk.create(dims, type, info.loadStage, progress, map);
+        // The program's own dimensions: every kind can be made over them.
+        const bool made = chunk.create(dims, type, info.loadStage, progress, map);
+        ASSERT(made);
         MsProgressEnd(progress);
     }
     return map;

@@ -134,14 +134,11 @@ int MapParamsRead(MapParams* params, const char16_t* filename, uint32_t bytes, c
     if (bytes == 16 || bytes < 5 || !p) return 0;
     if (ByteLoadLe32(p) != MAP_PARAMS_SIGNATURE || p[4] != MAP_PARAMS_VERSION || bytes < MAP_PARAMS_BYTES) return 0;
     MathRect rect = {ByteLoadLeF32(p + 5), ByteLoadLeF32(p + 9), ByteLoadLeF32(p + 13), ByteLoadLeF32(p + 17)};
-    // The terrain is made over this rectangle, and a map whose terrain it cannot cover fails
-    // here, logged, rather than when the terrain is made from it.
-    float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
-    uint32_t dims[2];
-    MathRect terrainRect;
-    if (!std::isfinite(w) || !std::isfinite(h) || !(w >= 0.0f) || !(h >= 0.0f) ||
-        !TrnAdjustDims(&rect, dims, &terrainRect)) {
-        LogMsgA(2, "Map parameters: no terrain covers the map rectangle %g x %g", (double)w, (double)h);
+    // The terrain is imported over this rectangle (or made over it when the map has no
+    // terrain data, which fails the load later for a rectangle only an import can cover).
+    if (!TrnImportFits(&rect)) {
+        LogMsgA(2, "Map parameters: no terrain covers the map rectangle %g x %g", (double)(rect.x1 - rect.x0),
+                (double)(rect.y1 - rect.y0));
         return 0;
     }
     params->rect = rect;

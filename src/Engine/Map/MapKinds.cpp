@@ -45,8 +45,9 @@ bool HeaderLoad(uint32_t, const char16_t*, uint32_t, uint32_t bytes, const void*
     return MapHeaderCheck(bytes, data);
 }
 
-void ParamsCreate(const MathVec2* dims, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool ParamsCreate(const MathVec2* dims, uint32_t, uint32_t, MsProgress*, MapData* map) {
     MapParamsCreate(&map->params, dims);
+    return true;
 }
 bool ParamsLoad(uint32_t, const char16_t* name, uint32_t, uint32_t bytes, const void* data, const char16_t*,
                 MsProgress*, MapData* map) {
@@ -61,13 +62,16 @@ bool ParamsBloat(uint32_t stage, uint32_t, uint32_t bytes, const void* data, con
 
 // --- Terrain, zones, props ----------------------------------------------------------------
 
-void TerrainCreate(const MathVec2*, uint32_t type, uint32_t, MsProgress*, MapData* map) {
+bool TerrainCreate(const MathVec2*, uint32_t type, uint32_t, MsProgress*, MapData* map) {
     ASSERT_TEXT(type == MAP_TYPE_CLIENT, "Client cannot create server maps");
     ASSERT(!map->terrain);
+    // A map read without terrain data whose rectangle only an imported terrain covers (a
+    // side past 4096 cells) has no terrain to make: its load fails (logged by the terrain).
     map->terrain = TrnCreate(&map->params.rect, map->params.flags);
+    if (!map->terrain) return false;
     ASSERT(map->zones);
     ZnSetTerrain(map->zones, map->terrain);
-    ASSERT(map->terrain);
+    return true;
 }
 void TerrainDestroy(uint32_t, MapData* map) {
     ASSERT(map->terrain);
@@ -112,10 +116,11 @@ bool TerrainBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* dat
     return ok;
 }
 
-void ZonesCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool ZonesCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->zones);
     map->zones = ZnCreate(&map->params, map->params.flags);
     ASSERT(map->zones);
+    return true;
 }
 void ZonesDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -149,11 +154,12 @@ HGrTexture PropsCubeMapAt(void* user, const float point[3]) {
     return map->cubeMap ? (HGrTexture)CubeMapFindNearest(map->cubeMap, point) : nullptr;
 }
 
-void PropsKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool PropsKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->props);
     map->props = PropsCreate(&map->params);
     ASSERT(map->props);
     PropsSetCubeMapSource(map->props, PropsCubeMapAt, map);
+    return true;
 }
 void PropsKindDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -190,10 +196,11 @@ bool PropsKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* d
 
 // --- Water, mission, path, environment, locations -----------------------------------------
 
-void WaterCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool WaterCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->water);
     map->water = MapWaterCreate();
     ASSERT(map->water);
+    return true;
 }
 void WaterDestroy(uint32_t, MapData* map) {
     ASSERT(map->water);
@@ -207,19 +214,23 @@ bool WaterLoad(uint32_t, const char16_t*, uint32_t, uint32_t bytes, const void* 
     return map->water != nullptr;
 }
 
-void MissionCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) { MapMissionCreate(&map->mission); }
+bool MissionCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+    MapMissionCreate(&map->mission);
+    return true;
+}
 bool MissionLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const void* data, const char16_t*,
                  MsProgress*, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     return MapMissionRead(&map->mission, bytes, data);
 }
 
-void PathKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool PathKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->path);
     const float start[2] = {0.0f, 0.0f};
     map->path = PathCreate(map->params.navWords, 1, start);
     ASSERT(map->path);
     PathSetMapRect(map->path, map->params.rect);
+    return true;
 }
 void PathKindDestroy(uint32_t, MapData* map) {
     ASSERT(map->path);
@@ -246,9 +257,10 @@ bool PathKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* da
                      state->props, state->zones, state->collision, progress, out);
 }
 
-void EnvironmentCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool EnvironmentCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(map->terrain);
     map->environment = EnvCreate(&map->params);
+    return true;
 }
 void EnvironmentDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -266,10 +278,11 @@ bool EnvironmentLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, 
     return true;
 }
 
-void LocationsCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool LocationsCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->locations);
     map->locations = LocCreate();
     ASSERT(map->locations);
+    return true;
 }
 void LocationsDestroy(uint32_t, MapData* map) {
     ASSERT(map->locations);
@@ -292,9 +305,10 @@ bool LocationsBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* d
 
 // --- Collision, light, shore, sight, sound, cube maps, visibility, occluders, path engine --
 
-void CollisionCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool CollisionCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->collision);
     map->collision = CollCreate();
+    return true;
 }
 void CollisionDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -319,7 +333,10 @@ bool CollisionBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* d
     return true;
 }
 
-void LightCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) { map->light = MapLightCreate(); }
+bool LightCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+    map->light = MapLightCreate();
+    return true;
+}
 void LightDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
     ASSERT(map->light);
@@ -336,10 +353,11 @@ bool LightLoad(uint32_t, const char16_t*, uint32_t, uint32_t bytes, const void* 
     return false;
 }
 
-void ShoreCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool ShoreCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->shore);
     map->shore = ShrCreate(&map->params);
     ASSERT(map->shore);
+    return true;
 }
 void ShoreDestroy(uint32_t, MapData* map) {
     ASSERT(map->shore);
@@ -354,10 +372,11 @@ bool ShoreLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const 
     return map->shore != nullptr;
 }
 
-void SightKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool SightKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->sight);
     map->sight = SightCreate(map->params.navWords, &map->params);
     ASSERT(map->sight);
+    return true;
 }
 void SightKindDestroy(uint32_t, MapData* map) {
     ASSERT(map->sight);
@@ -379,9 +398,10 @@ bool SightKindBloat(uint32_t stage, uint32_t type, uint32_t bytes, const void* d
     return SightBloat(&state->params, state->params.flags, bytes, data, state->props, state->zones, progress, out);
 }
 
-void SoundCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool SoundCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(map->environment);
     map->sound = MapSoundCreate(&map->params, map->environment);
+    return true;
 }
 void SoundDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -396,8 +416,9 @@ bool SoundLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, const 
     return map->sound != nullptr;
 }
 
-void CubeMapKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool CubeMapKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     map->cubeMap = CubeMapCreate();
+    return true;
 }
 void CubeMapKindDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -412,7 +433,7 @@ bool CubeMapKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, 
     return map->cubeMap != nullptr;
 }
 
-void VisDataCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData*) {}
+bool VisDataCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData*) { return true; }
 void VisDataDestroy(uint32_t, MapData* map) {
     if (map->visData) VisDataFree(map->visData);
     map->visData = nullptr;
@@ -424,8 +445,9 @@ bool VisDataKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes, 
     return true;
 }
 
-void OccludersKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool OccludersKindCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     map->occluders = OccludersCreate();
+    return true;
 }
 void OccludersKindDestroy(uint32_t stage, MapData* map) {
     MAP_STAGE_BLOAT_ONLY(stage);
@@ -440,10 +462,11 @@ bool OccludersKindLoad(uint32_t stage, const char16_t*, uint32_t, uint32_t bytes
     return map->occluders != nullptr;
 }
 
-void PathEngineCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
+bool PathEngineCreate(const MathVec2*, uint32_t, uint32_t, MsProgress*, MapData* map) {
     ASSERT(!map->pathEngine);
     map->pathEngine = PeCreate();
     ASSERT(map->pathEngine);
+    return true;
 }
 void PathEngineDestroy(uint32_t, MapData* map) {
     ASSERT(map->pathEngine);

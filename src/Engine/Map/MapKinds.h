@@ -26,7 +26,7 @@
 struct MapData;
 struct MsProgress;
 
-typedef void (*MapKindCreate)(const MathVec2* dims, uint32_t type, uint32_t stage, MsProgress* progress, MapData* map);
+typedef bool (*MapKindCreate)(const MathVec2* dims, uint32_t type, uint32_t stage, MsProgress* progress, MapData* map);
 typedef void (*MapKindDestroy)(uint32_t stage, MapData* map);
 typedef bool (*MapKindLoad)(uint32_t stage, const char16_t* name, uint32_t type, uint32_t bytes, const void* data,
                             const char16_t* names, MsProgress* progress, MapData* map);

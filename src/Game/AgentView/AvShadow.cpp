@@ -61,6 +61,7 @@ struct Module {
     float sine = 1, cosine = 0;
     std::vector<Shadow*> shadows;      // registered
     std::vector<Shadow*> transitions;  // in a proximity transition
+    Array<HGrModel> posed;             // the pose being sized and drawn, never in the scene
 };
 Module s_m;
 
@@ -155,9 +156,10 @@ void Size(Shadow* s, float w, float h) {
     ShapeProjected(s);
 }
 
-void SizeFromPose(Shadow* s, HModel model) {
+// Poses the model into the module's scratch list and sizes the decal from that pose.
+void SizeFromPose(Shadow* s, HModel model, const float* position) {
     float w, h;
-    GraphicsPoseBounds(model, &w, &h);
+    GraphicsPose(model, position, &s_m.posed, &w, &h);
     Size(s, std::min(w, BLOB_RADIUS_MAX), std::min(h, GIANT_HEIGHT));
 }
 
@@ -264,6 +266,7 @@ void AvShadowStop() {
     FreePool();
     GraphicsClose(s_m.blob);
     s_m.blob = nullptr;
+    s_m.posed.Free();
     s_m.running = false;
 }
 
@@ -309,7 +312,7 @@ HShadow AvShadowCreate(HModel model, const float position[3], bool focus) {
         s->blobRadius = std::min(BLOB_SCALE * scale * radius1, BLOB_RADIUS_MAX);
         BuildBlob(s);
     } else {
-        SizeFromPose(s, model);
+        SizeFromPose(s, model, position);
     }
     if (!giant && s_m.running) {
         s->registered = true;
@@ -340,10 +343,10 @@ void AvShadowDraw(HShadow shadow, HModel model, const float position[3], uint32_
         return;
     }
     if (s->texture >= 0) {
-        SizeFromPose(s, model);
+        SizeFromPose(s, model, position);
         if (s->decal) {
-            GraphicsRender(model, s_m.textures[(size_t)s->texture], position, s->extent[0], s->extent[1], s_m.sine,
-                           s_m.cosine);
+            GraphicsRender(s_m.posed, s_m.textures[(size_t)s->texture], position, s->extent[0], s->extent[1],
+                           s_m.sine, s_m.cosine);
             *rendered = 1;
         }
     } else if (s->dirty || !s->decal) {

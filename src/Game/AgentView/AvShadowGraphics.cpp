@@ -6,6 +6,7 @@
 
 #include "Base/Rtl/Exe/File.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Engine/Map/Map.h"
 #include "Game/AgentView/AvShadowInternal.h"
@@ -79,12 +80,15 @@ void IAvShadow::GraphicsColour(float d, uint8_t colour[4]) {
     colour[3] = (uint8_t)std::clamp(std::lround(d * sum / 3), 0L, 255L);
 }
 
-void IAvShadow::GraphicsPoseBounds(HModel model, float* radius, float* height) {
-    float r, top, bottom;
-    ModelGetCylinder(model, 0, &r, &top, &bottom);
-    const float scale = ModelGetScale(model);
-    *radius = scale * r;
-    *height = scale * std::fabs(top - bottom);
+// Up is -z: the top of the pose is the least z of its spheres.
+void IAvShadow::GraphicsPose(HModel model, const float* position, Array<HGrModel>* scratch, float* radius,
+                             float* height) {
+    scratch->SetCount(0);
+    ModelUpdate(model, 0, scratch, MODEL_UPDATE_HIDE_EMITTERS);
+    const MathVec3 point = {position[0], position[1], position[2]};
+    float zRange[2];
+    GrModelsGetExtent(scratch->Count(), scratch->Ptr(), &point, radius, zRange);
+    *height = std::isfinite(zRange[0]) ? position[2] - zRange[0] : 0;
 }
 
 void IAvShadow::GraphicsCylinders(HModel model, float* scale, float* radius0, float* height0, float* radius1) {
@@ -97,13 +101,11 @@ void IAvShadow::GraphicsCylinders(HModel model, float* scale, float* radius0, fl
 
 // Looks from the sun (always on the -x side) at the middle of the character, over a window
 // that holds its silhouette as the stretched decal lays it on the ground.
-void IAvShadow::GraphicsRender(HModel model, HGrTexture texture, const float* p, float w, float h, float sine,
-                               float cosine) {
+void IAvShadow::GraphicsRender(const Array<HGrModel>& posed, HGrTexture texture, const float* p, float w, float h,
+                               float sine, float cosine) {
     if (!GrDeviceIsCreated()) return;
     GrDevicePushFog(nullptr);
     GrDeviceSetFog(nullptr, &SILHOUETTE_FOG, SILHOUETTE_FOG_START, SILHOUETTE_FOG_END);
-    Array<HGrModel> scratch;
-    ModelUpdate(model, 0, &scratch, MODEL_UPDATE_HIDE_EMITTERS);
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
     const float a = (w * sine + h / 2 * cosine) / SILHOUETTE_INSET, b = w / SILHOUETTE_INSET;
@@ -118,8 +120,8 @@ void IAvShadow::GraphicsRender(HModel model, HGrTexture texture, const float* p,
     GrDeviceBeginSubFrame(nullptr, texture, true, nullptr);
     const uint32_t clear = 0;
     GrDeviceClear(nullptr, GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    GrModelsSetFrustum(scratch.Count(), scratch.Ptr());
-    GrDeviceDrawModels(nullptr, scratch.Count(), scratch.Ptr(), 0);
+    GrModelsSetFrustum(posed.Count(), posed.Ptr());
+    GrDeviceDrawModels(nullptr, posed.Count(), posed.Ptr(), 0);
     GrDeviceEndSubFrame(nullptr);
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Math.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Map/MapOverlay.h"
 #include "Engine/Model/Model.h"
@@ -50,12 +52,14 @@ void GraphicsPrefetch(uint32_t count, const HGrTexture* textures);
 void GraphicsClose(HGrTexture texture);
 // The shadow's colour at strength d (0..1) from the environment's ambient light.
 void GraphicsColour(float d, uint8_t colour[4]);
-// The pose bounds: the scaled first cylinder's radius and the top's height above the feet.
-void GraphicsPoseBounds(HModel model, float* radius, float* height);
+// Poses the model into the scratch list (emptied first; not into the scene) and measures
+// that pose: the reach of its bounding spheres around the position and the height of their
+// top above it (0 and 0 for a pose with no spheres).
+void GraphicsPose(HModel model, const float* position, Array<HGrModel>* scratch, float* radius, float* height);
 void GraphicsCylinders(HModel model, float* scale, float* radius0, float* height0, float* radius1);
-// Draws the model's white silhouette from the sun into the texture, the decal rectangle of
-// half-width w and height h at position.
-void GraphicsRender(HModel model, HGrTexture texture, const float* position, float w, float h, float sine,
-                    float cosine);
+// Draws the posed models' white silhouette from the sun into the texture, the decal
+// rectangle of half-width w and height h at position.
+void GraphicsRender(const Array<HGrModel>& posed, HGrTexture texture, const float* position, float w, float h,
+                    float sine, float cosine);
 
 }  // namespace IAvShadow

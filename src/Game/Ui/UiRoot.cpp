@@ -93,6 +93,7 @@ void UiOnWindowMove(const EventRecord*, const void* payload) {
 }
 
 void UiCloseDevice() {
+    AlertSetGameMinimizer(nullptr);
     if (s_device) HandleClose(HandleOf(s_device));
     s_device = nullptr;
     s_window = nullptr;
@@ -195,6 +196,7 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
     FrameSetUiSize(mock ? mock->uiSize : UiStoredUiSize());
     // The sound devices attach to the game window (the mixing-library device needs one).
     SndSetWindow(s_window);
+    AlertSetGameMinimizer(UiRootMinimize);
     if (ParamGetFlag(PARAM_FLAG_NOUI)) {
         FrameShowHideable(false);
         AvSuspendAll();

@@ -45,8 +45,9 @@ void Note(const std::string& line) { g_mapCalls.push_back(line); }
 }  // namespace
 
 // The map reads its parameters with the terrain's rule for the rectangles it covers.
-bool TrnAdjustDims(const MathRect* rect, uint32_t[2], MathRect*) {
-    return rect->x1 - rect->x0 <= 4096 * 96 && rect->y1 - rect->y0 <= 4096 * 96;
+bool TrnImportFits(const MathRect* rect) {
+    return rect->x1 - rect->x0 >= 0 && rect->y1 - rect->y0 >= 0 &&
+           (double)(rect->x1 - rect->x0) * (rect->y1 - rect->y0) <= 16777216.0 * 96 * 96;
 }
 TrnTerrain* TrnCreate(const MathRect*, uint32_t) { return Made<TrnTerrain>("create", "Terrain"); }
 TrnTerrain* TrnImport(const MapParams*, uint32_t, uint32_t, const void*, const char16_t*, MsProgress*) {

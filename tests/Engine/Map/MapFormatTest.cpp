@@ -107,13 +107,22 @@ TEST(MapFormat, NavWordsDependOnTheFileName) {
 }
 
 TEST(MapFormat, ParamsRectanglesNoTerrainCoversFail) {
-    // 4096 cells of 96 units is the widest terrain; the x1 just past it rounds to 4097 cells.
-    const float widest = -3072.0f + 4096 * 96, past = -3072.0f + 4096 * 96 + 60;
+    // The rectangle is 64 cells of 96 units high. Only the vertex count (16,777,216) limits
+    // an imported terrain, so a side may pass 4096 cells; one cell past the count rounds up
+    // to the next 32 and fails.
+    auto cells = [](float n) { return -3072.0f + n * 96; };
     const struct {
         float x1;
         int ok;
-    } cases[] = {{-4000.0f, 0}, {400000.0f, 0}, {past, 0}, {widest, 1},
-                 {std::numeric_limits<float>::infinity(), 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    } cases[] = {{-4000.0f, 0},
+                 {cells(4096), 1},
+                 {cells(4097), 1},
+                 {cells(8192), 1},
+                 {cells(262144), 1},
+                 {cells(262145), 0},
+                 {std::numeric_limits<float>::max(), 0},
+                 {std::numeric_limits<float>::infinity(), 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x1);
         CByteWriter w;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Byte.h"
 #include "Engine/Map/Collision/CollApi.h"
 #include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Locations/LocApi.h"
@@ -13,6 +15,8 @@
 #include "Engine/Map/MapLight.h"
 #include "Engine/Map/Occluders/Occluders.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "CntCodes.h"
+#include "CntHeightCodec.h"
 #include "MapTestKit.h"
 #include "TvContentIds.h"
 #include "support/ByteWriter.h"
@@ -22,7 +26,8 @@ using namespace MapTest;
 
 namespace {
 
-constexpr uint32_t KIND_HEADER = 0, KIND_TERRAIN = 2, KIND_MISSION = 7, KIND_PARAMS = 12, KIND_LIGHT = 15;
+constexpr uint32_t KIND_HEADER = 0, KIND_TERRAIN = 2, KIND_MISSION = 7, KIND_PATH = 8, KIND_PARAMS = 12,
+                   KIND_LIGHT = 15;
 constexpr uint32_t MAP_ID = TvContent::MAP_TEST_MAP;
 
 size_t Count(const std::vector<std::string>& lines, const std::string& part) {
@@ -41,6 +46,43 @@ Bytes WideParams() {
     w.U32(MAP_PARAMS_SIGNATURE).U8(MAP_PARAMS_VERSION).F32(-3072).F32(-3072).F32(-3072 + 4097 * 96).F32(3072);
     w.U32(0x03000000).U32(0).U32(0).U32(0).U32(0);
     return w.Vec();
+}
+
+// The fixture's parameters (their nav words keyed by its path) over another rectangle.
+Bytes ParamsOver(const Bytes& fixture, const MathRect& rect) {
+    Bytes params = Chunk(fixture, Id(KIND_PARAMS, 1));
+    const float corners[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+    for (int i = 0; i < 4; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &corners[i], 4);
+        ByteStoreLe32(params.data() + 5 + 4 * i, bits);
+    }
+    return params;
+}
+
+// A stored Terrain chunk of w x h cells: a ramp, one tile type, no shadows.
+Bytes StrippedTerrain(uint32_t w, uint32_t h) {
+    std::vector<int32_t> heights;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) heights.push_back(-16 * (int32_t)(x % 64 + 2 * y));
+    CntBytes out;
+    out.U32(0x87821134);
+    out.U8(17);
+    CntSubChunkBegin(CNT_STAGE_STRIP, 0, &out);
+    out.U32(3 | 2u << 6 | 96u << 8 | (h / 32 - 1) << 16 | (w / 32 - 1) << 24);
+    for (uint32_t b : {127u, 0u, 0u, 140u, 178u}) out.U8(b);
+    CntSubChunkBegin(CNT_STAGE_STRIP, 1, &out);
+    CntHeightEncode(w, h, heights, &out);
+    CntSubChunkBegin(CNT_STAGE_STRIP, 2, &out);
+    for (uint32_t i = 0; i < w * h; ++i) out.U8(0);
+    CntSubChunkBegin(CNT_STAGE_STRIP, 4, &out);
+    CntBitListEncode({0}, &out);
+    CntSubChunkBegin(CNT_STAGE_STRIP, 5, &out);
+    CntBitListEncode({0}, &out);
+    CntSubChunkBegin(CNT_STAGE_STRIP, 3, &out);
+    for (uint32_t i = 0; i < w * h / 4; ++i) out.U8(0);
+    CntSubChunkBegin(CNT_STAGE_STRIP, 255, &out);
+    return out.Data();
 }
 
 struct LoadCase {
@@ -78,10 +120,13 @@ TEST(MapLoad, Scenarios) {
          "missing chunk 'Header Stripped Data'"},
         {"a broken Light chunk frees its lights", Variant(fixture, {{Id(KIND_LIGHT, 1), {'L', 'I'}}}), false, nullptr,
          1, true, 0, "corrupt chunk 'Light Bloated Data'"},
-        // Wider than any terrain (4097 cells) and without terrain data: the terrain would be
-        // made over the rectangle, so the map fails when its parameters are read.
-        {"a rectangle no terrain covers", Variant(fixture, {{Id(KIND_PARAMS, 1), WideParams()}, {Id(KIND_TERRAIN, 1), {}}}),
-         false, nullptr, 1, true, 0, "no terrain covers the map rectangle"},
+        // Wider than a made terrain (4097 cells) and without terrain data: only an imported
+        // terrain covers that, so the bloat has no terrain to build the path over and the
+        // map fails, logged.
+        {"a rectangle only terrain data covers",
+         Variant(fixture,
+                 {{Id(KIND_PARAMS, 1), WideParams()}, {Id(KIND_TERRAIN, 1), {}}, {Id(KIND_TERRAIN, 1, 1), {}}}),
+         false, nullptr, 1, true, 0, "corrupt chunk 'Path Bloated Data'"},
         {"(null)", {}, false, u"(null)", 0, true, 0, nullptr},
     };
     for (const LoadCase& c : cases) {
@@ -142,6 +187,57 @@ TEST(MapLoad, TheFixtureMapsSmallKinds) {
     EXPECT_EQ(MapIsCreated(), 1);
     MapUnload();
     EXPECT_EQ(MapIsCreated(), 0);
+}
+
+// Only the vertex count limits an imported terrain: a map 8192 cells long and 32 wide reads
+// its parameters, bloats and imports its terrain whole through the map's own reader.
+TEST(MapLoad, ALongNarrowMapLoads) {
+    BeInteractive();
+    const Bytes fixture = StrippedMap();
+    const MathRect rect = {-3072.0f, -1536.0f, -3072.0f + 8192 * 96, 1536.0f};
+    CMapArchive archive;
+    archive.Write(MAP_ID, 0,
+                  Variant(fixture, {{Id(KIND_PARAMS, 1), ParamsOver(fixture, rect)},
+                                    {Id(KIND_TERRAIN, 1), StrippedTerrain(8192, 32)},
+                                    {Id(KIND_PATH, 1), {}},
+                                    {Id(KIND_PATH, 1, 1), {}}}));
+    std::u16string path = CMapArchive::Path(MAP_ID);
+    CLogCapture log;
+    ASSERT_TRUE(MapLoad(path.c_str(), nullptr, nullptr));
+    MapData* map = MapGetCurrent();
+    ASSERT_NE(map, nullptr);
+    // Stream 1 is bloated from the stored file once; nothing of it is refused.
+    EXPECT_FALSE(log.Contains("corrupt chunk"));
+    EXPECT_FALSE(log.Contains("missing chunk"));
+    EXPECT_FALSE(log.Contains("Creating default map"));
+    EXPECT_EQ(map->params.rect.x1, rect.x1);
+    ASSERT_NE(map->terrain, nullptr);
+    EXPECT_EQ(map->terrain->dims[0], 8192u);
+    EXPECT_EQ(map->terrain->dims[1], 32u);
+    EXPECT_EQ(map->terrain->mapMgr.heights.At(8191, 3), -16.0f * (63 + 6));
+    MapUnload();
+}
+
+// A bloated map whose rectangle only terrain data covers, without that data: the reader
+// makes no terrain over it and fails the map as missing its terrain, logged.
+TEST(MapLoad, NoTerrainIsMadeOverARectangleOnlyDataCovers) {
+    BeInteractive();
+    CMapArchive archive;
+    const Bytes bloated = Bloated(StrippedMap());
+    Bytes wide = Chunk(bloated, Id(KIND_PARAMS, 2));
+    ASSERT_FALSE(wide.empty());
+    const float x1 = -3072.0f + 4097 * 96;
+    uint32_t bits;
+    std::memcpy(&bits, &x1, 4);
+    ByteStoreLe32(wide.data() + 13, bits);
+    const Bytes file =
+        Variant(bloated, {{Id(KIND_PARAMS, 2), wide}, {Id(KIND_TERRAIN, 2), {}}, {Id(KIND_TERRAIN, 2, 1), {}}});
+    MsProgress progress;
+    MsProgressInit(&progress, nullptr, nullptr);
+    CLogCapture log;
+    EXPECT_EQ(MapFileRead(MAP_TYPE_CLIENT, u"FILE", (uint32_t)file.size(), file.data(), &progress), nullptr);
+    EXPECT_TRUE(log.Contains("Terrain: map rectangle 393312 x 6144 is too large"));
+    EXPECT_TRUE(log.Contains("Map 'FILE' missing chunk 'Terrain Bloated Data'"));
 }
 
 TEST(MapLoad, HeaderlessBloatedFilesFailAsMissing) {

@@ -66,7 +66,11 @@ TEST_F(AvCharCineTest, OverlaySequencesPlayTakeAWeightAndStop) {
     AvCharSetSequenceWeight(5, OVERLAY, 0.5f);
     AvCharStopSequence(5, OVERLAY);
     AvCharPlaySequence(9, OVERLAY, 0);  // no view: nothing
-    EXPECT_EQ(g_fakeAvSnd.boneCalls, (std::vector<std::string>{"play 0x4242 1", "weight 0x4242 0.5", "stop 0x4242"}));
+    AvCharPlaySequence(5, OVERLAY, 0);
+    EXPECT_EQ(g_fakeAvSnd.boneCalls, (std::vector<std::string>{"play 0x4242 1", "weight 0x4242 0.5", "stop 0x4242",
+                                                                "play 0x4242 1"}));
+    // Mode 4 with the flag, else 12.
+    EXPECT_EQ(g_fakeAvSnd.boneModes, (std::vector<uint32_t>{4, 12}));
 }
 
 TEST_F(AvCharCineTest, TheEndOfACinematicEndsItsAnimationAndReequipsBothHands) {

@@ -203,6 +203,26 @@ TEST_F(AvShadowTest, TheDecalShrinksOnlyAfterFiveHundredFramesWithoutGrowth) {
     EXPECT_FLOAT_EQ(State(shadow).extent[1], 170);
 }
 
+// The decal is sized from the pose being drawn, not from the file's cylinder: a figure
+// whose pose reaches 45 units out and stands 120 high (its cylinder says 20 and 80) gets a
+// decal of half-width 55 and height 130; the size test of a giant still reads the cylinder.
+TEST_F(AvShadowTest, TheDecalFollowsTheBoundsOfThePose) {
+    Start(2);
+    HModel model = Model(1, 1, 20, 80);
+    g_fakeAvShadow.models[model].pose[0] = 45;
+    g_fakeAvShadow.models[model].pose[1] = 120;
+    HShadow shadow = Create(model, 0);
+    EXPECT_FLOAT_EQ(State(shadow).extent[0], 55);
+    EXPECT_FLOAT_EQ(State(shadow).extent[1], 130);
+    EXPECT_EQ(Draw(shadow, model, 0, 0.02f), 1u);
+    // A pose past the limits is held to them: 150 out, 200 high.
+    g_fakeAvShadow.models[model].pose[0] = 400;
+    g_fakeAvShadow.models[model].pose[1] = 900;
+    Draw(shadow, model, 0, 0.02f);
+    EXPECT_FLOAT_EQ(State(shadow).extent[0], 160);
+    EXPECT_FLOAT_EQ(State(shadow).extent[1], 210);
+}
+
 // Without render-to-texture support (or without a device) every shadow is a blob at any
 // quality, the focus shadow too, and no texture is ever made or drawn into.
 TEST_F(AvShadowTest, WithoutRenderTargetsEveryShadowIsABlob) {

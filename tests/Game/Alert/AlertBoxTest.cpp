@@ -77,33 +77,46 @@ TEST(AlertBox, TabAndShiftTabWrapAroundTheFocusTakingControls) {
     });
 }
 
-TEST(AlertBox, EnterOnTheLinkOpensItThenEnterAnswersOk) {
-    EXPECT_IN_CHILD({
-        Headless();
-        CTempDir dir;
-        const std::string fifo = dir.Path() + "/opened", script = dir.Path() + "/opener";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << fifo << "'\n";
-        chmod(script.c_str(), 0700);
-        UrlTestSetOpener(script.c_str());
+static int s_minimized = 0;
 
-        CTestAlertBox box;
-        ASSERT_TRUE(box.Open(CAlertBox::ALERT_MESSAGE, "Message.", nullptr, LINK));
-        box.m_shift = true;
-        box.Key(OS_INPUT_KEY_TAB);  // from OK back to the link
-        ASSERT_EQ(box.With(DN_CTL_FOCUSED), 1);
-        box.Key(OS_INPUT_KEY_RETURN);
-        EXPECT_FALSE(box.m_closed);
-        std::string opened;
-        std::ifstream(fifo) >> opened;  // waits for the opener
-        char url[260];
-        UrlGet(LINK, sizeof(url), url);
-        EXPECT_EQ(opened, url);
-        EXPECT_EQ(box.With(DN_CTL_FOCUSED | DN_CTL_DRAW_DEFAULT), 2);
-        box.Key(OS_INPUT_KEY_RETURN);
-        EXPECT_TRUE(box.m_closed);
-        box.Destroy();
-    });
+// The link minimises the game first while the interface root has handed in its window's
+// minimiser (the graphics device exists); without one it only opens the address.
+TEST(AlertBox, EnterOnTheLinkOpensItThenEnterAnswersOk) {
+    for (bool device : {true, false}) {
+        SCOPED_TRACE(device);
+        EXPECT_IN_CHILD({
+            Headless();
+            s_minimized = 0;
+            void (*minimize)() = [] { ++s_minimized; };
+            AlertSetGameMinimizer(device ? minimize : nullptr);
+            CTempDir dir;
+            const std::string fifo = dir.Path() + "/opened", script = dir.Path() + "/opener";
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << fifo << "'\n";
+            chmod(script.c_str(), 0700);
+            UrlTestSetOpener(script.c_str());
+
+            CTestAlertBox box;
+            ASSERT_TRUE(box.Open(CAlertBox::ALERT_MESSAGE, "Message.", nullptr, LINK));
+            box.m_shift = true;
+            box.Key(OS_INPUT_KEY_TAB);  // from OK back to the link
+            ASSERT_EQ(box.With(DN_CTL_FOCUSED), 1);
+            box.Key(OS_INPUT_KEY_RETURN);
+            EXPECT_FALSE(box.m_closed);
+            std::string opened;
+            std::ifstream(fifo) >> opened;  // waits for the opener
+            char url[260];
+            UrlGet(LINK, sizeof(url), url);
+            EXPECT_EQ(opened, url);
+            EXPECT_EQ(s_minimized, device ? 1 : 0);
+            EXPECT_EQ(box.With(DN_CTL_FOCUSED | DN_CTL_DRAW_DEFAULT), 2);
+            box.Key(OS_INPUT_KEY_RETURN);
+            EXPECT_TRUE(box.m_closed);
+            EXPECT_EQ(s_minimized, device ? 1 : 0);  // OK only closes
+            box.Destroy();
+            AlertSetGameMinimizer(nullptr);
+        });
+    }
 }
 
 TEST(AlertBox, APressReleasedElsewhereDoesNothingAndAClosedQuestionAnswersNo) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "Game/Const/ConstAgent.h"
+
 namespace {
 
 struct ScaleCase {
@@ -103,4 +105,15 @@ TEST(ConstSkillDeathTest, BarIdsPastTheTableAreFatal) {
 TEST(ConstSkill, SpecialTypes) {
     for (uint32_t type : {3u, 15u, 16u, 20u}) EXPECT_TRUE(ConstSkillIsTypeSpecial(type)) << type;
     for (uint32_t type : {0u, 14u, 17u, 21u}) EXPECT_FALSE(ConstSkillIsTypeSpecial(type)) << type;
+}
+
+// Field 21 (0 to 7) is the trail class a type-14 skill's attack draws and gives its
+// projectile: every row names a row of the streak class table.
+TEST(ConstSkill, EveryTrailClassIsAStreakClass) {
+    for (uint32_t s = 0; s < SKILLS; ++s) {
+        SCOPED_TRACE(s);
+        const ConstSkill* row = ConstSkillGet(s);
+        EXPECT_LE(row->value21, 7u);
+        EXPECT_LT(row->value21, STREAK_CLASSES);
+    }
 }

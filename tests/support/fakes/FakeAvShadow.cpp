@@ -1,6 +1,10 @@
 // The device, textures, model cylinders and remaining overlays the shadows use, for the
 // shadow objects alone (FakeAvShadow.h).
+#include <algorithm>
+#include <cmath>
+
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTransform.h"
 #include "support/fakes/FakeAvShadow.h"
 
@@ -41,7 +45,26 @@ void ModelGetCylinder(HModel model, uint32_t index, float* radius, float* top, f
     *top = c[1];
     *bottom = c[2];
 }
-void ModelUpdate(HModel, float, Array<HGrModel>*, uint32_t) {}
+// A pose is the model's handle standing for its one graphics model.
+void ModelUpdate(HModel model, float, Array<HGrModel>* models, uint32_t) {
+    if (models) models->Add((HGrModel)model);
+}
+void GrModelsGetExtent(uint32_t count, const HGrModel* models, const MathVec3* point, float* outRadius,
+                       float* outZRange) {
+    *outRadius = 0;
+    outZRange[0] = INFINITY;
+    outZRange[1] = -INFINITY;
+    for (uint32_t i = 0; i < count; ++i) {
+        FakeAvShadowModel m;
+        auto it = g_fakeAvShadow.models.find((HModel)models[i]);
+        if (it != g_fakeAvShadow.models.end()) m = it->second;
+        const float reach = m.pose[0] >= 0 ? m.pose[0] : m.cylinder[0][0];
+        const float height = m.pose[1] >= 0 ? m.pose[1] : std::fabs(m.cylinder[0][1] - m.cylinder[0][2]);
+        *outRadius = std::max(*outRadius, m.scale * reach);
+        outZRange[0] = std::min(outZRange[0], point->z - m.scale * height);
+        outZRange[1] = std::max(outZRange[1], point->z);
+    }
+}
 
 bool GrDeviceIsCreated() { return g_fakeAvShadow.device; }
 uint32_t GrDeviceGetMetric(HGrDevice, uint32_t metric) { return metric == GR_METRIC_CAPS ? g_fakeAvShadow.caps : 0; }

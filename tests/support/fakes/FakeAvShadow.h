@@ -28,6 +28,8 @@ struct FakeAvShadowDecal : CRefObj {
 struct FakeAvShadowModel {
     float scale = 1;
     float cylinder[2][3] = {{20, 0, -80}, {30, 0, -80}};  // radius, top, bottom
+    // The posed spheres' reach and height, before the scale; negative: as the first cylinder.
+    float pose[2] = {-1, -1};
 };
 
 struct FakeAvShadowKnobs {

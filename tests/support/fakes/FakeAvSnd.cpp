@@ -54,8 +54,9 @@ int SndSetPosition(HSound sound, const float position[3]) {
 int SndIsPlaying(HSound sound) { return Of(sound)->playing ? 1 : 0; }
 float SndGetLevel(HSound sound) { return Of(sound)->level; }
 
-void ModelPlayBoneSequenceById(HModel, uint32_t sequenceId, float weight, uint32_t) {
+void ModelPlayBoneSequenceById(HModel, uint32_t sequenceId, float weight, uint32_t mode) {
     Bone("play", sequenceId, weight, true);
+    g_fakeAvSnd.boneModes.push_back(mode);
 }
 void ModelSetBoneSequencePhase(HModel, uint32_t sequenceId, float fraction) {
     Bone("phase", sequenceId, fraction, true);

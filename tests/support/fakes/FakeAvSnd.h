@@ -24,6 +24,7 @@ struct FakeAvSndKnobs {
     std::vector<FakeAvSound*> played;  // every sound played, valid while its handles live
     // Bone sequence calls: "play <id> <weight>", "phase <id> <fraction>", "stop <id>".
     std::vector<std::string> boneCalls;
+    std::vector<uint32_t> boneModes;  // the mode of each bone sequence played, in order
 };
 extern FakeAvSndKnobs g_fakeAvSnd;
 

@@ -46,6 +46,16 @@ bool TrnAdjustDims(const MathRect* mapRect, uint32_t dims[2], MathRect* terrainR
     return true;
 }
 
+bool TrnImportFits(const MathRect* mapRect) {
+    const float w = mapRect->x1 - mapRect->x0, h = mapRect->y1 - mapRect->y0;
+    if (!std::isfinite(w) || !std::isfinite(h) || !(w >= 0.0f) || !(h >= 0.0f)) return false;
+    // A side past the whole vertex budget fails before it is rounded into 32 bits.
+    const float limit = TRN_XY_DIST * (float)TRN_MAX_VERTICES;
+    if (!(w < limit) || !(h < limit)) return false;
+    const uint32_t dims[2] = {TrnAdjustDim(w), TrnAdjustDim(h)};
+    return (uint64_t)dims[0] * dims[1] <= TRN_MAX_VERTICES;
+}
+
 TrnTerrain* ITrn::CreateRecord(const uint32_t dims[2], const MathRect& rect, uint32_t flags) {
     TrnTerrain* terrain = new TrnTerrain{};
     terrain->type = TERRAIN_TYPE_CLIENT;

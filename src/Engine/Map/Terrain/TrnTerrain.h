@@ -25,6 +25,11 @@ struct MsProgress;
 // the rectangle comes from the map file. Fatal: an inverted rectangle ("mapRect.x1 -
 // mapRect.x0 >= 0").
 bool TrnAdjustDims(const MathRect* mapRect, uint32_t dims[2], MathRect* terrainRect);
+// True when a Terrain chunk can cover the map rectangle: finite, not inverted, and its
+// rounded sides hold at most TRN_MAX_VERTICES vertices. Only the vertex count limits an
+// imported terrain, so a long, narrow map (8192 x 32 cells) fits; a created one is also
+// held to 4096 cells a side (TrnAdjustDims).
+bool TrnImportFits(const MathRect* mapRect);
 // The flat terrain of a map without terrain data: heights -100, tile 0 of one tile type,
 // light from the default lighting, empty shadows. Null when TrnAdjustDims refuses the
 // rectangle.

@@ -78,6 +78,10 @@ float ZnPropFadeOut(float radius, float fadeStart, float d2);
 // Population (ZnZonePop.cpp).
 float ZnNoise(int32_t i, int32_t j, float f);
 void ZnPopulate(ZoneSet* set, uint32_t level, int32_t x, int32_t y);
+// Appends to m_reusableZoneArray, once each and in filing order, the zones linked into the
+// partition cell (column, row), rows counted down from the map's upper edge; without a
+// partition, every zone whose bounds meet that cell's rectangle, in zone order.
+void ZnPartitionCollectZones(ZoneSet* set, int32_t column, int32_t row);
 void ZnZoneSetSetPlacementExport(ZoneSet* set, Array<ZnPlacement>* out, uint32_t skipZeroRadius);
 void ZnPropOrient(const TrnTerrain* terrain, const MathVec2& point, const MathVec3& normal, uint32_t flags, float angle,
                   Prop* prop);

@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrGeoset.h"
 #include "Engine/Gr/GrModel.h"
 #include "Engine/Gr/GrTexture.h"
+#include "Engine/Services/Partition/Partition.h"
 
 struct TrnTerrain;
 struct PathState;
@@ -27,6 +28,8 @@ constexpr uint32_t ZN_MAX_VERTICES = 100;
 constexpr uint32_t ZN_MAX_DEF_ID = 65535;
 constexpr float ZN_COVERAGE_CELL = 192.0f;
 constexpr float ZN_CELL = 96.0f;
+constexpr uint32_t ZN_PARTITION_TILES = 16;  // a partition cell is one level-4 cell
+constexpr float ZN_PARTITION_CELL = ZN_CELL * ZN_PARTITION_TILES;
 
 // Model flags tested by the population.
 enum : uint32_t {
@@ -140,6 +143,7 @@ struct Zone {
     float altitude;
     uint32_t vertexCount;
     uint32_t firstVertex;
+    PartitionItem partitionItem;  // the cells its bounds cover, when the set has a partition
 };
 
 struct LayerRef {
@@ -155,6 +159,10 @@ struct ZoneSet {
     Array<BspNode> nodes{16384};
     MathRect mapRect;
     bool withPartition;
+    // Cells of 16 tiles (one level-4 cell) over the map rectangle, filed with the zones'
+    // bounds. Not created for the bloat's scratch set, nor over a rectangle of 256 cells or
+    // more a side: population then looks at every zone.
+    Partition partition;
     int32_t queryStamp;
     Array<ZnPlacement>* placements;
     uint32_t skipZeroRadius;

@@ -19,13 +19,19 @@ uint32_t ZnRowBytes(const Zone* zone) { return (uint32_t)(zone->cx1 - zone->cx0)
 void ZnZoneSetInit(ZoneSet* set, const MathRect& mapRect, bool withPartition) {
     set->mapRect = mapRect;
     set->withPartition = withPartition;
+    set->partition.m_itemOffset = (int32_t)LINK_OFFSET(Zone, partitionItem);
+    const float w = mapRect.x1 - mapRect.x0, h = mapRect.y1 - mapRect.y0;
+    if (withPartition && w > 0 && h > 0 && w < 255 * ZN_PARTITION_CELL && h < 255 * ZN_PARTITION_CELL)
+        PartitionCreate(&set->partition, &mapRect, ZN_PARTITION_TILES);
     set->queryStamp = -1;
     set->placements = nullptr;
     set->exported = nullptr;
 }
 
 void ZnZoneSetDestroy(ZoneSet* set) {
+    if (set->partition.m_created) PartitionClear(&set->partition);
     ZnZoneSetClearZones(set);
+    PartitionInit(&set->partition);
     delete set->exported;
     set->exported = nullptr;
     set->nodeStack.Free();
@@ -78,9 +84,12 @@ Zone* ZnZoneSetAddZone(ZoneSet* set, uint32_t defId, uint32_t vertexCount, const
     return zone;
 }
 
-// The zones are kept in creation order; the bounds stand for the partition's cells, so a
-// population query gathers the zones whose bounds meet its cell, in that order.
-void ZnZoneSetInsertZone(ZoneSet*, Zone*) {}
+// A cell's zones are listed in the order they were filed, which is the zones' order: the
+// partition gathers the same zones, in the same order, as a look at every zone's bounds.
+void ZnZoneSetInsertZone(ZoneSet* set, Zone* zone) {
+    ASSERT_TEXT(zone->vertexCount, "vertexCount");
+    if (set->partition.m_created) PartitionInsertRect(&set->partition, zone, &zone->bounds);
+}
 
 void ZnZoneSetCompact(ZoneSet* set) {
     set->nodes.SetCapacity(set->nodes.Count(), set->nodes.Count());
@@ -92,6 +101,7 @@ void ZnZoneSetClearZones(ZoneSet* set) {
     if (set->defs) ZnDefPurge(set->defs);
     for (uint32_t i = 0; i < set->zones.Count(); ++i) {
         if (set->zones[i]->def) ZnDefRelease(set->zones[i]->def);
+        if (set->partition.m_created) PartitionRemove(&set->partition, set->zones[i]);
         delete set->zones[i];
     }
     set->zones.SetCount(0);

@@ -245,6 +245,37 @@ void ZnZoneSetSetPlacementExport(ZoneSet* set, Array<ZnPlacement>* out, uint32_t
     }
 }
 
+void ZnPartitionCollectZones(ZoneSet* set, int32_t column, int32_t row) {
+    --set->queryStamp;
+    auto gather = [set](Zone* zone) {
+        if (zone->stamp == set->queryStamp) return;
+        zone->stamp = set->queryStamp;
+        set->m_reusableZoneArray.Add(zone);
+    };
+    Partition* partition = &set->partition;
+    if (partition->m_created) {
+        if (column < 0 || row < 0 || column >= (int32_t)partition->m_dims.x || row >= (int32_t)partition->m_dims.y)
+            return;
+        const PartitionRange range = {(uint8_t)column, (uint8_t)row, (uint8_t)(column + 1), (uint8_t)(row + 1)};
+        PartitionQueryRect(partition, &range);
+        for (uint32_t c = 0; c < partition->m_query.Count(); ++c) {
+            const List<IPartition::Tag>& tags = partition->m_query[c]->m_tags;
+            for (IPartition::Tag* tag = tags.Head(); tag; tag = tags.Next(tag)) gather((Zone*)tag->m_item);
+        }
+        return;
+    }
+    // No partition: every zone whose bounds meet the partition cell's rectangle.
+    const float part = ZN_PARTITION_CELL;
+    const MathRect pc{set->mapRect.x0 + part * (float)column, set->mapRect.y1 - part * (float)(row + 1),
+                      set->mapRect.x0 + part * (float)(column + 1), set->mapRect.y1 - part * (float)row};
+    for (uint32_t k = 0; k < set->zones.Count(); ++k) {
+        Zone* zone = set->zones[k];
+        const MathRect& b = zone->bounds;
+        if (b.x1 < pc.x0 || b.x0 > pc.x1 || b.y1 < pc.y0 || b.y0 > pc.y1) continue;
+        gather(zone);
+    }
+}
+
 void ZnPopulate(ZoneSet* set, uint32_t level, int32_t x, int32_t y) {
     ASSERT_TEXT(!set->m_reusableZoneArray.Count(), "!m_reusableZoneArray.Count()");
     ASSERT_TEXT(!set->m_reusableLayerArray.Count(), "!m_reusableLayerArray.Count()");
@@ -252,17 +283,7 @@ void ZnPopulate(ZoneSet* set, uint32_t level, int32_t x, int32_t y) {
     const uint32_t shift = ZONE_LEVEL_COUNT - 1 - level;
     const int32_t column = (int32_t)((uint32_t)(x - grid.mapRect.x0) >> shift);
     const int32_t row = (int32_t)((uint32_t)(grid.mapRect.y1 - y - 1) >> shift);
-    const float part = ZN_CELL * 16;
-    const MathRect pc{set->mapRect.x0 + part * (float)column, set->mapRect.y1 - part * (float)(row + 1),
-                      set->mapRect.x0 + part * (float)(column + 1), set->mapRect.y1 - part * (float)row};
-    --set->queryStamp;
-    for (uint32_t k = 0; k < set->zones.Count(); ++k) {
-        Zone* zone = set->zones[k];
-        const MathRect& b = zone->bounds;
-        if (zone->stamp == set->queryStamp || b.x1 < pc.x0 || b.x0 > pc.x1 || b.y1 < pc.y0 || b.y0 > pc.y1) continue;
-        zone->stamp = set->queryStamp;
-        set->m_reusableZoneArray.Add(zone);
-    }
+    ZnPartitionCollectZones(set, column, row);
     for (uint32_t k = 0; k < set->m_reusableZoneArray.Count(); ++k) {
         Zone* zone = set->m_reusableZoneArray[k];
         if (!zone->def) continue;

@@ -17,7 +17,11 @@ constexpr uint32_t ALERT_COLOUR_LINK_HOVER = 0xFFFF3300;
 // A question's second button carries this mark; it has no behaviour of its own.
 constexpr uint32_t ALERT_CTL_SECOND = 0x002;
 
+void (*s_minimizeGame)() = nullptr;
+
 }  // namespace
+
+void AlertSetGameMinimizer(void (*minimize)()) { s_minimizeGame = minimize; }
 
 bool CAlertBox::Open(Kind kind, const char* message, const char* second, uint32_t linkId) {
     m_kind = kind;
@@ -65,6 +69,7 @@ void CAlertBox::OnCommand(uint32_t id) {
     if (id == ALERT_ID_LINK) {
         // The address comes from the program's own table; it opens as one argument of the
         // system's opener, never through a shell. The buttons take the focus back.
+        if (s_minimizeGame) s_minimizeGame();
         UrlOpenId(m_linkId);
         FocusFirst();
         return;

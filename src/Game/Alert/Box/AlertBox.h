@@ -14,6 +14,11 @@ void AlertShowMessage(const char* message, uint32_t linkId);
 // A question with a second text, the link, Yes and No: true only when Yes was pressed.
 bool AlertAskYesNo(const char* message, const char* second, uint32_t linkId);
 
+// How to minimise the game's window, handed in by the interface root while its graphics
+// device and window exist (null otherwise): a link then minimises the game before the
+// browser opens, so the page is not hidden behind it. Calling thread only.
+void AlertSetGameMinimizer(void (*minimize)());
+
 // The window behind both, for the functions above and the tests that drive it.
 class CAlertBox : public CDownloadWindow {
 public:

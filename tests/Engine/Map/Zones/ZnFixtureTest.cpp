@@ -74,3 +74,39 @@ TEST(ZnFixtureTest, TheTestMapsZonesBloatImportAndPopulateTheSameTwice) {
     TrnDestroy(terrain);
     EXPECT_EQ(FakeZoneModelLive(), 0u);
 }
+
+// The fixture map's zones are gathered through the partition; scanning every zone's bounds
+// instead gives the same windows of props and the same placements.
+TEST(ZnFixtureTest, ThePartitionGathersWhatTheScanGathers) {
+    const MapTest::Bytes stripped = MapTest::Chunk(MapTest::StrippedMap(), MapTest::Id(3, 1));
+    FakeZoneModelReset();
+    const FakeZoneModelBounds prop[2] = {{0, 40, 120, 0}, {1, 40, 120, 0}};
+    FakeZoneModelDeclare(u"prop", 0, prop, 2);
+    MapBloatState state{};
+    state.params.rect = s_rect;
+    Array<uint8_t> bloated;
+    ASSERT_TRUE(ZnBloat(&state, 0, (uint32_t)stripped.size(), stripped.data(), &bloated));
+    MapParams params{};
+    params.rect = s_rect;
+    ZnZones* zones = ZnLoad(&params, 0, bloated.Count(), bloated.Ptr(), s_names);
+    ASSERT_NE(zones, nullptr);
+    ASSERT_TRUE(zones->set.partition.m_created);
+    TrnTerrain* terrain = TrnCreate(&s_rect, 0);
+    ZnSetTerrain(zones, terrain);
+    ZnUpdate(zones, {0, 0, -1000}, {0, 100, 0});
+    uint32_t counts[5], again[5];
+    const auto filed = Snapshot(&zones->map, counts);
+    Array<ZnPlacement> a, b;
+    ZnGetPlacements(zones, 1, 0, &a);
+    PartitionInit(&zones->set.partition);  // every zone leaves it: population scans
+    ZnMapRefresh(&zones->map);
+    EXPECT_EQ(Snapshot(&zones->map, again), filed);
+    for (uint32_t level = 1; level < 5; ++level) EXPECT_EQ(again[level], counts[level]) << level;
+    ZnGetPlacements(zones, 1, 0, &b);
+    ASSERT_GT(a.Count(), 0u);
+    ASSERT_EQ(a.Count(), b.Count());
+    for (uint32_t i = 0; i < a.Count(); ++i) EXPECT_EQ(std::memcmp(a[i].position, b[i].position, 44), 0) << i;
+    ZnFree(zones);
+    TrnDestroy(terrain);
+    EXPECT_EQ(FakeZoneModelLive(), 0u);
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <set>
 
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -247,4 +249,64 @@ TEST_F(ZnPopTest, PlacementTestReadsTileFlagsHeightsAndSlope) {
     }
     MathVec3 normal{0, 0, 0};
     EXPECT_EQ(ZnPlacementTest(&zones->set, {6144, 1000}, 30, 0, 0, &normal), 2u);  // off the map
+}
+
+// Population gathers a cell's zones through the partition; without one it looks at every
+// zone's bounds. A generated map of 96 x 96 level-4 cells with 1,500 zones of all sizes
+// (squares and stars, some across the map's edges) gives the same props, in the same order,
+// both ways.
+TEST(ZnPopPartition, ALargeMapPopulatesAsTheScanDoes) {
+    FakeZoneModelReset();
+    const FakeZoneModelBounds cylinder{1, 30, 200, 0};
+    for (const char16_t* name : {u"tree", u"rock", u"shrub"}) FakeZoneModelDeclare(name, 0, &cylinder, 1);
+    const MathRect rect{0, 0, 96 * 1536, 96 * 1536};
+    TkChunk c;
+    c.defs.push_back({1,
+                      {Make(160, 200, 0.7f, 0.2f, 0, u"tree"), Make(60, 80, 0.6f, 0, 1, u"rock"),
+                       Make(30, 40, 0.5f, 0, 2, u"shrub")}});
+    std::mt19937 rng(181);
+    std::uniform_real_distribution<float> at(-2000, rect.x1 + 2000), size(200, 6000), unit(0, 1);
+    for (uint32_t k = 0; k < 1500; ++k) {
+        const float x = at(rng), y = at(rng), r = size(rng);
+        std::vector<MathVec2> v;
+        if (k % 3) {
+            v = TkSquare(x, y, x + r, y + r * (0.5f + unit(rng)));
+        } else {
+            for (uint32_t i = 0; i < 24; ++i) {
+                const float a = -6.2831853f * (float)i / 24, s = r * (0.4f + 0.6f * unit(rng));
+                v.push_back({x + s * std::cos(a), y + s * std::sin(a)});
+            }
+        }
+        c.zones.push_back({1, (uint8_t)k, 0, 32768, v, 0, {}});
+    }
+    ZnZones* zones = TkLoad(rect, c);
+    ASSERT_NE(zones, nullptr);
+    ASSERT_TRUE(zones->set.partition.m_created);
+    TrnTerrain* terrain = TrnCreate(&rect, 0);
+    ZnSetTerrain(zones, terrain);
+    Array<ZnPlacement> filed, scanned;
+    ZnGetPlacements(zones, 2, 0, &filed);
+    const std::vector<Placed> byPartition = Copy(filed);
+    PartitionInit(&zones->set.partition);  // every zone leaves it: population scans
+    ZnGetPlacements(zones, 2, 0, &scanned);
+    EXPECT_GT(byPartition.size(), 10000u);
+    EXPECT_TRUE(Same(byPartition, Copy(scanned)));
+    ZnFree(zones);
+    TrnDestroy(terrain);
+}
+
+// A rectangle of 256 partition cells or more a side has no partition: its zones are scanned.
+TEST(ZnPopPartition, AMapTooWideForThePartitionScans) {
+    FakeZoneModelReset();
+    const MathRect wide{0, 0, 8192 * 96, 32 * 96};
+    TkChunk c;
+    c.defs.push_back({1, {}});
+    c.zones.push_back({1, 1, 0, 32768, TkSquare(100, 100, 900, 900), 0, {}});
+    ZnZones* zones = TkLoad(wide, c);
+    ASSERT_NE(zones, nullptr);
+    EXPECT_FALSE(zones->set.partition.m_created);
+    ZnPartitionCollectZones(&zones->set, 0, 1);
+    EXPECT_EQ(zones->set.m_reusableZoneArray.Count(), 1u);
+    zones->set.m_reusableZoneArray.SetCount(0);
+    ZnFree(zones);
 }
