@@ -163,6 +163,7 @@ TEST(GmMapWorld, TheInputGuideIsOnlyOnALargeWorld) {
         World w;
         g_fakeGmMap.worldBounds[2] = right;
         w.Open({});
+        w.driver.Run(16);  // the rects set in the layout take effect
         const uint32_t guide = FrameGetChild(w.host, GM_MAP_WORLD_CHILD_GUIDE);
         EXPECT_EQ(guide != 0, right > 1536u);
         if (!guide) continue;
