@@ -18,3 +18,11 @@ uint32_t CharCliSkillTableFindNext(uint32_t chapter, uint32_t profession, uint32
 }
 
 uint32_t UiSkillGetIconFileId(uint32_t skillId, bool) { return FAKE_STORE_SKILL_ICON_BASE + skillId; }
+
+// The icon module's empty list of 56 x 56 icons with an overlay layer, as the store's skill
+// rows ask for one per slot.
+HFrameImageList UiIconCreateList(uint32_t, uint32_t) {
+    HFrameImageList list = FrameImageListCreateEmpty(21, 0, 0x100000, {56, 56});
+    FrameImageListAddLayer(list, 0, 7, 0);
+    return list;
+}

@@ -214,6 +214,9 @@ bool MissionCliProgressGet(uint32_t id, MissionCliProgress* out) {
             p.x, p.y};
     return true;
 }
+void MissionCliProgressAdvance(float seconds) {
+    for (auto& [id, p] : g_fakeUi.progress) p.fill = std::clamp(p.fill + seconds * p.rate, 0.0f, 1.0f);
+}
 int32_t MissionCliGetDistrict() { return g_fakeUi.district; }
 uint32_t MissionCliGetPlayedMissionId() { return g_fakeUi.playedMission; }
 uint32_t MissionCliGetCreateParam() { return g_fakeUi.createParam; }

@@ -76,7 +76,8 @@ struct FakeUiKnobs {
     bool reconnectStarts = true;        // MissionCliReconnect
     uint32_t mission = 880;             // MissionCliGetMissionId
     const char16_t* guildOwnName = nullptr;  // GuildCliGetOwnGuildText
-    // MissionCliProgressGet: the progress meters by index (texts empty: null).
+    // MissionCliProgressGet: the progress meters by index (texts empty: null); MissionCliProgressAdvance
+    // moves their fills on by their rates.
     std::map<uint32_t, FakeUiProgress> progress = {};
     uint32_t playedMission = 880;       // MissionCliGetPlayedMissionId
     uint32_t createParam = 0;           // MissionCliGetCreateParam

@@ -198,8 +198,7 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
                ",recv:" + Ids(recvCount, recv, recvQuantities) + ")");
 }
 
-void PlayDoneSound() { CallLogAdd("DoneSound"); }
-void PlayMadeSound() { CallLogAdd("MadeSound"); }
+void PlaySound(uint32_t archiveFileId) { CallLogAdd("Sound(" + std::to_string(archiveFileId) + ")"); }
 
 uint32_t ReadOwnGuildId() { return g_fakeVn.guildId; }
 

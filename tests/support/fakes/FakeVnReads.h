@@ -2,7 +2,7 @@
 // (FakeVnReads.cpp, linked in place of the vendor module's VnReads.cpp), and a record of the
 // requests they send: "DialogChoice(id)", "QuoteRequest(service,priceList,give:[..],want:[..])",
 // "QuoteCancel(service)", "Transaction(service,gold:g,give:[..],gold:g,recv:[..])" (an id with
-// a quantity as "IDxQ"), "DoneSound", "MadeSound", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
+// a quantity as "IDxQ"), "Sound(archive file id)", "RegisterGuild(fee,name,tag)", "BuyGuildService(service,cost)",
 // "ChatLine", "DonateFaction(faction,amount)", "SetAccountName(name)", "BuyTabard(price,[7 words])" in the call log (the line's
 // coded text kept in chatLines). Item names are text 5000 + id, element names 7000 + element; no
 // element icons.

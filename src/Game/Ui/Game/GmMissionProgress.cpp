@@ -95,8 +95,15 @@ public:
         const uint32_t control = FrameGetChild(m_frameId, GM_MISSION_PROGRESS_CHILD_CONTROL);
         m_smooth.target.x = record.fill;
         if (m_smoothed) Show();
-        else FrameSendMsg(control, CTL_PROGRESS_MSG_SET_CURRENT, (void*)(uintptr_t)GmMissionProgressValue(record.fill), nullptr);
-        // The record's last two words are the fill and border colours.
+        else {
+            FrameSendMsg(control, CTL_PROGRESS_MSG_SET_CURRENT, (void*)(uintptr_t)GmMissionProgressValue(record.fill), nullptr);
+            // The meter's rate runs the bar on its own between the server's updates, as the
+            // mission client advances the meter itself.
+            const float rate = record.rate * (float)GM_MISSION_PROGRESS_RANGE;
+            FrameSendMsg(control, CTL_PROGRESS_MSG_SET_RATE, (void*)&rate, nullptr);
+        }
+        // The record's value is the bar's skin; its last two words the fill and border colours.
+        FrameSendMsg(control, UI_CTL_PROGRESS_MSG_97, (void*)(intptr_t)record.value, nullptr);
         FrameSendMsg(control, UI_CTL_PROGRESS_MSG_96, &record.x, nullptr);
         FrameSendMsg(control, UI_CTL_PROGRESS_MSG_95, &record.y, nullptr);
     }

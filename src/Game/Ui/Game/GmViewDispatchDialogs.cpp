@@ -4,10 +4,12 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Agent/AgApi.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTitle.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
@@ -20,6 +22,7 @@
 #include "Game/Ui/Game/GmNpc.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmVote.h"
+#include "Game/Ui/Game/Vendor/VnFrame.h"
 #include "Game/Ui/Ui.h"
 
 // The UI codes that open and close floating dialogs with a record: the announcement, a trade
@@ -222,6 +225,7 @@ void Templates(uint32_t view, uint32_t msg, void* p1, void* p2) {
 constexpr uint32_t VENDOR_KIND_NPC = 6;
 constexpr uint32_t VENDOR_KINDS_BIG[] = {8, 9};
 constexpr uint32_t PREF_WINDOW_VENDOR = 95;
+constexpr uint32_t TEXT_UNKNOWN_NAME = 3;
 constexpr uint32_t VENDOR_BIG_CLASS_FLAGS = UI_CTL_DLG_NO_ACTIVATE_NOTICE;  // 4
 enum : uintptr_t { VENDOR_LAYOUT_NONE, VENDOR_LAYOUT_SMALL, VENDOR_LAYOUT_BIG };
 
@@ -232,25 +236,45 @@ struct VendorRecord {
     uint32_t newInteraction;
 };
 
+// The NPC's name while the agent is still there, else the unknown name.
+void SetVendorTitle(uint32_t frame, uint32_t agent) {
+    FrameSetTitle(frame, AgentIsValid(agent) ? CharCliAgentGetName(agent) : TextCode(TEXT_UNKNOWN_NAME));
+}
+
 void OpenVendor(uint32_t view, void* p1) {
     const VendorRecord* record = (const VendorRecord*)p1;
-    const uint32_t index = record->kind == VENDOR_KIND_NPC ? GM_VIEW_DLG_VENDOR_NPC : GM_VIEW_DLG_VENDOR;
+    FrameProc page = nullptr;
+    uint32_t title = 0;
+    if (!VnFrameGetPage(record->kind, &page, &title)) {
+        // The server's kind picks the page: one without a page opens no empty window.
+        LogMsg(LOG_ERROR, u"GmView: a vendor offer of kind %u has no page; dropped", record->kind);
+        return;
+    }
+    const bool npc = record->kind == VENDOR_KIND_NPC;
+    const uint32_t index = npc ? GM_VIEW_DLG_VENDOR_NPC : GM_VIEW_DLG_VENDOR;
     if (record->newInteraction) {
         if (uint32_t old = DialogFrame(view, index)) FrameDestroy(old);
         IGmView::Get().interactingNpc = record->agent;
         GmViewCloseInteractionDialogs(view);
     }
-    bool big = false;
-    if (index == GM_VIEW_DLG_VENDOR)
-        for (uint32_t kind : VENDOR_KINDS_BIG) big = big || record->kind == kind;
-    const uintptr_t wanted = big ? VENDOR_LAYOUT_BIG : VENDOR_LAYOUT_SMALL;
     uint32_t frame = DialogFrame(view, index);
+    if (npc) {
+        // The faction window takes no layout of its own; its title follows every offer.
+        frame = GmViewDialogOpen(view, index, true, nullptr);
+        if (!frame) return;
+        SetVendorTitle(frame, record->agent);
+        FrameSendMsg(frame, GM_VIEW_DLG_MSG_SET, p1, nullptr);
+        return;
+    }
+    bool big = false;
+    for (uint32_t kind : VENDOR_KINDS_BIG) big = big || record->kind == kind;
+    const uintptr_t wanted = big ? VENDOR_LAYOUT_BIG : VENDOR_LAYOUT_SMALL;
     const uintptr_t layout = frame ? FrameGetUserData(frame) : VENDOR_LAYOUT_NONE;
     if (!frame || (layout != wanted && layout != VENDOR_LAYOUT_BIG)) {
         if (!frame) {
             frame = GmViewDialogOpen(view, index, true, nullptr);
             if (!frame) return;
-            FrameSetTitle(frame, CharCliAgentGetName(record->agent));
+            SetVendorTitle(frame, record->agent);
         }
         FrameSetUserData(frame, wanted);
         if (big) {

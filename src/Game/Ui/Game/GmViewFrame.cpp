@@ -176,6 +176,8 @@ void Tick(float elapsed) {
     InputTick(elapsed);
     Mark(GM_VIEW_PART_WORLD);
     AvUpdate(world);
+    // The mission's meters move on between the server's updates.
+    MissionCliProgressAdvance(elapsed);
     s.idleClickCount = s.idleClickCount > elapsed ? s.idleClickCount - elapsed : 0.0f;
     Mark(GM_VIEW_PART_NONE);
 }

@@ -9,7 +9,9 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlFadePanel.h"
 #include "Game/Ui/Controls/UiCtlHideUiButton.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/GmCam.h"
 
 namespace {
@@ -22,6 +24,10 @@ class CObAuto : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
         const uint32_t f = m_frameId;
+        // The panel's background (the game's framed art, its third look) and its fade: it rests
+        // dimmed and comes up while the mouse is over it.
+        FramePushClass(f, UiCtlFrameArtProc, UI_CTL_FRAME_ART_C);
+        FramePushClass(f, UiCtlFadePanelProc, 0);
         const uint32_t follow =
             FrameCreate(f, FOLLOW_STYLE, OB_AUTO_PANEL_CHILD_FOLLOW, UiCtlBtnProc, (void*)TextCode(TEXT_FOLLOW), u"Follow");
         const uint32_t hide = FrameCreate(f, HIDE_UI_STYLE, OB_AUTO_PANEL_CHILD_HIDE_UI, UiCtlHideUiProc, nullptr, u"HideUi");

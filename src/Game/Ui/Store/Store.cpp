@@ -3,6 +3,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -132,6 +133,11 @@ void StoreFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 return;
             }
             break;
+        case FRAME_MSG_CONTENT_BUILD: {
+            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+            if (s && m && (m->layers & 1)) s->m_backdrop.BuildQuad(s->m_state.GetState(), m->client);
+            break;
+        }
         case FRAME_MSG_RENDER_3D:
             if (s && p1) s->m_backdrop.Render(hdr->frameId, ((const FrameRender3dMsg*)p1)->elapsed);
             return;

@@ -6,6 +6,10 @@
 #include "Engine/Frame/FrameModel.h"
 #include "Engine/Gr/Ddi/GrMode.h"
 #include "Engine/Gr/Gr.h"
+#include "Engine/Gr/Ddi/DdiFvf.h"
+#include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTransform.h"
 #include "Game/Ui/Store/Store.h"
 #include "Game/Ui/Store/StoreSound.h"
@@ -17,6 +21,8 @@ constexpr uint32_t MODEL_CREATE_FLAGS = 130;
 constexpr float MODEL_ALPHA_MAX = 0.4f;
 // The camera: 75 degrees, looking along +x at the models, z down.
 constexpr float VIEW_FOV = 1.309f, VIEW_FAR = 1000.0f;
+// The quad's texture and its one-layer material.
+constexpr uint32_t QUAD_TEXTURE_FLAGS = 48, QUAD_TEX_OP = 7, QUAD_LAYER_VALUE = 402, QUAD_MATERIAL_FLAGS = 0x20003E0;
 constexpr MathVec3 VIEW_EYE = {-60.0f, 0.0f, 0.0f}, VIEW_TARGET = {0.0f, 0.0f, 0.0f}, VIEW_UP = {0.0f, 0.0f, -1.0f};
 
 // By page state.
@@ -69,6 +75,7 @@ CStoreBackdrop::CStoreBackdrop() {
 }
 
 CStoreBackdrop::~CStoreBackdrop() {
+    if (m_quad) HandleClose(HandleOf(m_quad));
     for (HModel& model : m_models) {
         if (model) HandleClose(HandleOf(model));
         model = nullptr;
@@ -100,6 +107,39 @@ void CStoreBackdrop::Step(float dt) {
     for (MathSmoothState& alpha : m_alpha) MathSmoothDamp(&alpha, dt);
 }
 
+void CStoreBackdrop::BuildQuad(uint32_t state, const MathRect& client) {
+    if (m_quad) HandleClose(HandleOf(m_quad));
+    m_quad = nullptr;
+    const float h = client.y1 - client.y0;
+    if (state == STORE_STATE_PROMO || state == STORE_STATE_DISPLAY || h <= 0.0f || client.x1 <= client.x0) return;
+    const bool category = state == STORE_STATE_STORE_CAMPAIGN || state == STORE_STATE_STORE_UPGRADE;
+    const float vMax = 1.0f - (category ? STORE_BACKDROP_QUAD_INSET : 0.0f) / h;
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    // The texture's top at the frame's top edge.
+    const Vertex vertices[4] = {{client.x0, client.y0, 0.0f, 0.0f, vMax},
+                                {client.x0, client.y1, 0.0f, 0.0f, 0.0f},
+                                {client.x1, client.y0, 0.0f, 1.0f, vMax},
+                                {client.x1, client.y1, 0.0f, 1.0f, 0.0f}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    HGrGeoset geoset = GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEXCOORD0, vertices, 6, indices, 0);
+    if (!geoset) return;
+    char16_t path[3];
+    MakeArchiveFilePath(STORE_BACKDROP_QUAD_ART, path);
+    HGrTexture texture = GrTextureCreateFromFile(path, QUAD_TEXTURE_FLAGS);
+    HGrMaterial material = nullptr;
+    if (texture) {
+        const uint32_t op = QUAD_TEX_OP, layer = QUAD_LAYER_VALUE;
+        material = GrMaterialCreate(1, &texture, &op, &layer, nullptr, nullptr, QUAD_MATERIAL_FLAGS, 0);
+        m_quad = GrModelCreate(1, &geoset, &material, nullptr, nullptr);
+    }
+    m_quadRect = client;
+    if (material) HandleClose(HandleOf(material));
+    if (texture) HandleClose(HandleOf(texture));
+    HandleClose(HandleOf(geoset));
+}
+
 void CStoreBackdrop::Render(uint32_t frameId, float seconds) {
     FrameSet3dView(frameId, VIEW_FOV, VIEW_FAR, 0);
     GrTransformPush(GR_TRANSFORM_VIEW);
@@ -125,6 +165,15 @@ void CStoreBackdrop::Render(uint32_t frameId, float seconds) {
     if (m_drawList.Count()) {
         GrModelsSetFrustum(m_drawList.Count(), m_drawList.Ptr());
         GrDeviceDrawModels(nullptr, m_drawList.Count(), m_drawList.Ptr(), 0);
+    }
+    if (m_quad) {
+        // Flat over the frame: an orthographic view of its content rect.
+        GrTransformPush(GR_TRANSFORM_PROJECTION);
+        GrTransformIdentity(GR_TRANSFORM_VIEW);
+        GrTransformOrtho(GR_TRANSFORM_PROJECTION, &m_quadRect, 1.0f);
+        GrModelSetFrustum(m_quad);
+        GrDeviceDrawModels(nullptr, 1, &m_quad, 0);
+        GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
     }
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
 }

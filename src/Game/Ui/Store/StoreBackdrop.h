@@ -15,6 +15,9 @@ constexpr uint32_t STORE_BACKDROP_MODELS = 5;
 // The models' archive files, in model index order.
 constexpr uint32_t STORE_BACKDROP_MODEL_FILES[STORE_BACKDROP_MODELS] = {193159, 193156, 296983, 272066, 200569};
 // The music the store leaves behind (mode 4 with this track).
+// The quad's texture (an archive file) and the band it leaves out on the category pages.
+constexpr uint32_t STORE_BACKDROP_QUAD_ART = 200556;
+constexpr float STORE_BACKDROP_QUAD_INSET = 105.0f;
 constexpr uint32_t STORE_MUSIC_MODE = 4, STORE_MUSIC_TRACK_DEFAULT = 0xF1145736;
 
 struct StoreBackdropPreset {
@@ -35,16 +38,23 @@ public:
     void Apply(uint32_t state, uint32_t shownProduct);
     // One spring step of dt seconds; 0 changes nothing.
     void Step(float dt);
+    // The textured quad over the frame's content rect, built again on each rebuild of the
+    // store's layer 0: none on the promotion and start pages; on the category pages its
+    // texture stops short of the categories' band of STORE_BACKDROP_QUAD_INSET units.
+    void BuildQuad(uint32_t state, const MathRect& client);
     // Draws the scene into the frame's 3-D view: the clear colour, then the models at their
-    // alphas, advanced to `seconds`.
+    // alphas, advanced to `seconds`, then the quad.
     void Render(uint32_t frameId, float seconds);
 
     MathSmoothState m_color[3];
     MathSmoothState m_alpha[STORE_BACKDROP_MODELS];
     HModel m_models[STORE_BACKDROP_MODELS] = {};
 
+    HGrModel m_quad = nullptr;
+
 private:
     Array<HGrModel> m_drawList;
+    MathRect m_quadRect = {};
 };
 
 // The preset of a page state (fatal outside the states).

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
@@ -13,6 +16,8 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstStore.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
@@ -36,6 +41,9 @@ constexpr uint32_t SKILLS_RELEASE = 86;
 constexpr uint32_t ENTRY_HALF_PRICE = 63;
 constexpr uint32_t TERRITORY_LINK_ALT = 2, URL_LINK_1 = 48, URL_LINK_1_ALT = 49;
 constexpr float DESCRIPTION_RIGHT = 30.0f;
+constexpr uint32_t PICTURE_TEXTURE_FLAGS = 48, PICTURE_TEX_OP = 7, PICTURE_LAYER_VALUE = 402,
+                   PICTURE_MATERIAL_FLAGS = 0x20003E0;
+constexpr float PICTURE_SIDE = 128.0f;
 constexpr uint32_t STACK = FRAME_PLACE_LEFT | FRAME_PLACE_TOP | FRAME_PLACE_FILL_WIDTH | FRAME_PLACE_CONSUME_HEIGHT;
 constexpr uint32_t ROW = FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM | FRAME_PLACE_CONSUME_WIDTH;
 
@@ -91,6 +99,23 @@ StorePriceRecord PriceOf(const CShopCart& cart, uint32_t entry) {
     return record;
 }
 
+// The campaign's picture: the entry's fourth art file, whole, at 128 x 128 (empty while the
+// file is not in the archive).
+void SetPicture(uint32_t picture, uint32_t artFile) {
+    char16_t path[3];
+    MakeArchiveFilePath(artFile, path);
+    HGrTexture texture = GrTextureCreateFromFile(path, PICTURE_TEXTURE_FLAGS);
+    HGrMaterial material = nullptr;
+    if (texture) {
+        const uint32_t op = PICTURE_TEX_OP, layer = PICTURE_LAYER_VALUE;
+        material = GrMaterialCreate(1, &texture, &op, &layer, nullptr, nullptr, PICTURE_MATERIAL_FLAGS, 0);
+    }
+    const CtlImgImage image = {material, {1.0f, 1.0f}, {0.0f, 0.0f}, {PICTURE_SIDE, PICTURE_SIDE}};
+    FrameSendMsg(picture, CTL_IMG_MSG_SET_IMAGE, (void*)&image, nullptr);
+    if (material) HandleClose(HandleOf(material));
+    if (texture) HandleClose(HandleOf(texture));
+}
+
 void Show(Page& p, uint32_t entry) {
     const ConstStoreEntry* e = ConstStoreGet(entry);
     p.entry = entry;
@@ -113,6 +138,7 @@ void Show(Page& p, uint32_t entry) {
                                         TextCode(e->titleText), TEXT_PARAM_END));
         FrameShow(Child(p, STORE_DETAILS_CHILD_SKILLS_BUTTON), true);
         FrameSendMsg(Child(p, STORE_DETAILS_CHILD_SKILLS_BUTTON), SKILLS_RELEASE, nullptr, nullptr);
+        SetPicture(Child(p, STORE_DETAILS_CHILD_PICTURE), e->files[3]);
         FrameShow(Child(p, STORE_DETAILS_CHILD_PICTURE), true);
     } else if (e->layoutKind != LAYOUT_KEEP) {
         CtlTextMlSetCodedText(description, TextCodeFormat(e->descriptionText, TEXT_PARAM_NUM1, e->files[0],
@@ -196,7 +222,7 @@ void Create(const FrameMsgHdr* hdr) {
     *hdr->param = (uintptr_t)p;
     const uint32_t f = hdr->frameId;
     FrameCreate(f, ADD_STYLE, STORE_DETAILS_CHILD_ADD, UiCtlBtnProc, (void*)TextCode(STORE_DETAILS_TEXT_ADD), nullptr);
-    FrameCreate(f, CHILD_STYLE, STORE_DETAILS_CHILD_PICTURE, FrameDefProc, nullptr, nullptr);
+    FrameCreate(f, CHILD_STYLE, STORE_DETAILS_CHILD_PICTURE, CtlImgProc, nullptr, nullptr);
     const uint32_t status = FrameCreate(f, STATUS_STYLE, STORE_DETAILS_CHILD_STATUS, CtlTextProc,
                                         (void*)TextCode(STORE_DETAILS_TEXT_STATUS), nullptr);
     FrameSetTextStyle(status, STATUS_TEXT_STYLE);

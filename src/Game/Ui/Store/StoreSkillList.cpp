@@ -6,20 +6,27 @@
 #include <vector>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameText.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliStore.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Store/StoreFile.h"
@@ -45,6 +52,21 @@ constexpr ProductSkills PRODUCTS[] = {
     {27, 1, 7, true}, {28, 2, 9, true}, {29, 3, 11, true}, {49, 0, 6, false},
     {50, 1, 6, false}, {51, 2, 8, false}, {52, 3, 11, false}, {53, 4, 11, false},
 };
+
+// The header's divider and the skill icons' frames (56 x 56 images: 0 the frame, 2 the elite
+// mark), copied onto the icons' overlay layer, replacing or blended.
+constexpr uint32_t DIVIDER_ART = 200559, OVERLAY_ART = 104946, OVERLAY_IMAGES = 5;
+constexpr uint32_t OVERLAY_FRAME = 0, OVERLAY_ELITE = 2, OVERLAY_REPLACE = 2, OVERLAY_BLEND = 3;
+constexpr uint32_t ART_TEXTURE_FLAGS = 48, ART_TEX_OP = 7, ART_LAYER_VALUE = 402, ART_MATERIAL_FLAGS = 0x20003E0;
+constexpr float DIVIDER_SIDE = 16.0f;
+
+HFrameImageList s_overlaysSkills;
+
+HGrTexture ArtTexture(uint32_t fileId, uint32_t flags) {
+    char16_t path[3];
+    MakeArchiveFilePath(fileId, path);
+    return GrTextureCreateFromFile(path, flags);
+}
 
 // The name request's tag: chapter, profession and skill in one word.
 uint32_t NameKey(const SkillListRecord& r) {
@@ -199,6 +221,17 @@ public:
         const uint32_t name = FrameCreate(m_frameId, CHILD_STYLE, 0, CtlTextProc,
                                           (void*)TextCode(StoreSkillProfessionText(profession ? *profession : 0)), nullptr);
         FrameSetTextStyle(name, HEADING_TEXT_STYLE);
+        const uint32_t divider = FrameCreate(m_frameId, CHILD_STYLE, 1, CtlImgProc, nullptr, nullptr);
+        HGrTexture texture = ArtTexture(DIVIDER_ART, ART_TEXTURE_FLAGS);
+        HGrMaterial material = nullptr;
+        if (texture) {
+            const uint32_t op = ART_TEX_OP, layer = ART_LAYER_VALUE;
+            material = GrMaterialCreate(1, &texture, &op, &layer, nullptr, nullptr, ART_MATERIAL_FLAGS, 0);
+        }
+        const CtlImgImage image = {material, {1.0f, 1.0f}, {0.0f, 0.0f}, {DIVIDER_SIDE, DIVIDER_SIDE}};
+        FrameSendMsg(divider, CTL_IMG_MSG_SET_IMAGE, (void*)&image, nullptr);
+        if (material) HandleClose(HandleOf(material));
+        if (texture) HandleClose(HandleOf(texture));
     }
     void OnSized(void* p1) override {
         const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
@@ -206,18 +239,54 @@ public:
         MathRect rect = {0.0f, 0.0f, m->clientW, m->clientH};
         FrameInsetMargins(FrameGetFontHeight(m_frameId), FRAME_PLACE_TOP, &rect);
         FrameSetMargins(FrameGetChild(m_frameId, 0), PLACE_TITLE, &rect, nullptr);
+        // The divider across the row under the name.
+        const uint32_t divider = FrameGetChild(m_frameId, 1);
+        const float h = std::min(DIVIDER_SIDE, std::max(rect.y1 - rect.y0, 0.0f));
+        const MathVec2 at = {rect.x0, rect.y1 - h}, size = {std::max(rect.x1 - rect.x0, 0.0f), h};
+        FrameSetRect(divider, &at, &size);
+    }
+    void OnMeasure(void* p1) override {
+        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+        if (!m || !m->result) return;
+        MathVec2 name = {}, offered = {m->availW, m->availH};
+        FrameGetDesiredSize(&name, FrameGetChild(m_frameId, 0), &offered);
+        *m->result = {m->availW, name.y + DIVIDER_SIDE + 2.0f * FrameGetFontHeight(m_frameId)};
     }
 };
 
 class CSkillRow : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
+        for (HFrameImageList& icons : m_icons) icons = UiIconCreateList(1, 0);
         FrameCreate(m_frameId, CHILD_STYLE, STORE_SKILL_ROW_CHILD_LEFT, CtlTextProc, nullptr, nullptr);
         FrameCreate(m_frameId, CHILD_STYLE, STORE_SKILL_ROW_CHILD_RIGHT, CtlTextProc, nullptr, nullptr);
         FrameSubscribeMsg(m_frameId, FRAME_MSG_TICK);
     }
+    void OnDestroy() override {
+        for (HFrameImageList& icons : m_icons) UiArtReleaseImageList(&icons);
+    }
     void OnTick(void*) override {
         for (uint32_t slot = 0; slot < 2; ++slot) RequestIcon(slot);
+    }
+    // Each ready icon in its frame (and the elite mark), 32 x 32 at the left of its half.
+    void OnContentBuild(void* p1) override {
+        const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        if (!m || !(m->layers & 1)) return;
+        const float half = m->clientW * 0.5f, top = m->clientH - FrameGetFontHeight(m_frameId) * 0.5f;
+        for (uint32_t slot = 0; slot < 2; ++slot) {
+            if (!m_skills[slot] || !m_iconReady[slot] || !m_icons[slot]) continue;
+            if (HGrTexture texture = ArtTexture(UiSkillGetIconFileId(m_skills[slot], true), UI_ICON_TEXTURE_FLAGS)) {
+                FrameImageListSetImage(m_icons[slot], 0, texture, {0, 0}, 0, 0);
+                HandleClose(HandleOf(texture));
+            }
+            if (s_overlaysSkills) {
+                FrameImageListCopyImage(m_icons[slot], 0, s_overlaysSkills, OVERLAY_FRAME, OVERLAY_REPLACE);
+                if (ConstSkillGet(m_skills[slot])->flags & SKILLFLAG_ELITE)
+                    FrameImageListCopyImage(m_icons[slot], 0, s_overlaysSkills, OVERLAY_ELITE, OVERLAY_BLEND);
+            }
+            const MathRect rect = {half * slot, top - ICON_SIDE, half * slot + ICON_SIDE, top};
+            FrameContentAddImage(m_frameId, &rect, m_icons[slot], 0, 0, nullptr);
+        }
     }
     void OnSized(void* p1) override {
         const FrameSizedMsg* m = (const FrameSizedMsg*)p1;
@@ -258,6 +327,7 @@ private:
 
     uint32_t m_skills[2] = {};
     bool m_iconReady[2] = {};
+    HFrameImageList m_icons[2] = {};
 };
 
 }  // namespace
@@ -287,6 +357,15 @@ void StoreSkillListProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void StoreSkillHeaderProc(const FrameMsgHdr* hdr, void* p1, void* p2) { UiCtlInstance<CSkillHeader>(hdr, p1, p2); }
 
 void StoreSkillRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CLASS_LOAD) {
+        ASSERT_TEXT(!s_overlaysSkills, "!s_overlaysSkills");
+        s_overlaysSkills = UiArtCreateImageList(0, 7, OVERLAY_ART, {56, 56}, {256, 128}, OVERLAY_IMAGES);
+        return;
+    }
+    if (hdr->msgId == FRAME_MSG_CLASS_UNLOAD) {
+        UiArtReleaseImageList(&s_overlaysSkills);
+        return;
+    }
     if (hdr->msgId == STORE_SKILL_ROW_MSG_SET) {
         if (p1 && hdr->param && *hdr->param) static_cast<CSkillRow*>(UiCtlInstanceGet(hdr))->Set((const SkillListRecord*)p1);
         return;

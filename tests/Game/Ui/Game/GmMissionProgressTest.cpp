@@ -10,6 +10,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
+#include "Game/Mission/Cli/MissionCli.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
@@ -154,3 +155,23 @@ TEST(GmMissionProgress, BarsGlideInTheSmoothMission) {
     d.Run(5000);
     EXPECT_GE(d.Value(5), 2040u);
 }
+
+// A meter with a rate moves on between two of the server's updates (the bar runs by itself);
+// the next update sets it where the mission client has it.
+TEST(GmMissionProgress, AMeterWithARateMovesBetweenUpdates) {
+    Display d;
+    g_fakeUi.progress[6].label = TextCode(9006);
+    g_fakeUi.progress[6].fill = 0.25f;
+    g_fakeUi.progress[6].rate = 0.5f;
+    d.Note(GM_MISSION_PROGRESS_UI_ADDED, 6);
+    EXPECT_EQ(d.Value(6), 512u);
+    d.Run(500);
+    EXPECT_NEAR((double)d.Value(6), 1024.0, 32.0);
+    MissionCliProgressAdvance(0.5f);
+    g_fakeUi.progress[6].rate = 0.0f;  // the server's update: the meter stops where it stands
+    d.Note(GM_MISSION_PROGRESS_UI_CHANGED, 6);
+    EXPECT_EQ(d.Value(6), 1024u);
+    d.Run(500);
+    EXPECT_EQ(d.Value(6), 1024u);
+}
+

@@ -29,6 +29,12 @@ constexpr uint32_t BAR_SKIN = 4;
 constexpr uint32_t BAR_MOUSE_FLAGS = 17;
 constexpr uint32_t HIGH_LEVEL = 19;
 constexpr uint32_t GREETING_TEXT = 59946, ACCOUNT_NAME_TEXT = 59947, GROUP_LABEL = 68600;
+// A hero added to the account, the missions' list changed, a mission unlocked (only the
+// greeting's mission counts).
+constexpr uint32_t UI_MSG_HERO_ADDED = 0x10000039, UI_MSG_MISSIONS_CHANGED = 0x100000c7,
+                   UI_MSG_MISSION_UNLOCKED = 0x100000c2;
+constexpr uint32_t GREETING_MSGS[] = {UI_MSG_HERO_ADDED, UI_MSG_MISSIONS_CHANGED, UI_MSG_MISSION_UNLOCKED};
+constexpr uint32_t GREETING_MISSION = 549;
 constexpr uint32_t ZERO_TYPE = 3, ZERO_TEXT = 63456;
 constexpr uint32_t ACCOUNT_GROUP_TYPE = 2;
 
@@ -87,6 +93,15 @@ void RefreshAccountName(uint32_t page) {
         CtlTextMlSetCodedText(line,
                               TextCodeFormat(ACCOUNT_NAME_TEXT, TEXT_PARAM_STR1, account.name, TEXT_PARAM_END));
     FrameShow(line, named);
+}
+
+// The greeting's text speaks of the heroes and missions the account holds: it is read again
+// when those change.
+void RefreshGreeting(uint32_t page) {
+    if (const uint32_t line = FrameGetChild(page, ATTRIB_ACCOUNT_CHILD_GREETING)) {
+        CtlTextMlSetCodedText(line, TextCode(GREETING_TEXT));
+        FrameInvalidateLayout(page);
+    }
 }
 
 void RefreshValue(uint32_t row, uint32_t type) {
@@ -163,9 +178,8 @@ void AttribStatsProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void AttribAccountPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        const uint32_t greeting =
-            FrameCreate(hdr->frameId, 0, ATTRIB_ACCOUNT_CHILD_GREETING, CtlTextMlProc, nullptr, u"Greeting");
-        CtlTextMlSetCodedText(greeting, TextCode(GREETING_TEXT));
+        FrameCreate(hdr->frameId, 0, ATTRIB_ACCOUNT_CHILD_GREETING, CtlTextMlProc, nullptr, u"Greeting");
+        RefreshGreeting(hdr->frameId);
         FrameCreate(hdr->frameId, 0, ATTRIB_ACCOUNT_CHILD_NAME, CtlTextMlProc, nullptr, u"AccountName");
         const uint32_t group = FrameCreate(hdr->frameId, 0, ATTRIB_ACCOUNT_CHILD_GROUP, UiCtlTitledPanelProc, nullptr, u"Group");
         FrameSetHotkeyText(group, TextCode(GROUP_LABEL));
@@ -173,8 +187,16 @@ void AttribAccountPageProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         RefreshAccountName(hdr->frameId);
         FrameSubscribeMsg(hdr->frameId, ATTRIB_ACCOUNT_MSG_CHANGED);
         FrameSubscribeMsg(hdr->frameId, ATTRIB_ACCOUNT_MSG_CHANGED_B);
+        for (uint32_t msg : GREETING_MSGS) FrameSubscribeMsg(hdr->frameId, msg);
         break;
     }
+    case UI_MSG_HERO_ADDED:
+    case UI_MSG_MISSIONS_CHANGED:
+        RefreshGreeting(hdr->frameId);
+        break;
+    case UI_MSG_MISSION_UNLOCKED:
+        if (p1 && *(const uint32_t*)p1 == GREETING_MISSION) RefreshGreeting(hdr->frameId);
+        break;
     case ATTRIB_ACCOUNT_MSG_CHANGED:
     case ATTRIB_ACCOUNT_MSG_CHANGED_B:
         RefreshAccountName(hdr->frameId);

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameDriver.h"
+#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -25,6 +26,8 @@
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Controls/UiCtlTip.h"
+#include "Game/Ui/Game/GmInputGuide.h"
 #include "Game/Ui/Game/Map/GmMapCtlLocationTag.h"
 #include "Game/Ui/Game/Map/GmMapInfo.h"
 #include "Game/Ui/Game/Map/GmMapInternal.h"
@@ -42,6 +45,10 @@ namespace {
 
 constexpr uint32_t TEXT_CLOSE = 40, TEXT_BUTTON = 512, TEXT_INSET = 699, TEXT_HEADING = 688,
                    TEXT_HEADING_OBSERVING = 689;
+// The heading's tail: a joining word and the hint of how to move about the map.
+constexpr uint32_t TEXT_HEADING_JOIN = 2, TEXT_HEADING_HINT = 698;
+constexpr uint32_t HEADING_TEXT_STYLE = 8;
+constexpr uint32_t INPUT_GUIDE_WORLD_MAP = 2;
 constexpr uint32_t FILE_PLAYER = 23867, FILE_CURSOR_LOCAL = 52795, FILE_CURSOR_WHOLE = 52793, FILE_CURSOR_DRAG = 89821;
 constexpr uint32_t TIMER_CLOSE = 0, TIMER_PRESS = 1;
 constexpr float CLOSE_SECONDS = 0.5f, FADE_IN_SECONDS = 0.08f, FADE_OUT_SECONDS = 0.16f, FADE_FAST = 0.08f;
@@ -125,7 +132,9 @@ uint32_t MakeButton(uint32_t frame, uint32_t code, uint32_t style, uint32_t text
 
 void MakeHeading(GmMapWorld* w, uint32_t heading, uint32_t name) {
     const uint32_t child = FrameCreate(w->frame, 0x4100, GM_MAP_WORLD_CHILD_HEADING, CtlTextProc, nullptr, nullptr);
+    FramePushClass(child, UiCtlTipProc, 0);
     FrameSetDepthLayer(child, 2);
+    FrameSetTextStyle(child, HEADING_TEXT_STYLE);
     Array<char16_t> text{64};
     if (name) {
         Array<char16_t> coded{32};
@@ -134,7 +143,9 @@ void MakeHeading(GmMapWorld* w, uint32_t heading, uint32_t name) {
     } else {
         TextCodeToBuffer(&text, heading);
     }
-    CtlTextSetText(child, text.Ptr());
+    TextAppend(&text, TEXT_HEADING_JOIN);
+    TextAppend(&text, TEXT_HEADING_HINT);
+    CtlTextSetCodedText(child, text.Ptr());
 }
 
 void Create(const FrameMsgHdr* hdr, const uint32_t* world) {
@@ -190,6 +201,12 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* world) {
     MakeButton(w->frame, GM_MAP_WORLD_CHILD_CLOSE, 0x42100, TEXT_CLOSE);
     if (IGmMapWindow::MissionKind() == KIND_GUILD_HALL)
         MakeButton(w->frame, GM_MAP_WORLD_CHILD_BUTTON, 0x40100, TEXT_BUTTON);
+    if (w->core.large) {
+        // The gamepad's buttons for the whole world and its zoom, beside the map.
+        const uint32_t guide = FrameCreate(w->frame, 0, GM_MAP_WORLD_CHILD_GUIDE, GmInputGuideProc,
+                                           (void*)(uintptr_t)INPUT_GUIDE_WORLD_MAP, nullptr);
+        FrameSetDepthLayer(guide, 3);
+    }
     if (IGmMapWindow::GameMaster()) FrameRegisterKey(w->frame, 84, 41);
     if (w->core.large) FrameRegisterKey(w->frame, 314, 0);
     for (uint32_t code : NOTIFY_CODES) FrameSubscribeMsg(w->frame, code);
@@ -268,6 +285,10 @@ void Sized(GmMapWorld* w, float width, float height) {
         const float left = (width - size.x) * 0.5f;
         const MathVec2 at = {left, height - size.y - (left + size.x > x ? rowHeight : 0.0f)};
         FrameSetRect(heading, &at, &size);
+    }
+    if (const uint32_t guide = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_GUIDE)) {
+        const MathVec2 at = {10.0f, (height - 300.0f) / 2.0f}, size = {250.0f, 300.0f};
+        FrameSetRect(guide, &at, &size);
     }
     if (const uint32_t button = FrameGetChild(w->frame, GM_MAP_WORLD_CHILD_INSET_BUTTON)) {
         MathVec2 size;

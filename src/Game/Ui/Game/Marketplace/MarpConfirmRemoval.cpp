@@ -21,6 +21,8 @@ constexpr uint32_t CONFIRM_STYLE = 0x44300, CANCEL_STYLE = 0x42300, CHILD_STYLE 
 constexpr uint32_t CONFIRM_TEXT = 32, CANCEL_TEXT = 24, CLICK = 7, NAME_FLAGS = 0xF7;
 constexpr uint32_t QUESTIONS[MARKETPLACE_CONFIRM_REMOVAL_REASONS] = {78775, 0,     79421, 78776, 78777,
                                                                      78778, 78779, 78779, 78779, 78779};
+// The question's own class flags (0x30), as the split dialogs take them.
+constexpr uint32_t CLASS_FLAGS = 0x30;
 constexpr uint32_t QUESTION_PLACE = FRAME_PLACE_LEFT | FRAME_PLACE_TOP | FRAME_PLACE_FILL_WIDTH | FRAME_PLACE_CONSUME_HEIGHT;
 constexpr uint32_t BUTTON_PLACE = FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM | FRAME_PLACE_CONSUME_WIDTH;
 
@@ -104,6 +106,7 @@ void MarpConfirmRemovalProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             ASSERT_TEXT(hdr->param && !d, "!*hdr.param");
             Create(hdr, p1 ? *(const MarpConfirmRemovalParams* const*)p1 : nullptr);
             break;
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseFlags |= CLASS_FLAGS; return;
         case FRAME_MSG_CREATED: FramePushClass(hdr->frameId, UiCtlDlgProc, 1); break;
         case FRAME_MSG_DESTROY:
             delete d;

@@ -162,7 +162,7 @@ public:
                 return;
             case UI_MSG_VENDOR_TRANSACTION_DONE:
                 if (!VnTakeResult(p1, CHAR_TRANSACTION_BUY, &m_pending)) return;
-                IVnReads::PlayDoneSound();
+                IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
                 UpdateBuy();
                 return;
             default: break;

@@ -91,7 +91,7 @@ public:
                 return;
             case UI_MSG_VENDOR_TRANSACTION_DONE:
                 if (!VnTakeResult(p1, CHAR_TRANSACTION_CRAFT, &m_pending)) return;
-                IVnReads::PlayMadeSound();
+                IVnReads::PlaySound(IVnReads::VN_SOUND_MADE);
                 UpdateCraft();
                 return;
             default: break;

@@ -19,6 +19,8 @@ constexpr uint32_t ELEMENT_SWAP_A = 38, ELEMENT_SWAP_B = 40;
 uint32_t VnCraftMaximum(const ConstItemFormula& formula, uint32_t m, uint32_t gold, uint32_t skillPoints,
                         uint32_t dataFlags) {
     if (!m) return 0;
+    // A single-craft item is always offered once: the server judges the purse and materials.
+    if (dataFlags & VN_CRAFT_ITEM_FLAG_SINGLE) return 1;
     uint64_t max = 0xFFFFFFFFull;
     if (formula.gold) max = gold / formula.gold;
     if (formula.skillPoints) max = std::min<uint64_t>(max, skillPoints / formula.skillPoints);
@@ -28,7 +30,6 @@ uint32_t VnCraftMaximum(const ConstItemFormula& formula, uint32_t m, uint32_t go
         if (!perCraft) continue;
         max = std::min<uint64_t>(max, VnElementCacheGetTotal(material.element) / perCraft);
     }
-    if (dataFlags & VN_CRAFT_ITEM_FLAG_SINGLE) return max ? 1 : 0;
     return (uint32_t)std::min<uint64_t>(max, dataFlags & VN_CRAFT_ITEM_FLAG_STACKING ? MAX_STACKING : MAX_OTHER);
 }
 

@@ -12,9 +12,10 @@ constexpr uint32_t VN_CRAFT_STACKS_MAX = 16;  // stacks one transaction may give
 constexpr uint32_t VN_CRAFT_ITEM_FLAG_SINGLE = 0x2;
 constexpr uint32_t VN_CRAFT_ITEM_FLAG_STACKING = 0x80000;
 
-// The most crafts of a formula at formula quantity m: by gold, skill points and each
-// material's total in the element cache, then 1 for single-craft items (data flag 0x2), at
-// most 250 for stacking ones and 10 for others. A quantity of 0 crafts nothing.
+// The most crafts of a formula at formula quantity m: always 1 for single-craft items (data
+// flag 0x2), whatever the gold and materials; else by gold, skill points and each material's
+// total in the element cache, at most 250 for stacking ones and 10 for others. A formula
+// quantity of 0 crafts nothing.
 uint32_t VnCraftMaximum(const ConstItemFormula& formula, uint32_t m, uint32_t gold, uint32_t skillPoints,
                         uint32_t dataFlags);
 

@@ -127,7 +127,7 @@ public:
                 return;
             case UI_MSG_VENDOR_TRANSACTION_DONE:
                 if (!VnTakeResult(p1, CHAR_TRANSACTION_CUSTOMIZE, &m_pending)) return;
-                IVnReads::PlayDoneSound();
+                IVnReads::PlaySound(IVnReads::VN_SOUND_CUSTOMIZED);
                 UpdateButton();
                 return;
             default: break;

@@ -10,13 +10,16 @@
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstGuild.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiTip.h"
@@ -47,6 +50,23 @@ constexpr uint32_t SERVICE_TEXTS[GUILD_SERVICES][2] = {
     {1000, 1001}, {1002, 1003}, {1004, 1005}, {1006, 1007}, {79112, 79113}, {79114, 79115}, {79116, 79117},
 };
 
+// The services' icons: 14 images of 64 x 64 in a 256 x 256 art, shared by every row from the
+// row class's load to its unload; an icon's image by service (none for service 0).
+constexpr uint32_t ICONS_ART = 175137, ICONS = 14, ICON_NONE = 0xFFFFFFFF;
+constexpr uint32_t SERVICE_ICONS[GUILD_SERVICES] = {ICON_NONE, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 11, 12};
+HFrameImageList s_iconImageList;
+
+// The icon child: the list's image kept in the frame's user value, over its rect.
+void IconProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && s_iconImageList) {
+        const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        const uint32_t image = (uint32_t)FrameGetUserData(hdr->frameId);
+        if (m && (m->layers & 1) && image < ICONS)
+            FrameContentAddImage(hdr->frameId, &m->client, s_iconImageList, image, 0, nullptr);
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
 class CVnGuildServiceRow {
 public:
     CVnGuildServiceRow(uint32_t frameId, void* createParam) : m_frameId(frameId) {
@@ -76,7 +96,7 @@ private:
     bool Detail() const { return FrameTestStyles(m_frameId, VN_SERVICE_ROW_STYLE_DETAIL) != 0; }
 
     void Create() {
-        const uint32_t icon = FrameCreate(m_frameId, 0, VN_SERVICE_ROW_CHILD_ICON, FrameDefProc, nullptr, nullptr);
+        const uint32_t icon = FrameCreate(m_frameId, 0, VN_SERVICE_ROW_CHILD_ICON, IconProc, nullptr, nullptr);
         FrameShow(icon, false);
         const uint32_t name = FrameCreate(m_frameId, NAME_STYLE, VN_SERVICE_ROW_CHILD_NAME, CtlTextProc, nullptr, nullptr);
         if (Detail()) FrameSetTextStyle(name, NAME_TEXT_STYLE_DETAIL);
@@ -115,6 +135,10 @@ private:
         if (service == m_param.service || service >= GUILD_SERVICES) return;
         m_param.service = service;
         FrameSetUserData(m_frameId, service);
+        const uint32_t icon = Child(VN_SERVICE_ROW_CHILD_ICON);
+        FrameSetUserData(icon, SERVICE_ICONS[service]);
+        FrameShow(icon, SERVICE_ICONS[service] != ICON_NONE);
+        FrameInvalidate(icon);
         CtlTextSetCodedText(Child(VN_SERVICE_ROW_CHILD_NAME), TextCode(VnGuildServiceName(service)));
         FrameSendMsg(Child(VN_SERVICE_ROW_CHILD_COST), GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)VnGuildServiceCost(service),
                      nullptr);
@@ -298,6 +322,15 @@ bool VnGuildServiceCanBuy(uint32_t service, bool pending, bool owned, uint32_t g
     return false;
 }
 
-void VnGuildServiceRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CVnGuildServiceRow>::Proc(hdr, p1, p2); }
+void VnGuildServiceRowProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_LOAD:
+            ASSERT_TEXT(!s_iconImageList, "!s_iconImageList");
+            s_iconImageList = UiArtCreateImageList(0, 0, ICONS_ART, {64, 64}, {256, 256}, ICONS);
+            return;
+        case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_iconImageList); return;
+        default: CtlInstance<CVnGuildServiceRow>::Proc(hdr, p1, p2);
+    }
+}
 
 void VnGuildAddServiceProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CVnGuildAddService>::Proc(hdr, p1, p2); }

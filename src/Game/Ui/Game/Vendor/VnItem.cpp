@@ -7,6 +7,8 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FramePad.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -20,6 +22,21 @@ constexpr uint32_t TIP_DETAIL_FULL = 255;
 constexpr uint32_t TEXT_NO_DESCRIPTION = 1;
 
 VnItemControls s_controls = {};
+
+// An entry with an item is a gamepad stop (flags 0x30 of the gamepad's frame flags).
+constexpr uint32_t GAMEPAD_FLAGS = 0x30;
+
+// The tip opens towards the middle of the screen: left of an entry in the right half.
+void PlaceTip(uint32_t frameId) {
+    const MathVec2 none = {0.0f, 0.0f};
+    MathVec2 size = {}, screen = {}, centre = {};
+    FrameGetPlacement(frameId, nullptr, &size, nullptr, nullptr);
+    FrameGetPlacement(0, nullptr, &screen, nullptr, nullptr);
+    const MathVec2 middle = {size.x * 0.5f, size.y * 0.5f};
+    FrameMapPoint(&centre, frameId, &middle, 0);
+    if (centre.x > screen.x * 0.5f) FrameSetTipPlacement(frameId, 3, 12, &none);
+    else FrameSetTipPlacement(frameId, 5, 10, &none);
+}
 
 void EmptyProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 FrameProc OrEmpty(FrameProc proc) { return proc ? proc : EmptyProc; }
@@ -95,7 +112,10 @@ void CVnItem::SetItem(uint32_t itemId) {
     m_itemId = itemId;
     const VnItemImageSet set = {0, itemId, 0};
     FrameSendMsg(FrameGetChild(m_frameId, VN_ITEM_CHILD_IMAGE), VN_ITEM_IMAGE_MSG_SET_ITEM, (void*)&set, nullptr);
-    if (!IsDetail()) InstallTooltip();
+    if (!IsDetail()) {
+        InstallTooltip();
+        FrameSetGamepadFlags(m_frameId, GAMEPAD_FLAGS, 0);
+    }
     Refresh(true);
 }
 
@@ -122,7 +142,9 @@ bool CVnItem::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case VN_ITEM_MSG_CLEAR:
             m_itemId = 0;
             m_count = 0;
+            FrameSetGamepadFlags(m_frameId, 0, GAMEPAD_FLAGS);
             return true;
+        case FRAME_MSG_PLACED: PlaceTip(m_frameId); return false;
         case VN_ITEM_MSG_GET_INFO:
         case VN_ITEM_MSG_GET_ID:
             ASSERT_TEXT(p2, hdr->msgId == VN_ITEM_MSG_GET_ID ? "itemId" : "itemInfo");

@@ -203,7 +203,7 @@ private:
         }
         if (skillId == m_pending) {
             m_pending = 0;
-            IVnReads::PlayDoneSound();
+            IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
         }
         UpdateCost();
     }

@@ -39,7 +39,6 @@ constexpr uint32_t ICONS_ART = 143027, ICONS_ART_SIDE = 128, ICON_SIDE = 16;
 constexpr uint32_t ICONS_FORMAT = 0, ICONS_TEX_OP = 7, ICONS_LAYERS = 26;
 constexpr uint32_t SKILL_POINT_ART = 329774, SKILL_POINT_LAYER = 0x180, SKILL_POINT_MATERIAL_FLAGS = 0x20003E0;
 constexpr uint32_t ITEM_COMPONENTS_NONE = 14, ITEM_PROFESSION_NONE_READ = 11;
-constexpr uint32_t SOUND_DONE = 144759, SOUND_MADE = 144760;
 constexpr uint32_t COMM_TYPE_VENDOR = 10;
 constexpr uint32_t BADGE_DISCOUNT = 0x4;
 constexpr uint32_t MISSION_FLAG_PVP = 0x40000, MISSION_KIND_PVP = 4;
@@ -230,9 +229,7 @@ void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, co
     CharCliSendItemOffer(service, giveGold, giveCount, give, giveQuantities, recvGold, recvCount, recv, recvQuantities);
 }
 
-void PlayDoneSound() { UiPlaySound(UiArtPath(SOUND_DONE).path, false); }
-
-void PlayMadeSound() { UiPlaySound(UiArtPath(SOUND_MADE).path, false); }
+void PlaySound(uint32_t archiveFileId) { UiPlaySound(UiArtPath(archiveFileId).path, false); }
 
 uint32_t ReadOwnGuildId() { return GuildCliGetOwnGuildId(); }
 

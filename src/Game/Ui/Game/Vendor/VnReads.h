@@ -96,10 +96,10 @@ void SendQuoteCancel(uint32_t service);
 void SendTransaction(uint32_t service, uint32_t giveGold, uint32_t giveCount, const uint32_t* give, uint32_t recvGold,
                      uint32_t recvCount, const uint32_t* recv, const uint32_t* giveQuantities = nullptr,
                      const uint32_t* recvQuantities = nullptr);
-// The sound of a finished purchase.
-void PlayDoneSound();
-// The sound of a finished craft or exchange.
-void PlayMadeSound();
+// The sound of a finished transaction, by archive file id: a purchase, a quote traded or an
+// unlock; a craft or an exchange; a sale; a customisation.
+constexpr uint32_t VN_SOUND_DONE = 144759, VN_SOUND_MADE = 144760, VN_SOUND_SOLD = 144761, VN_SOUND_CUSTOMIZED = 144762;
+void PlaySound(uint32_t archiveFileId);
 
 // The player's own guild (0: none) and a guild's name (null when unknown).
 uint32_t ReadOwnGuildId();

@@ -144,7 +144,7 @@ public:
                 return;
             case UI_MSG_VENDOR_TRANSACTION_DONE:
                 if (!VnTakeResult(p1, CHAR_TRANSACTION_SELL, &m_pending)) return;
-                IVnReads::PlayDoneSound();
+                IVnReads::PlaySound(IVnReads::VN_SOUND_SOLD);
                 UpdateSell();
                 return;
             default: break;

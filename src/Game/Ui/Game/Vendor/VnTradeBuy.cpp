@@ -11,6 +11,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Vendor/VnFrame.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
@@ -55,6 +56,8 @@ public:
         const uint32_t background =
             FrameCreate(f, 0, VN_TRADE_BUY_CHILD_BACKGROUND, EmptyProc, nullptr, u"QuoteBackground");
         FrameSetDepthLayer(background, -1);
+        // The list decoration's framed art, its second look.
+        FramePushClass(background, UiCtlFrameArtProc, UI_CTL_FRAME_ART_B);
         Button(VN_TRADE_BUY_CHILD_BUY, TEXT_BUY, u"BtnBuy");
         Button(VN_TRADE_BUY_CHILD_EXIT, TEXT_EXIT, u"BtnExit");
         if (m_professionFilter) {
@@ -111,7 +114,7 @@ public:
                     SetPrice(EntryOf(m_quote.Item()), m_quote.Price());
                     m_quote.Traded();
                     Reset();
-                    IVnReads::PlayDoneSound();
+                    IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
                 }
                 return;
             case UI_MSG_VENDOR_TRANSACTION_FAILED: OnFailed(words); return;

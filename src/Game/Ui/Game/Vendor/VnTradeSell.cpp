@@ -9,6 +9,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/Vendor/VnFrame.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnPlayerInventory.h"
@@ -44,6 +45,8 @@ public:
         const uint32_t background =
             FrameCreate(f, 0, VN_TRADE_SELL_CHILD_BACKGROUND, EmptyProc, nullptr, u"QuoteBackground");
         FrameSetDepthLayer(background, -1);
+        // The list decoration's framed art, its second look.
+        FramePushClass(background, UiCtlFrameArtProc, UI_CTL_FRAME_ART_B);
         Button(VN_TRADE_SELL_CHILD_EXIT, TEXT_EXIT, u"BtnExit");
         Button(VN_TRADE_SELL_CHILD_REQUEST, TEXT_REQUEST, u"BtnRequestQuote");
         Button(VN_TRADE_SELL_CHILD_SELL, TEXT_SELL, u"BtnSell");
@@ -79,7 +82,7 @@ public:
                     SetPrice(EntryOf(m_quote.Item()), m_quote.Price());
                     m_quote.Traded();
                     Reset();
-                    IVnReads::PlayDoneSound();
+                    IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
                 }
                 return;
             case UI_MSG_VENDOR_TRANSACTION_FAILED:
@@ -166,7 +169,7 @@ private:
         // While trading: sold, as the trader took the item.
         const bool trading = m_quote.GetState() == CVnQuote::TRADING;
         Reset();
-        if (trading) IVnReads::PlayDoneSound();
+        if (trading) IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
     }
 
     void OnItemChanged(uint32_t itemId) {
@@ -175,7 +178,7 @@ private:
             if (itemId == m_selected) FrameEnable(Child(VN_TRADE_SELL_CHILD_REQUEST), Sellable(m_selected));
         } else if (itemId && itemId == m_quote.Item() && !Sellable(itemId)) {
             Reset();
-            if (state == CVnQuote::TRADING) IVnReads::PlayDoneSound();
+            if (state == CVnQuote::TRADING) IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
         }
     }
 

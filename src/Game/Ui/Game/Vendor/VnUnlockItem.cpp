@@ -120,7 +120,7 @@ public:
             case UI_MSG_VENDOR_TRANSACTION_DONE:
                 if (!VnTakeResult(p1, CHAR_TRANSACTION_UNLOCK_ITEM, &m_pending)) return;
                 RefreshUnlock();
-                IVnReads::PlayDoneSound();
+                IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
                 return;
             default: break;
         }

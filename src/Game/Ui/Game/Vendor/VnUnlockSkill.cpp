@@ -65,7 +65,7 @@ public:
                 return;
             case UI_MSG_VENDOR_TRANSACTION_DONE:
                 if (!VnTakeResult(p1, CHAR_TRANSACTION_UNLOCK_SKILL, &m_transactionPending)) return;
-                IVnReads::PlayDoneSound();
+                IVnReads::PlaySound(IVnReads::VN_SOUND_DONE);
                 RefreshUnlock();
                 return;
             default: break;

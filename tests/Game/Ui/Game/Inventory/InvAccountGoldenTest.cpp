@@ -9,6 +9,8 @@
 
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Ui/Game/Inventory/InvAccount.h"
 #include "support/FrameDriverHarness.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
 constexpr uint32_t PICTURE_W = 256, PICTURE_H = 256;
 constexpr uint32_t BACKDROP = 0xFF283040;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;
 
 }  // namespace
 
@@ -39,6 +42,11 @@ TEST(InvAccountGolden, APageAndTheMaterialTab) {
             g_fakeUiPrefs = {};
             FakeGmActionReset();
             FakeUiRegisterTextFilesOnce();
+            // The picture's English texts are the test archive's string files of language 16,
+            // which nothing else registers.
+            TextSetDownloadFunc([](uint32_t) {}, 1024);
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
             g_fakeGmAction.storageBags = 6;
             for (uint32_t bag = 0; bag < 6; ++bag) g_fakeGmAction.bags[INV_ACCOUNT_FIRST_BAG + bag] = std::vector<uint32_t>(5, 0);
             g_fakeGmAction.bags[INV_ACCOUNT_FIRST_BAG] = {100, 0, 101, 0, 102};

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Game/Map/GmMapCtlLocationTag.h"
@@ -152,4 +153,25 @@ TEST(GmMapWorld, ADoubleClickTravels) {
                             nullptr};
     w.Send(FRAME_MSG_NOTIFY, &close);
     EXPECT_EQ(w.closes, 1u);
+}
+
+// Only a world larger than 2048 map pixels across gets the gamepad's input guide, on the left
+// and centred in height.
+TEST(GmMapWorld, TheInputGuideIsOnlyOnALargeWorld) {
+    for (const uint32_t right : {1536u, 286u + 2049u}) {
+        SCOPED_TRACE(right);
+        World w;
+        g_fakeGmMap.worldBounds[2] = right;
+        w.Open({});
+        w.driver.Run(16);  // the rects set in the layout take effect
+        const uint32_t guide = FrameGetChild(w.host, GM_MAP_WORLD_CHILD_GUIDE);
+        EXPECT_EQ(guide != 0, right > 1536u);
+        if (!guide) continue;
+        MathVec2 at{}, size{};
+        FrameGetPlacement(guide, &at, &size, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(at.x, 10.0f);
+        EXPECT_FLOAT_EQ(at.y, 150.0f);
+        EXPECT_FLOAT_EQ(size.x, 250.0f);
+        EXPECT_FLOAT_EQ(size.y, 300.0f);
+    }
 }

@@ -1,8 +1,8 @@
 // The skill template load window drawn by the real OpenGL ES 3 device headless: a folder, a
 // template of the target's profession (selected, its summary on the right) and one of another
 // profession, greyed. The store and the clients are the template windows' knobs
-// (support/fakes/FakeTemplatesReads.h); the test archive has no string files, so texts are
-// empty (goldens/README.md says what it shows).
+// (support/fakes/FakeTemplatesReads.h); the texts are the test archive's English string files
+// (goldens/README.md says what it shows).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
 #include "Game/Ui/Game/Templates/TemplatesTestKit.h"
 #include "support/FrameDriverHarness.h"
@@ -25,6 +27,7 @@ constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
 constexpr uint32_t WINDOW_W = 520, WINDOW_H = 400;
 constexpr uint32_t PICTURE_W = 260, PICTURE_H = 200;  // the window box-scaled by 2
 constexpr uint32_t BACKDROP = 0xFF283040;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;
 
 }  // namespace
 
@@ -37,6 +40,11 @@ TEST(TemplatesLoadGolden, FolderGreyedTemplateAndSummary) {
             GrTextureSetModificationBudget(false);
             g_fakeUi = {};
             FakeUiRegisterTextFilesOnce();
+            // The picture's English texts are the test archive's string files of language 16,
+            // which nothing else registers.
+            TextSetDownloadFunc([](uint32_t) {}, 1024);
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
             TemplatesKitStart();
             TemplatesKitFolder(2, ACCOUNT_TEMPLATE_TYPE_SKILL, u"Runs");
             AccountTemplateDataSkill runner = TemplatesKitBuild(1);

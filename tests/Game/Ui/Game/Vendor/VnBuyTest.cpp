@@ -162,7 +162,7 @@ TEST_F(VnBuyTest, ABuyIsSentOnceAndSettledByTheServersAnswer) {
     const uint32_t done[] = {CHAR_TRANSACTION_BUY};
     FrameBroadcastMsg(UI_MSG_VENDOR_TRANSACTION_DONE, (void*)done, nullptr);
     FrameBroadcastMsg(UI_MSG_VENDOR_TRANSACTION_DONE, (void*)done, nullptr);  // none pending: ignored
-    EXPECT_EQ(CallLogText(CallLogTake()), "DoneSound\n");
+    EXPECT_EQ(CallLogText(CallLogTake()), "Sound(144759)\n");
     EXPECT_TRUE(CanBuy());
 }
 

@@ -77,7 +77,7 @@ TEST_F(VnCollectTest, TheSmallestStacksGoFirst) {
     Exchange();
     CallLogTake();
     Broadcast(UI_MSG_VENDOR_TRANSACTION_DONE, {CHAR_TRANSACTION_COLLECT});
-    EXPECT_EQ(Sent(), "MadeSound\n");
+    EXPECT_EQ(Sent(), "Sound(144760)\n");
 }
 
 // Short of trophies, the page says how many are missing; a stack growing, arriving or leaving

@@ -73,7 +73,8 @@ TEST_F(VnCraftRulesTest, MaximumByGoldPointsMaterialsAndFlags) {
         {1, 550, 0, 0, VN_CRAFT_ITEM_FLAG_STACKING, 5},       // gold
         {1, 100000, 7, 3, VN_CRAFT_ITEM_FLAG_STACKING, 2},    // skill points
         {1, 100000, 0, 0, VN_CRAFT_ITEM_FLAG_SINGLE | VN_CRAFT_ITEM_FLAG_STACKING, 1},
-        {1, 99, 0, 0, VN_CRAFT_ITEM_FLAG_SINGLE, 0},  // single, but not even one
+        {1, 99, 0, 0, VN_CRAFT_ITEM_FLAG_SINGLE, 1},     // single: once, whatever the purse
+        {200, 100000, 0, 0, VN_CRAFT_ITEM_FLAG_SINGLE, 1},  // and whatever the materials
         {0, 100000, 0, 0, 0, 0},                      // no formula quantity: nothing
         {200, 100000, 0, 0, 0, 0},                    // 400 a craft
     };

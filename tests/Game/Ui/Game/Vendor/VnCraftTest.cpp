@@ -98,7 +98,7 @@ TEST_F(VnCraftTest, ACraftHandsOverWholeStacksAndIsSettledByTheServer) {
     Craft();
     CallLogTake();
     Broadcast(UI_MSG_VENDOR_TRANSACTION_DONE, {CHAR_TRANSACTION_CRAFT});
-    EXPECT_EQ(Sent(), "MadeSound\n");
+    EXPECT_EQ(Sent(), "Sound(144760)\n");
 
     Select(DEAR);
     EXPECT_FALSE(CanCraft());

@@ -153,7 +153,7 @@ TEST_F(VnLearnSkillTest, APvpMapListsTheVersionAndTheChoiceNamesTheNormalSkill) 
     EXPECT_FALSE(CanLearn());
     const uint32_t added[] = {normal, 0, 0xFFFFFFFF};
     FrameBroadcastMsg(UI_MSG_VENDOR_SKILL_ADDED, (void*)added, nullptr);
-    EXPECT_EQ(CallLogText(CallLogTake()), "DoneSound\n");
+    EXPECT_EQ(CallLogText(CallLogTake()), "Sound(144759)\n");
     EXPECT_EQ(Flags(version), VN_LEARN_ENTRY_KNOWN);
 }
 

@@ -120,7 +120,7 @@ TEST_F(VnTradeBuyTest, TheServersAnswersSettleTheTrade) {
     Broadcast(UI_MSG_VENDOR_TRANSACTION_DONE, {CHAR_TRANSACTION_BUY});  // another page's
     EXPECT_EQ(Sent(), "");
     Broadcast(UI_MSG_VENDOR_TRANSACTION_DONE, {CHAR_TRANSACTION_TRADE_BUY});
-    EXPECT_EQ(Sent(), "DoneSound\n");
+    EXPECT_EQ(Sent(), "Sound(144759)\n");
     EXPECT_EQ(DetailItem(), 0u);
     EXPECT_TRUE(Shown(VN_TRADE_BUY_CHILD_REQUEST));
     EXPECT_TRUE(Enabled(VN_TRADE_BUY_CHILD_REQUEST));
@@ -274,7 +274,7 @@ TEST_F(VnTradeSellTest, ASaleIsQuotedSentAndSettled) {
     CallLogTake();
     // The trader takes the item before the answer: the sale is done.
     Broadcast(UI_MSG_VENDOR_BAG_ITEM_REMOVED, {OWNER, 100, 0});
-    EXPECT_EQ(Sent(), "DoneSound\n");
+    EXPECT_EQ(Sent(), "Sound(144759)\n");
     Broadcast(UI_MSG_VENDOR_TRANSACTION_DONE, {CHAR_TRANSACTION_TRADE_SELL});
     EXPECT_EQ(Sent(), "");
 }

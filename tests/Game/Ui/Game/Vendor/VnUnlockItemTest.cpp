@@ -181,7 +181,7 @@ TEST_F(VnUnlockItemTest, AnUnlockRoundTripAndTheReplacedEntry) {
     FrameNotifyParent(Child(VN_UNLOCK_ITEM_CHILD_UNLOCK), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
     const uint32_t done[1] = {CHAR_TRANSACTION_UNLOCK_ITEM};
     FrameBroadcastMsg(UI_MSG_VENDOR_TRANSACTION_DONE, (void*)done, nullptr);
-    EXPECT_EQ(CallLogText(CallLogTake()), "Transaction(15,gold:0,give:[],gold:0,recv:[101])\nDoneSound\n");
+    EXPECT_EQ(CallLogText(CallLogTake()), "Transaction(15,gold:0,give:[],gold:0,recv:[101])\nSound(144759)\n");
     EXPECT_TRUE(CanUnlock());  // until the server replaces the item
 
     const uint32_t replaced[3] = {CHAR_TRANSACTION_UNLOCK_ITEM, LOCKED, UNLOCKED};

@@ -196,7 +196,7 @@ TEST_F(VnUnlockSkillTest, PriceAndUnlockRoundTrip) {
     CallLogTake();
     const uint32_t done[1] = {CHAR_TRANSACTION_UNLOCK_SKILL};
     FrameBroadcastMsg(UI_MSG_VENDOR_TRANSACTION_DONE, (void*)done, nullptr);
-    EXPECT_EQ(CallLogText(CallLogTake()), "DoneSound\n");
+    EXPECT_EQ(CallLogText(CallLogTake()), "Sound(144759)\n");
     EXPECT_TRUE(CanUnlock());  // until the server reports the skill unlocked
 }
 
