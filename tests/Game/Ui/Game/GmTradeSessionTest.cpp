@@ -14,6 +14,7 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmTradeCart.h"
