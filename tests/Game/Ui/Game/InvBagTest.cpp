@@ -330,6 +330,7 @@ TEST(InvBag, DoubleClickActivates) {
     FrameCancelDrag();
     // A tool whose server item has no modifier 606 (the item client reads ITEM_TOOLS then) or
     // one past the kinds: logged, not used, and the pane goes on.
+    p.Calls();
     for (const uint32_t kind : {ITEM_TOOLS, ITEM_TOOLS + 5}) {
         CLogCapture log;
         g_fakeGmAction.items[KIT].kitModifier = kind;
