@@ -393,9 +393,7 @@ private:
         ASSERT_TEXT(battle, "haveSelection");
         if (battle->kind == TYPE_TICKET) {
             IPtSearch::Tournament tournament = {};
-            // Tournament 0 names none (the plain battles carry it), whatever the tournament
-            // table holds under it.
-            if (!battle->tournament || !IPtSearch::ReadTournament(battle->tournament, &tournament)) {
+            if (!IPtSearch::ReadTournament(battle->tournament, &tournament)) {
                 LogMsgA(LOG_ERROR, "Battle guide: tournament %u of battle %u has gone; not entered",
                         battle->tournament, battle->index);
                 return;

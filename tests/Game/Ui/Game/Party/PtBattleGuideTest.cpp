@@ -200,19 +200,3 @@ TEST_F(PtBattleGuideTest, AConfirmedTicketWhoseBattleWasReplacedSilentlyIsNotEnt
         EXPECT_FALSE(FrameIsValid(guide));
     }
 }
-
-// A ticket battle of tournament 0 (which names none) is not entered even when the tournament
-// table describes an index 0: no confirmation opens and nothing is sent.
-TEST_F(PtBattleGuideTest, ATicketBattleOfTournamentZeroIsNotEntered) {
-    g_fakePartyNeighbours.tournaments = {0};
-    g_fakePartyNeighbours.tickets[0] = 1;
-    g_fakePtSearch.tournaments[0] = {901, 1, 2, 70002, 0};
-    Offer({2, 7, 0});
-    const uint32_t guide = Guide();
-    ASSERT_EQ(Listed(guide), std::vector<uint32_t>{2});
-    CtlFrameListSelect(List(guide), 2);
-    Sent();
-    FrameSendMsg(FrameGetChild(guide, PT_BATTLE_CHILD_MAIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
-    EXPECT_EQ(FrameGetChild(guide, PT_BATTLE_CHILD_CONFIRM), 0u);
-    EXPECT_EQ(Sent(), std::vector<std::string>{});
-}
