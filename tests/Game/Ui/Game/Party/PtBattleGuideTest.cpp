@@ -193,6 +193,8 @@ TEST_F(PtBattleGuideTest, AConfirmedTicketWhoseBattleWasReplacedSilentlyIsNotEnt
         EXPECT_TRUE(log.Contains("Battle guide: no battle of tournament 8 is offered any more; not entered"));
         EXPECT_EQ(Sent(), std::vector<std::string>{});
         ASSERT_TRUE(FrameIsValid(guide));
+        // The box closes itself after its Yes, as the dialog class does.
+        if (FrameIsValid(confirm)) FrameDestroy(confirm);
         // The guide still enters the plain battle.
         CtlFrameListSelect(List(guide), 1);
         FrameSendMsg(FrameGetChild(guide, PT_BATTLE_CHILD_MAIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);

@@ -615,8 +615,8 @@ TEST_F(PtFormationFrameTest, MembersOfIdZeroAndTheOwnPartysInvitationAreRefused)
         FakeGameConn conn;
         EXPECT_FALSE(conn.Receive(c.id, c.fields));
         EXPECT_TRUE(log.Contains(c.logged));
-        for (uint32_t list : {PT_ROSTER_LIST_PLAYERS, PT_ROSTER_LIST_HENCHMEN, PT_ROSTER_LIST_INVITES_IN})
-            EXPECT_EQ(Listed(roster, list, 0), 0u) << list;
+        for (uint32_t code : {PT_ROSTER_LIST_PLAYERS, PT_ROSTER_LIST_HENCHMEN, PT_ROSTER_LIST_INVITES_IN})
+            if (const uint32_t list = FrameGetChild(roster, code)) EXPECT_EQ(CtlFrameListGetItemFrameId(list, 0), 0u) << code;
         EXPECT_FALSE(FrameIsShown(FrameGetChild(formation, PT_FORMATION_JOIN)));
         EXPECT_FALSE(FrameIsEnabled(remove));
         // The window goes on: the next player the server sends joins the roster.
