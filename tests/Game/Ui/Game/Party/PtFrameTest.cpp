@@ -616,7 +616,9 @@ TEST_F(PtFormationFrameTest, MembersOfIdZeroAndTheOwnPartysInvitationAreRefused)
         EXPECT_FALSE(conn.Receive(c.id, c.fields));
         EXPECT_TRUE(log.Contains(c.logged));
         for (uint32_t code : {PT_ROSTER_LIST_PLAYERS, PT_ROSTER_LIST_HENCHMEN, PT_ROSTER_LIST_INVITES_IN})
-            if (const uint32_t list = FrameGetChild(roster, code)) EXPECT_EQ(CtlFrameListGetItemFrameId(list, 0), 0u) << code;
+            if (const uint32_t list = FrameGetChild(roster, code)) {
+                EXPECT_EQ(CtlFrameListGetItemFrameId(list, 0), 0u) << code;
+            }
         EXPECT_FALSE(FrameIsShown(FrameGetChild(formation, PT_FORMATION_JOIN)));
         EXPECT_FALSE(FrameIsEnabled(remove));
         // The window goes on: the next player the server sends joins the roster.
