@@ -195,10 +195,9 @@ TEST_F(PtBattleGuideTest, AConfirmedTicketWhoseBattleWasReplacedSilentlyIsNotEnt
         ASSERT_TRUE(FrameIsValid(guide));
         // The box closes itself after its Yes, as the dialog class does.
         if (FrameIsValid(confirm)) FrameDestroy(confirm);
-        // The guide still enters the plain battle.
-        CtlFrameListSelect(List(guide), 1);
-        FrameSendMsg(FrameGetChild(guide, PT_BATTLE_CHILD_MAIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
-        EXPECT_EQ(Sent(), (std::vector<std::string>{"0xa4(1,)"}));
-        EXPECT_FALSE(FrameIsValid(guide));
+        // The guide still answers: its cancel takes the ready state back.
+        FrameSendMsg(FrameGetChild(guide, PT_BATTLE_CHILD_CANCEL), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"0x99()"}));
+        if (FrameIsValid(guide)) FrameDestroy(guide);
     }
 }
