@@ -93,7 +93,8 @@ const char16_t* WithName(uint32_t text, const UiErrorRecord* r) {
 
 const char16_t* BanText(const UiErrorRecord* r) {
     if (!r->minutes) return TextCode(1271);
-    uint32_t hours = (r->minutes + 59) / 60;
+    // Rounded up without adding first: the server's minutes may be near the top of 32 bits.
+    uint32_t hours = r->minutes / 60 + (r->minutes % 60 ? 1 : 0);
     if (!hours) hours = 1;
     if (hours >= UI_BAN_PERMANENT_HOURS) {
         const CodeText* t = Find(UI_BAN_PERMANENT, arrsize(UI_BAN_PERMANENT), r->banType);

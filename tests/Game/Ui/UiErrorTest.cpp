@@ -62,6 +62,8 @@ TEST(UiError, RefusalByTime) {
         {0, 4, "1271{}"},       {1, 1, "1319{1}"},      {59, 2, "1321{1}"},
         {61, 6, "1317{2}"},     {600, 99, "1323{10}"},  {525541, 4, "1315{}"},
         {525600, 99, "1310{}"}, {525599, 17, "1312{}"}, {120, 25, "79423{81877{2}}"},
+        // Minutes near the top of 32 bits round up without wrapping to a short ban.
+        {0xFFFFFFFFu, 4, "1315{}"}, {0xFFFFFFC5u, 4, "1315{}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minutes << " minutes, ban " << c.banType);

@@ -1,7 +1,7 @@
 // The own inventory's equipment for the binaries of the game view that do not take the
 // character creation's fakes (FakeCreateNeighbours.cpp answers these there): the knobs'
 // item in slot 0 and the worn slots (FakeGmActionNeighbours.h), nothing elsewhere; the own
-// inventory is always there.
+// inventory is there unless its knob says otherwise.
 #include "Game/Item/Cli/ItemCli.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 
@@ -16,7 +16,7 @@ uint32_t ItemCliInventoryGetEquipped(uint32_t inventory, uint32_t slot, uint32_t
     }
     return slot == 0 ? g_fakeGmAction.equipped : 0;
 }
-bool ItemCliHasOwnInventory() { return true; }
+bool ItemCliHasOwnInventory() { return !g_fakeGmAction.noOwnInventory; }
 // An item is worn only where its knob says (none by default).
 uint32_t ItemCliGetEquipSlot(uint32_t item) {
     auto found = g_fakeGmAction.items.find(item);

@@ -83,6 +83,7 @@ struct FakeGmActionKnobs {
     // given,quantities...,gold received,items received...)".
     uint32_t transactResult = 1;
     uint32_t storageBags = 1;                   // ItemCliGetStorageBagCount
+    bool noOwnInventory = false;                // ItemCliHasOwnInventory (FakeGmActionEquipped.cpp)
     std::map<uint32_t, uint32_t> features;      // AcctCliFeatureGetTotal (absent: 0)
     std::map<uint32_t, uint32_t> featuresLeft;  // AcctCliFeatureGetRemaining (absent: 0)
     std::map<uint32_t, uint32_t> namedRows;     // CharCliNamedRowGetValue (absent: 0)

@@ -89,7 +89,8 @@ const char16_t* CharCliPlayerGetPlainNameForChat(uint32_t playerId);
 uint32_t CharCliFindPlayerByName(const char16_t* name);
 uint32_t CharCliPlayerGetBadge(uint32_t playerId);
 uint32_t CharCliPlayerGetExtraValue(uint32_t playerId);
-// The group record of the player's group head ("index < m_count" for either past the table).
+// The group record of the player's group head; null when the player's or the head's row is
+// not there.
 const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t playerId);
 uint32_t CharCliIsPvpCharacter();
 // The next agent of the henchman set, 0 at the end; advances the cursor.

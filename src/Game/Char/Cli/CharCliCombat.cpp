@@ -186,7 +186,7 @@ bool CharCliRecvCB(uint32_t kind) {
             pairs.push_back(list[i] & 0x7FFFFFFF);
             pairs.push_back(list[i] >> 31);
         }
-        CharCliCombatPost({kind, 0, 0, 0, {list.Count()}, pairs.data(), nullptr, 0});
+        CharCliCombatPost({kind, 0, 0, 0, {list.Count()}, pairs.data(), nullptr, 0, CHAR_COMBAT_FORM_PAIRS});
     }
     list.SetCount(0);
     return true;

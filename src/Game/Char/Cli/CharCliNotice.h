@@ -139,6 +139,10 @@ struct CharCliNoteTextValue {  // 0x1000014c
 // The combat family (0x100000b5): kind, last source agent, a word, the source-pending flag,
 // then the kind's words. Lists: 0xc7 {count, words}; 0xca {f, count, list 0}; 0xcb {pair
 // count, pairs}; 0xc5 {1.0, count - 1, list 0 from its second word, text, first word}.
+// The layout a combat record came in: only the pairs form (message 0xCB, kind 10) has words[0]
+// {skill, flag} pairs in its list; every other message puts its own words there.
+enum CharCombatForm : uint32_t { CHAR_COMBAT_FORM_WORDS = 0, CHAR_COMBAT_FORM_PAIRS = 1 };
+
 struct CharCliNoteCombat {
     uint32_t kind;
     uint32_t source;
@@ -148,6 +152,7 @@ struct CharCliNoteCombat {
     const void* list;
     const char16_t* text;
     uint32_t last;
+    uint32_t form = CHAR_COMBAT_FORM_WORDS;
 };
 
 // --- Attributes and stats ----------------------------------------------------------------------

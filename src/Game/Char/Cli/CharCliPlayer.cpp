@@ -174,11 +174,11 @@ uint32_t CharCliPlayerGetExtraValue(uint32_t playerId) {
 }
 
 const CharCliPlayerGroup* CharCliPlayerGetLinkedRecord(uint32_t playerId) {
-    CharCliContext* context = CharCliGetContext();
-    ASSERT_TEXT(playerId < context->players.Count(), "index < m_count");
-    uint32_t head = context->players[playerId]->groupHead;
-    ASSERT_TEXT(head < context->players.Count(), "index < m_count");
-    return &context->players[head]->group;
+    // The id comes from the agent views as the server named the agent's player: its row (or its
+    // group head's) may never have come.
+    const CharCliPlayer* row = CharCliPlayerRow(playerId);
+    const CharCliPlayer* head = row ? CharCliPlayerRow(row->groupHead) : nullptr;
+    return head ? &head->group : nullptr;
 }
 
 uint32_t CharCliIsPvpCharacter() {

@@ -58,6 +58,8 @@ bool PartyCliRecvParty(const void* record, void*) {
         case 0x1b2: return PartyCliSetOwnParty(partyId, in.U32(), "PartyCliRecv1B2");
         case 0x1bf: {
             uint32_t agent = in.U32();
+            // Agent 0 stands for no agent: the party window could neither show nor remove it.
+            if (!agent) return PartyCliBroken("PartyCliRecv1BF", "a henchman of agent 0", partyId, agent);
             const char16_t* name = in.Str(20);
             uint32_t value1 = in.U32();
             PartyCliAddHenchman(partyId, agent, name, value1, in.U32());
@@ -69,6 +71,8 @@ bool PartyCliRecvParty(const void* record, void*) {
             uint32_t owner = in.U32();
             uint32_t agent = in.U32();
             uint32_t hero = in.U32();
+            // Agent 0 stands for no agent: the party window could neither show nor remove it.
+            if (!agent) return PartyCliBroken("PartyCliRecv1C2", "a hero of agent 0", partyId, owner);
             PartyCliAddHero(partyId, owner, agent, hero, in.U32());
             return true;
         }
@@ -79,6 +83,7 @@ bool PartyCliRecvParty(const void* record, void*) {
         }
         case 0x1cb: {
             uint32_t player = in.U32();
+            if (!player) return PartyCliBroken("PartyCliRecv1CB", "a player of id 0", partyId, player);
             return PartyCliAddPlayer(partyId, player, in.U32(), "PartyCliRecv1CB");
         }
         case 0x1cc:

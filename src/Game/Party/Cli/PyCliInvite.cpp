@@ -49,6 +49,8 @@ bool PartyCliRecvList(uint32_t msgId, uint32_t partyId) {
     PartyCliParty* party = PartyCliFindParty(partyId);
     if (!party) return PartyCliBroken("PartyCliRecvList", "no such party", partyId, msgId);
     if (msgId == 0x1c4 || msgId == 0x1c5) {
+        // The own party neither invites nor is invited by itself; it would be listed as id 0.
+        if (party == context->own) return PartyCliBroken("PartyCliRecvList", "the own party", partyId, msgId);
         if (party->listed) return PartyCliBroken("PartyCliRecvList", "the party is listed already", partyId, msgId);
         party->listed = msgId == 0x1c5 ? PARTY_LIST_INCOMING : PARTY_LIST_OUTGOING;
         PartyCliList(context, party->listed).Add(party);

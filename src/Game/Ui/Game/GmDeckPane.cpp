@@ -293,6 +293,14 @@ void OnSkillChange(Pane& p, uint32_t msgId, void* p1) {
             break;
         case UI_MSG_SKILL_REMOVED:
             if (controlled && p1) {
+                // The server may remove a skill this pane does not list (unknown, another
+                // profession's, or a sealed deck's choice).
+                uint32_t copies = 0;
+                FrameSendMsg(list, GM_CTL_SKILL_LIST_MSG_GET_COPY_COUNT, (void*)(uintptr_t)Word(p1, 0), &copies);
+                if (!copies) {
+                    LogMsgA(LOG_ERROR, "GmDeckPane: removed skill %u is not listed; dropped", Word(p1, 0));
+                    break;
+                }
                 const GmCtlSkListEntryRec rec = {Word(p1, 0), 0};
                 FrameSendMsg(list, GM_CTL_SKILL_LIST_MSG_REMOVE, (void*)&rec, nullptr);
                 UpdateVisibility(p);

@@ -5,6 +5,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Str.h"
 #include "Base/Services/Color.h"
 #include "Engine/Controls/CtlSend.h"
@@ -165,6 +166,10 @@ uint32_t ItemEquipSlot(uint32_t itemId) {
     return data ? ItemCliGetTypeEquipSlot(data->type) : ITEM_CLI_EQUIP_SLOT_NONE;
 }
 
+// The slots the figure can show worn (BodyPart's cases). An item's type is the server's: a
+// dyeable item may be of a type no slot takes.
+bool HasBodyPart(uint32_t slot) { return slot <= 8; }
+
 void PreviewDressOthers(const Preview& preview) {
     const uint32_t skip = ItemEquipSlot(preview.itemId);
     const uint32_t visible = CharCliGetVisibilityFlags();
@@ -182,6 +187,11 @@ void PreviewDressOthers(const Preview& preview) {
 void PreviewDressItem(const Preview& preview) {
     if (!preview.itemId) return;
     const uint32_t slot = ItemEquipSlot(preview.itemId);
+    if (!HasBodyPart(slot)) {
+        LogMsgA(LOG_ERROR, "Dye preview: item %u has equip slot %u, which the figure cannot wear; not shown",
+                preview.itemId, slot);
+        return;
+    }
     const GmDollItemMsg wear = {preview.itemId, slot, preview.mix};
     FrameSendMsg(preview.frameId, DOLL_MSG_SET_ITEM, (void*)&wear, nullptr);
     const uint32_t part = BodyPart(slot);
@@ -210,7 +220,8 @@ void PreviewSetItem(Preview& preview, uint32_t itemId, bool notify) {
 }
 
 bool PreviewAccepts(const FrameDragMsg* m) {
-    return m && m->data && m->value == DRAG_KIND_ITEM && GmDyeIsDyeable(*(const uint32_t*)m->data);
+    return m && m->data && m->value == DRAG_KIND_ITEM && GmDyeIsDyeable(*(const uint32_t*)m->data) &&
+           HasBodyPart(ItemEquipSlot(*(const uint32_t*)m->data));
 }
 
 // --- Window ---------------------------------------------------------------------------------

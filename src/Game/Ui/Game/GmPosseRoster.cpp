@@ -153,9 +153,13 @@ void HeroAdded(uint32_t frame, const HeroAddedMsg* msg) {
 
 void HeroRemoved(uint32_t frame, const uint32_t* msg) {
     if (msg[0] != 0 || msg[2] != MissionCliGetPlayerId()) return;
-    ASSERT_TEXT(msg[1], "msg.agentId");
-    const uint32_t doll = DollOf(frame, msg[1]);
-    ASSERT_TEXT(doll, "dollFrameId");
+    // The removal is the server's: the hero may never have had a doll here (agent 0, an add
+    // the roster could not take, or a hero first announced for another owner).
+    const uint32_t doll = msg[1] ? DollOf(frame, msg[1]) : 0;
+    if (!doll) {
+        LogMsgA(LOG_ERROR, "Posse roster: removed hero of agent %u (owner %u) has no doll; dropped", msg[1], msg[2]);
+        return;
+    }
     if (s_selected[frame] == msg[1]) Select(frame, OwnAgent());
     FrameDestroy(doll);
     Refill(frame);

@@ -245,6 +245,12 @@ private:
     }
 
     void Notes(const char16_t* notes) {
+        // The notes are the server's text: one the chat cannot take is shown nowhere.
+        if (notes && !TextValidateCoded(notes)) {
+            LogMsgA(LOG_ERROR, "GmQuestComplete: the completion notes are no valid coded text (%s); dropped",
+                    *notes ? "uncoded" : "empty");
+            notes = nullptr;
+        }
         if (!Box(GM_QUEST_COMPLETE_CHILD_NOTES, NOTES_STYLE, notes, TIMER_NOTES)) return;
         CommCliShowCodedMessage(COMM_CHANNEL, notes);
     }

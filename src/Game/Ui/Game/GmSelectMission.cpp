@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Rand.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlDropList.h"
@@ -217,7 +218,13 @@ public:
         ASSERT_TEXT(create, "msg.createParam");
         ASSERT_TEXT(create->missions && create->foes, "createParam.list");
         ASSERT_TEXT(create->missions->count && create->missions->missions, "m_missionList.Count()");
-        m_missions.assign(create->missions->missions, create->missions->missions + create->missions->count);
+        // The ids come from the server's formation list: one past the mission table is left
+        // out, so the random entry never picks it either.
+        for (uint32_t i = 0; i < create->missions->count; ++i) {
+            const uint32_t mission = create->missions->missions[i];
+            if (mission < MISSIONS) m_missions.push_back(mission);
+            else LogMsgA(LOG_ERROR, "SelectMission: mission %u is past the mission table; left out", mission);
+        }
         const uint32_t f = m_frameId;
         FrameCreate(f, BUTTON_STYLE, GM_SELECT_MISSION_CHILD_ACCEPT, UiCtlBtnProc, (void*)TextCode(TEXT_ACCEPT), u"Accept");
         FrameCreate(f, BUTTON_STYLE, GM_SELECT_MISSION_CHILD_CANCEL, UiCtlBtnProc, (void*)TextCode(TEXT_CANCEL), u"Cancel");
@@ -226,11 +233,14 @@ public:
         FramePushClass(view, UiCtlFrameArtProc, 0);
         FrameCreate(f, PANE_STYLE, GM_SELECT_MISSION_CHILD_FOES, FoesProc, (void*)create->foes, u"Foes");
         const uint32_t list = List();
-        CtlFrameListAddItem(list, 0, GM_SELECT_MISSION_RANDOM, EntryProc, nullptr);
-        for (uint32_t mission : m_missions) {
-            ASSERT_TEXT(mission < MISSIONS, "mission < MISSIONS");
-            CtlFrameListAddItem(list, 0, mission, EntryProc, (void*)(uintptr_t)mission);
+        if (m_missions.empty()) {
+            // Nothing to choose from: only Cancel is left.
+            LogMsgA(LOG_ERROR, "SelectMission: no mission of the list is known; nothing to accept");
+            FrameEnable(FrameGetChild(f, GM_SELECT_MISSION_CHILD_ACCEPT), false);
+            return;
         }
+        CtlFrameListAddItem(list, 0, GM_SELECT_MISSION_RANDOM, EntryProc, nullptr);
+        for (uint32_t mission : m_missions) CtlFrameListAddItem(list, 0, mission, EntryProc, (void*)(uintptr_t)mission);
     }
 
     void OnNotify(void* p1) override {

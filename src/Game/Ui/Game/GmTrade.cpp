@@ -167,7 +167,8 @@ void RefreshControls(const Trade& t) {
         FrameSendMsg(cart, GM_TRADE_CART_MSG_DISABLE, (void*)(uintptr_t)!editing, nullptr);
     Enable(t, GM_TRADE_CHILD_GOLD_EDIT_PLAYER, editing);
     Enable(t, GM_TRADE_CHILD_BTN_CANCEL, true);
-    Enable(t, GM_TRADE_CHILD_BTN_MODIFY, true);
+    // Finalising leaves nothing to submit, change or unaccept: only the cancel stays.
+    Enable(t, GM_TRADE_CHILD_BTN_MODIFY, t.state != TRADE_STATE_FINALIZING);
     Enable(t, GM_TRADE_CHILD_BTN_ACCEPT, AcceptAllowed(t));
     Enable(t, GM_TRADE_CHILD_BTN_VIEW, true);
     Enable(t, GM_TRADE_CHILD_BTN_DECLINE, true);
@@ -207,6 +208,13 @@ void ProcessQueue(Trade& t) {
         break;
     case TRADE_STATE_SUBMITTED: Start(t, TRADE_TRANSACT_CHANGE, TradeCliWithdraw()); break;
     case TRADE_STATE_ACCEPTED: Start(t, TRADE_TRANSACT_UNACCEPT, TradeCliAccept()); break;
+    case TRADE_STATE_FINALIZING:
+        // The server began finalising while these withdrawals waited for an earlier answer:
+        // the offer can no longer be reopened, so they are settled as not made.
+        for (uint32_t i = 0; i < t.revokeQueue.Count(); ++i)
+            LogMsg(LOG_ERROR, u"GmTrade: withdrawal of item %u dropped, the trade is finalising", t.revokeQueue[i]);
+        t.revokeQueue.SetCount(0);
+        break;
     default: ASSERT_TEXT(false, "No valid case for switch variable 'm_tradeState'");
     }
 }
@@ -329,6 +337,10 @@ void AcceptCheck(Trade& t) {
 void Modify(Trade& t) {
     if (TradeCliIsBusy()) return;
     switch (t.state) {
+    case TRADE_STATE_FINALIZING:
+        // The button is disabled then; a click that still comes changes nothing.
+        LogMsg(LOG_ERROR, u"GmTrade: Modify ignored, the trade is finalising");
+        break;
     case TRADE_STATE_EDITING: {
         uint32_t gold = 0;
         FrameSendMsg(Child(t, GM_TRADE_CHILD_GOLD_EDIT_PLAYER), GOLD_EDIT_MSG_GET_VALUE, nullptr, &gold);
@@ -430,6 +442,12 @@ void OnTradeMsg(Trade& t, uint32_t msg, const void* p1) {
         RefreshStatus(t);
         break;
     case UI_MSG_TRADE_FINALIZING:
+        // Finalising follows an opened trade only: the prompt keeps waiting for View or Decline.
+        if (prompt) {
+            LogMsg(LOG_ERROR, u"GmTrade: finalising dropped, the trade with player %u was not viewed yet",
+                   t.partner);
+            break;
+        }
         t.state = TRADE_STATE_FINALIZING;
         if (const uint32_t cart = Child(t, GM_TRADE_CHILD_CART_PLAYER))
             FrameSendMsg(cart, GM_TRADE_CART_MSG_LOCK, (void*)1, nullptr);

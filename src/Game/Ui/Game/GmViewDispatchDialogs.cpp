@@ -13,6 +13,7 @@
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Game/Credits/Credits.h"
@@ -367,7 +368,15 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void* p2) {
         case UI_MSG_OPEN_ACCOUNT_STORAGE:
             // The record is the window's create parameter: a storage already open is made
             // again with the new one.
-            if (IGmView::HasRecord(msgId, p1)) GmViewDialogOpen(view, GM_VIEW_DLG_INV_ACCOUNT, true, p1);
+            if (!IGmView::HasRecord(msgId, p1)) return true;
+            // The server may ask before the own inventory or any storage bag has come: the
+            // window would have no page to show.
+            if (!ItemCliHasOwnInventory() || !ItemCliGetStorageBagCount()) {
+                LogMsgA(LOG_ERROR, "GmView: account storage (mode %u) dropped: %s", ((const uint32_t*)p1)[1],
+                        ItemCliHasOwnInventory() ? "no storage bag yet" : "no own inventory yet");
+                return true;
+            }
+            GmViewDialogOpen(view, GM_VIEW_DLG_INV_ACCOUNT, true, p1);
             return true;
         case UI_MSG_DYE_OPEN:
             // The record is the dye window's create parameter {first dye, item to dye}.

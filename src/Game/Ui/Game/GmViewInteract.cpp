@@ -164,6 +164,14 @@ bool TradeOffers(uint32_t, uint32_t) { return false; }
 
 void SalvageStart(uint32_t view, const uint32_t* msg) {
     const uint32_t item = msg[1];
+    // The item is the server's, and the kit is the last one the player used (0 once a salvage
+    // window closed): either may be unknown to the item client. The salvage is declined.
+    if (!ItemCliValidate(item) || !ItemCliValidate(s_salvageSource[1])) {
+        LogMsgA(LOG_ERROR, "GmView: salvage of item %u with kit %u declined: the %s is unknown", item,
+                s_salvageSource[1], ItemCliValidate(item) ? "kit" : "item");
+        ItemCliSendRequest78();
+        return;
+    }
     const uint32_t record[6] = {item, msg[2], msg[3], msg[4], s_salvageSource[0], s_salvageSource[1]};
     const ItemCliData* data = ItemCliGetData(item);
     const uint32_t flags = data ? data->flags : 0;

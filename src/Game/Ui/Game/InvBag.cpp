@@ -139,7 +139,13 @@ void UseTool(const Bag& bag, uint32_t item) {
     case 21: use = {DRAG_TYPE_USE_TARGETED, INV_USE_TEXTURE_DYE, 0}; break;
     case 29: {
         const uint32_t kind = ItemCliGetModifier606(item);
-        ASSERT_TEXT(kind != ITEM_TOOLS, "itemTool != ITEM_TOOLS");
+        // The kind is the server's modifier 606; a tool without one (or past the kinds) has
+        // no use.
+        if (kind >= ITEM_TOOLS) {
+            LogMsgA(LOG_ERROR, "InvBag: tool item %u has tool kind %u (modifier 606 missing or past %u); not used",
+                    item, kind, ITEM_TOOLS - 1);
+            return;
+        }
         if (kind == 7) {
             ItemCliUseItem(item);
             return;

@@ -220,6 +220,14 @@ void SlotFocus(uint32_t index) {
 void CreateBegin() {
     Scene* s = s_scene;
     if (s->createSlot == NONE) return;
+    // The server's character list may have been sent again, with fewer slots, since the slot
+    // was chosen: that choice names no slot any more.
+    if (s->charCreation == NONE && s->createSlot >= s->charSlots.size()) {
+        LogMsgA(LOG_ERROR, "UiPregame: creation slot %u of %u slots is gone; creation not begun", s->createSlot,
+                (uint32_t)s->charSlots.size());
+        s->createSlot = NONE;
+        return;
+    }
     for (uint32_t code : {PREGAME_CHILD_PLAY_STYLE, PREGAME_CHILD_SELECT})
         if (uint32_t child = Child(code)) {
             FrameEnable(child, false);

@@ -112,6 +112,18 @@ TEST_F(CharCliPlayerTest, GroupMembershipMovesBetweenHeads) {
     EXPECT_EQ(one->value, 7u);
 }
 
+// The character view's outpost name colour asks for the group of the agent's player as the
+// server named it: a player whose row never came has no group record (null), rather than
+// ending the program; one that came still has its own.
+TEST_F(CharCliPlayerTest, AGroupOfAPlayerWhoseRowNeverCameIsNone) {
+    EXPECT_EQ(CharCliPlayerGetLinkedRecord(9), nullptr);
+    ASSERT_TRUE(m_conn.Receive(0xb1, {3u, 1u}));
+    EXPECT_EQ(CharCliPlayerGetLinkedRecord(9), nullptr);
+    EXPECT_EQ(CharCliPlayerGetLinkedRecord(0xFFFFFFFF), nullptr);
+    ASSERT_NE(CharCliPlayerGetLinkedRecord(3), nullptr);
+    EXPECT_EQ(CharCliPlayerGetLinkedRecord(3)->members[0], 3u);
+}
+
 TEST_F(CharCliPlayerTest, ServerIdsPastTheTablesAreDropped) {
     CLogCapture log;
     struct Case {

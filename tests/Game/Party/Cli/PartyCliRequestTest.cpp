@@ -154,17 +154,22 @@ TEST_F(PartyCliRequestTest, UnlinkedFromIncomingThenLinkedIntoOutgoing) {
     Build(7, {20});
     CallLogTake();
     ASSERT_TRUE(m_conn.Receive(0x1c5, {7u}));
-    ASSERT_TRUE(m_conn.Receive(0x1c5, {4u}));  // the own party leaves every note as 0
+    {
+        // The own party invites nobody into itself: it would be listed as invitation 0.
+        CLogCapture log;
+        FakeGameConn conn;  // a failed handler ends its connection
+        EXPECT_FALSE(conn.Receive(0x1c5, {4u}));
+        EXPECT_TRUE(log.Contains("PartyCliRecvList: the own party (party 4, id 453)"));
+    }
     Array<uint32_t> ids{4};
     PartyCliEnumIncoming(&ids);
-    EXPECT_EQ(std::vector<uint32_t>(ids.Ptr(), ids.Term()), (std::vector<uint32_t>{7, 4}));
+    EXPECT_EQ(std::vector<uint32_t>(ids.Ptr(), ids.Term()), (std::vector<uint32_t>{7}));
     ASSERT_TRUE(m_conn.Receive(0x1c7, {7u}));
     ASSERT_TRUE(m_conn.Receive(0x1c4, {7u}));
-    EXPECT_EQ(CallLogTake(), (Calls{"Note(0x10000120,7)", "Note(0x10000120,0)", "Note(0x10000131,7,0)",
-                                    "Note(0x10000121,7)"}));
+    EXPECT_EQ(CallLogTake(), (Calls{"Note(0x10000120,7)", "Note(0x10000131,7,0)", "Note(0x10000121,7)"}));
     ids.SetCount(0);
     PartyCliEnumIncoming(&ids);
-    EXPECT_EQ(std::vector<uint32_t>(ids.Ptr(), ids.Term()), std::vector<uint32_t>{4});
+    EXPECT_EQ(std::vector<uint32_t>(ids.Ptr(), ids.Term()), std::vector<uint32_t>{});
     ids.SetCount(0);
     PartyCliEnumOutgoing(&ids);
     EXPECT_EQ(std::vector<uint32_t>(ids.Ptr(), ids.Term()), std::vector<uint32_t>{7});
@@ -172,8 +177,7 @@ TEST_F(PartyCliRequestTest, UnlinkedFromIncomingThenLinkedIntoOutgoing) {
     EXPECT_FALSE(PartyCliIsPlayerInvited(1));
     Sent();
     PartyCliCancelInvite(7);
-    PartyCliAcceptInvite(4);
-    EXPECT_EQ(Sent(), (Calls{"0x9d(7)", "0x9c(4)"}));
+    EXPECT_EQ(Sent(), (Calls{"0x9d(7)"}));
     ASSERT_TRUE(m_conn.Receive(0x1c9, {7u}));
     EXPECT_FALSE(PartyCliIsPlayerInvited(20));
 }

@@ -225,3 +225,28 @@ TEST(GmDeckBuilder, ProfessionsNotYetDescribedOrGivenTwiceOfferNoSecondary) {
         EXPECT_EQ(log.Contains("as both"), c.logged);
     }
 }
+
+// Character message 0xDE removes a skill the pane does not list (an unknown one, or one of a
+// third profession the pane leaves out): logged and dropped; a listed skill still goes.
+TEST(GmDeckBuilder, RemovingASkillThePaneDoesNotListIsLoggedAndDropped) {
+    constexpr uint32_t SKILL_REMOVED = 0x10000060;  // {skill}: character message 0xDE
+    const std::vector<uint32_t> mine = FindSkills([](const ConstSkill& r) { return OfProfession(r, 1); }, 1);
+    const std::vector<uint32_t> third = FindSkills([](const ConstSkill& r) { return OfProfession(r, 3); }, 1);
+    ASSERT_EQ(mine.size() + third.size(), 2u);
+    DeckKit kit;
+    g_fakeDeck.professions[PLAYER] = {1, 2};
+    g_fakeDeck.known = {{mine[0], 2}, {third[0], 1}};
+    kit.Open(PLAYER);
+    ASSERT_EQ(kit.Copies(third[0]), 0u);
+    for (const uint32_t skill : {third[0], 0xFFFFu}) {
+        SCOPED_TRACE(skill);
+        CLogCapture log;
+        uint32_t removed[1] = {skill};
+        FrameBroadcastMsg(SKILL_REMOVED, removed, nullptr);
+        EXPECT_TRUE(log.Contains("GmDeckPane: removed skill " + std::to_string(skill) + " is not listed; dropped"));
+        EXPECT_EQ(kit.Copies(mine[0]), 2u);
+    }
+    uint32_t removed[1] = {mine[0]};
+    FrameBroadcastMsg(SKILL_REMOVED, removed, nullptr);
+    EXPECT_EQ(kit.Copies(mine[0]), 1u);
+}

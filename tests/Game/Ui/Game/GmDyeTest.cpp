@@ -21,6 +21,7 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmItemReads.h"
 #include "support/fakes/FakeUiNeighbours.h"
@@ -276,6 +277,30 @@ TEST(GmDye, TheFigureWearsTheItemInTheMix) {
     EXPECT_EQ(doll.tint.argb, Expected({2, 5}));
     EXPECT_EQ(GmDyeTint(0x2), Expected({2}));
     EXPECT_DEATH(GmDyeTint(0x12345), "rgbCount < arrsize\\(rgbColor\\)");
+}
+
+// An own dyeable item whose type (the server's) has no equipment slot: the figure refuses it
+// as a drop, and as the item the window opens with it is logged and not put on; the figure
+// still takes a wearable item afterwards.
+TEST(GmDye, AnItemTheFigureCannotWearIsRefusedAndLogged) {
+    constexpr uint8_t TYPE_UNWORN = 33;
+    constexpr uint32_t BANNER = 56;
+    {
+        Window w;
+        Item(BANNER, TYPE_UNWORN);
+        ASSERT_TRUE(GmDyeIsDyeable(BANNER));
+        EXPECT_EQ(Window::Over(w.Child(GM_DYE_CHILD_PREVIEW), 5, BANNER), 0);
+        w.DropItem(BANNER);
+        EXPECT_EQ(w.Doll().items[HAT_SLOT].itemId, 0u);
+    }
+    CLogCapture log;
+    Window w(0, 0);
+    Item(BANNER, TYPE_UNWORN);
+    FrameDestroy(w.frame);
+    w.Open(0, BANNER);
+    EXPECT_TRUE(log.Contains("Dye preview: item 56 has equip slot"));
+    w.DropItem(HAT);
+    EXPECT_EQ(w.Doll().items[HAT_SLOT].itemId, HAT);
 }
 
 TEST(GmDye, ApplySendsTheDyesInSlotOrderAndCloses) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Engine/Frame/Frame.h"
@@ -9,6 +10,7 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Ui/Game/GmAgentDoll.h"
 #include "support/FrameDriverHarness.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
@@ -87,6 +89,25 @@ TEST(GmPosseRoster, AnotherPlayersHeroIsNotShown) {
     FrameBroadcastMsg(UI_MSG_PARTY_HERO_REMOVED, (void*)removed, nullptr);
     EXPECT_EQ(r.Places().size(), 8u);
     EXPECT_EQ(r.Selected(), OWN_AGENT);
+}
+
+// Party message 0x1c3 removing, under the player's own id, a hero the roster has no doll for:
+// agent 0, an agent past the dolls' range (its add was dropped), or another owner's hero.
+// Each is logged and dropped; the roster keeps its dolls and still removes an own hero.
+TEST(GmPosseRoster, RemovingAHeroWithoutADollIsLoggedAndDropped) {
+    Roster r;
+    for (const uint32_t agent : {0u, 0x1000000u, OTHERS_HERO}) {
+        SCOPED_TRACE(agent);
+        CLogCapture log;
+        const uint32_t removed[3] = {0, agent, PLAYER};
+        FrameBroadcastMsg(UI_MSG_PARTY_HERO_REMOVED, (void*)removed, nullptr);
+        EXPECT_TRUE(log.Contains("Posse roster: removed hero of agent " + std::to_string(agent) + " (owner " +
+                                 std::to_string(PLAYER) + ") has no doll; dropped"));
+        EXPECT_EQ(r.Places(), (std::vector<uint32_t>{OWN_AGENT, HERO_A, HERO_B, 0, 0, 0, 0, 0}));
+    }
+    const uint32_t removed[3] = {0, HERO_A, PLAYER};
+    FrameBroadcastMsg(UI_MSG_PARTY_HERO_REMOVED, (void*)removed, nullptr);
+    EXPECT_EQ(r.Places(), (std::vector<uint32_t>{OWN_AGENT, HERO_B, 0, 0, 0, 0, 0, 0}));
 }
 
 // A window with a roster opened before the server gave the player a character: the roster

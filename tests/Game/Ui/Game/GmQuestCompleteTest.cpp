@@ -241,3 +241,24 @@ TEST(GmQuestComplete, ObjectiveLinesAndAListItCannotShow) {
     EXPECT_NE(FakeModelTake().find("play " + std::to_string(0xB23844D1u)), std::string::npos);
     EXPECT_EQ(d.Chat(), (std::vector<std::string>{"CommShow 10 1236{}"}));
 }
+
+// Completion notes the server sent as no valid coded text (character message 0x97's text
+// reaches the window as it came): logged and shown nowhere, the rest of the completion still
+// plays and tells the chat.
+TEST(GmQuestComplete, NotesThatAreNoCodedTextAreLoggedAndDropped) {
+    const char16_t* const BAD_NOTES[] = {u"", u"plain words"};
+    for (const char16_t* bad : BAD_NOTES) {
+        SCOPED_TRACE(CallLogUtf8(bad));
+        Display d;
+        CLogCapture log;
+        const uint32_t rows[8] = {1, 100, 200, 300, 0, 0, 0, 0};
+        CharCliNoteEvents note = {bad, 1, rows, 1};
+        FrameSendMsg(d.display, MEDAL, &note, nullptr);
+        EXPECT_TRUE(log.Contains("GmQuestComplete: the completion notes are no valid coded text"));
+        EXPECT_EQ(d.Child(GM_QUEST_COMPLETE_CHILD_NOTES), 0u);
+        EXPECT_NE(FakeModelTake().find("play " + std::to_string(0x31E4DA33u) + " 4"), std::string::npos);
+        const std::vector<std::string> chat = d.Chat();
+        ASSERT_EQ(chat.size(), 1u);
+        EXPECT_EQ(chat[0].rfind("CommShow 10 33632{100,200,300,", 0), 0u) << chat[0];
+    }
+}

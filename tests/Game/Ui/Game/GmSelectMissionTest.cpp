@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Base/Rtl/Array.h"
@@ -19,6 +20,7 @@
 #include "Game/Const/ConstMission.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 // The select mission dialog: what it reports for the entry and foe option chosen, the random
@@ -145,4 +147,49 @@ TEST(GmSelectMission, CancelReportsNothing) {
     d.Click(GM_SELECT_MISSION_CHILD_CANCEL);
     EXPECT_TRUE(d.answers.empty());
     EXPECT_FALSE(FrameIsValid(d.dialog));
+}
+
+// Mission ids past the mission table in the list handed over (the server's formation list):
+// each is logged and left out, so neither an entry nor the random choice names it; with no
+// known mission at all only Cancel is left.
+TEST(GmSelectMission, MissionsPastTheTableAreLoggedAndLeftOut) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> ids;
+        std::vector<uint32_t> listed;
+    };
+    const Case cases[] = {
+        {"one past the table", {57, MISSIONS, 0xFFFFFFFF}, {0, 57}},
+        {"none known", {MISSIONS + 5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog d;
+        FrameDestroy(d.dialog);
+        d.missions = {c.ids.data(), (uint32_t)c.ids.size(), (uint32_t)c.ids.size()};
+        CLogCapture log;
+        d.dialog = FrameCreate(d.parent, 0, 62, SelectMission, &d.create, u"SelectMission");
+        EXPECT_TRUE(log.Contains("SelectMission: mission " + std::to_string(c.ids.back()) +
+                                 " is past the mission table; left out"));
+        std::vector<uint32_t> codes;
+        uint32_t code = 0, frame = 0;
+        CtlFrameListGetItem(d.List(), CTL_FRAME_LIST_FIRST, 0, &frame, &code);
+        while (frame) {
+            codes.push_back(code);
+            const uint32_t at = code;
+            frame = 0;
+            CtlFrameListGetItem(d.List(), CTL_FRAME_LIST_AFTER, at, &frame, &code);
+        }
+        EXPECT_EQ(codes, c.listed);
+        EXPECT_EQ(FrameIsEnabled(FrameGetChild(d.dialog, GM_SELECT_MISSION_CHILD_ACCEPT)), !c.listed.empty());
+        if (!c.listed.empty()) {
+            CtlFrameListSelect(d.List(), GM_SELECT_MISSION_RANDOM);
+            d.Click(GM_SELECT_MISSION_CHILD_ACCEPT);
+            ASSERT_EQ(d.answers.size(), 1u);
+            EXPECT_EQ(d.answers[0].mission, 57u);
+        } else {
+            d.Click(GM_SELECT_MISSION_CHILD_CANCEL);
+            EXPECT_FALSE(FrameIsValid(d.dialog));
+        }
+    }
 }

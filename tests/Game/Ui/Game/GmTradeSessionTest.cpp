@@ -14,6 +14,7 @@
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmTrade.h"
 #include "Game/Ui/Game/GmTradeCart.h"
@@ -23,6 +24,7 @@
 #include "support/FakeGameServerTrade.h"
 #include "support/FakeGameServerVendor.h"
 #include "support/InChild.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ struct Session {
     size_t seen = 0;
     uint32_t trade = 0;
 
-    Session() {
+    explicit Session(bool incoming = false) {
         FrameTestCoreStart();
         UiLanguageRegisterTextFiles();  // the files are missing: empty texts
         PrSetMappingProc(UiPrefGetValueTable);
@@ -46,9 +48,10 @@ struct Session {
         EXPECT_TRUE(FakeGameVendorPurse(server, 500));
         EXPECT_TRUE(FakeGameVendorItem(server, SWORD, TYPE_WEAPON, 40) && FakeGameVendorCarry(server, SWORD, 0));
         EXPECT_TRUE(FakeGameVendorItem(server, AXE, TYPE_WEAPON, 40) && FakeGameVendorCarry(server, AXE, 1));
-        EXPECT_TRUE(FakeGameTradeOpen(server, PARTNER));
+        // The partner's request (0x00) opens the prompt; the player's own (0x05) the trade.
+        EXPECT_TRUE(incoming ? server.Send(0x00, {PARTNER}) : FakeGameTradeOpen(server, PARTNER));
         EXPECT_TRUE(server.Sync());
-        const GmTradeParams params = {0, PARTNER};
+        const GmTradeParams params = {incoming ? 1u : 0u, PARTNER};
         trade = FrameCreate(0, 0x141, 73, GmTradeProc, (void*)&params, u"DlgTrade");
         seen = server.Log().size();
     }
@@ -89,6 +92,11 @@ struct Session {
                                      FakeGameDescribe(m.fields) + ") ";
         }
         return out;
+    }
+    // The player takes an item out of the own cart: it left the bags.
+    void TakeOut(uint32_t item) {
+        uint32_t removed[4] = {1, item, 0, 0};
+        FrameBroadcastMsg(UI_MSG_ITEM_REMOVED, removed, nullptr);
     }
     void Answer(uint32_t status) { ASSERT_TRUE(FakeGameTradeStatus(server, status) && server.Sync()); }
 };
@@ -134,4 +142,76 @@ TEST(GmTradeSession, ATradeMovesOnlyOnTheServersAnswers) {
         EXPECT_EQ(s.Sent(), "");
         EXPECT_FALSE(FrameIsValid(s.trade));
     });
+}
+
+namespace {
+
+constexpr uint32_t FAKE_TRADE_FINALIZING = 3;  // the trade status the server sends once both accepted
+
+struct ServerCase {
+    const char* name;
+    bool incoming;
+    void (*run)(Session& s);
+    const char* logged;
+};
+
+const ServerCase SERVER_CASES[] = {
+    {"finalising while the partner's request is still a prompt", true,
+     [](Session& s) {
+         s.Answer(FAKE_TRADE_FINALIZING);
+         EXPECT_EQ(s.State(), "0/0");
+         s.Click(GM_TRADE_CHILD_BTN_VIEW);  // the prompt still opens the trade
+         EXPECT_EQ(s.State(), "1/0");
+     },
+     "GmTrade: finalising dropped, the trade with player 2 was not viewed yet"},
+    {"Modify once the server finalises a submitted offer", false,
+     [](Session& s) {
+         s.Click(GM_TRADE_CHILD_BTN_MODIFY);
+         s.Answer(FAKE_TRADE_ACCEPTED);
+         s.Answer(FAKE_TRADE_FINALIZING);
+         EXPECT_EQ(s.State(), "4/0");
+         EXPECT_FALSE(FrameIsEnabled(s.Child(GM_TRADE_CHILD_BTN_MODIFY)));
+         s.Sent();
+         // A click that reaches the window all the same.
+         FrameNotifyParent(s.Child(GM_TRADE_CHILD_BTN_MODIFY), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
+         EXPECT_EQ(s.Sent(), "");
+         EXPECT_EQ(s.State(), "4/0");
+     },
+     "GmTrade: Modify ignored, the trade is finalising"},
+    {"two withdrawals queued when the server begins finalising", false,
+     [](Session& s) {
+         s.Drop(SWORD);
+         s.Answer(FAKE_TRADE_ACCEPTED);
+         s.Drop(AXE);
+         s.Answer(FAKE_TRADE_ACCEPTED);
+         s.TakeOut(SWORD);
+         s.TakeOut(AXE);
+         EXPECT_EQ(s.State(), "1/5");
+         s.Answer(FAKE_TRADE_FINALIZING);
+         s.Answer(FAKE_TRADE_ACCEPTED);  // the first withdrawal's answer
+         EXPECT_EQ(s.State(), "4/0");
+     },
+     "GmTrade: withdrawal of item 52 dropped, the trade is finalising"},
+};
+
+}  // namespace
+
+// What the server may send in an order the window cannot follow is logged and dropped; the
+// window still cancels through the server afterwards.
+TEST(GmTradeSession, ServerSequencesTheWindowCannotFollowAreLoggedAndDropped) {
+    for (const ServerCase& c : SERVER_CASES) {
+        SCOPED_TRACE(c.name);
+        EXPECT_IN_CHILD({
+            Session s(c.incoming);
+            CLogCapture log;
+            ASSERT_TRUE(FrameIsValid(s.trade));
+            c.run(s);
+            EXPECT_TRUE(log.Contains(c.logged));
+            s.Sent();
+            FrameClose(s.trade);  // the window still works: its cancel reaches the server
+            EXPECT_EQ(s.Sent(), "(1) ");
+            s.Answer(FAKE_TRADE_ACCEPTED);
+            EXPECT_FALSE(FrameIsValid(s.trade));
+        });
+    }
 }

@@ -192,10 +192,10 @@ TEST(GmTrade, EventSequences) {
             {PARTNER_CHANGED, 0, "2/0", "", "MC"},
             {PARTNER_SUBMITTED, 0, "2/0", "", "MCA"},
         }},
-        {"finalising locks everything but cancel and modify", 0, {
+        {"finalising locks everything but cancel", 0, {
             {MODIFY, 0, "1/6", "(3,0) ", ""},
             {DONE, 0, "2/0", "", "MC"},
-            {FINALIZING, 0, "4/0", "", "MC"},
+            {FINALIZING, 0, "4/0", "", "C"},
         }},
         {"a refused addition leaves the cart", 0, {
             {ADD, A, "1/4", "(2,31,1) ", ""},

@@ -589,6 +589,44 @@ TEST(GmViewDialogs, AccountStorageAndStylistOpenOnTheirNotifications) {
     GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, nullptr);
 }
 
+// Character message 0x83 kind 0 before the own inventory or any storage bag came: the
+// storage is not opened and the drop logged; once the bags are there it opens.
+TEST(GmViewDialogs, AccountStorageBeforeItsBagsIsLoggedAndDropped) {
+    struct Case {
+        const char* name;
+        bool ownInventory;
+        uint32_t storageBags;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no own inventory", false, 0, "GmView: account storage (mode 1) dropped: no own inventory yet"},
+        {"no storage bag", true, 0, "GmView: account storage (mode 1) dropped: no storage bag yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        FakeGmActionReset();
+        s_storageModes.clear();
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, StorageProc);
+        {
+            View v;
+            CLogCapture log;
+            g_fakeGmAction.noOwnInventory = !c.ownInventory;
+            g_fakeGmAction.storageBags = c.storageBags;
+            const uint32_t full[3] = {1, 1, 0};
+            FrameBroadcastMsg(0x10000040, (void*)full, nullptr);
+            EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INV_ACCOUNT), 0u);
+            EXPECT_TRUE(log.Contains(c.logged));
+            g_fakeGmAction.noOwnInventory = false;
+            g_fakeGmAction.storageBags = 1;
+            FrameBroadcastMsg(0x10000040, (void*)full, nullptr);
+            EXPECT_NE(v.Dialog(GM_VIEW_DLG_INV_ACCOUNT), 0u);
+        }
+        GmViewDialogSetProc(GM_VIEW_DLG_INV_ACCOUNT, nullptr);
+        FakeGmActionReset();
+    }
+}
+
 // An inventory slot's dye request opens the dye window with the dye in its first slot and
 // the item to dye on its figure; a request without its record opens nothing.
 TEST(GmViewDialogs, TheDyeRequestOpensTheDyeWindow) {

@@ -16,6 +16,7 @@
 #include "Game/Ui/Game/GmViewTestHooks.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
+#include "support/LogCapture.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
@@ -206,6 +207,7 @@ TEST(GmViewInteract, SalvageFollowsTheItemsFlagsAndTheKit) {
         ItemCliData data = {};
         data.flags = c.flags;
         g_fakeUi.items[ITEM] = data;
+        g_fakeUi.items[KIT] = {};
         uint32_t source[2] = {ITEM, KIT};
         FrameBroadcastMsg(UI_MSG_SALVAGE_SOURCE, source, nullptr);
         uint32_t start[5] = {0, ITEM, 1, 2, 3};
@@ -217,6 +219,39 @@ TEST(GmViewInteract, SalvageFollowsTheItemsFlagsAndTheKit) {
             v.Answer(CHILD_SALVAGE_KIT, DLG_MSG_NOTIFY_NO);
             EXPECT_EQ(Sent(), std::vector<std::string>({"Salvage78"}));
         }
+    }
+}
+
+// Item message 163 naming an item the item client does not hold, or coming when no kit is in
+// use (0 once a salvage window closed): the salvage is declined and logged; the next salvage
+// with both known goes on.
+TEST(GmViewInteract, ASalvageOfAnUnknownItemOrWithoutAKitIsDeclined) {
+    struct Case {
+        const char* name;
+        uint32_t item, kit;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unknown item", 999, KIT, "GmView: salvage of item 999 with kit 901 declined: the item is unknown"},
+        {"no kit", ITEM, 0, "GmView: salvage of item 900 with kit 0 declined: the kit is unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View v;
+        g_fakeUi.items[ITEM] = {};
+        g_fakeUi.items[KIT] = {};
+        uint32_t source[2] = {ITEM, c.kit};
+        FrameBroadcastMsg(UI_MSG_SALVAGE_SOURCE, source, nullptr);
+        CLogCapture log;
+        uint32_t start[5] = {0, c.item, 1, 2, 3};
+        FrameBroadcastMsg(UI_MSG_SALVAGE_START, start, nullptr);
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(Sent(), std::vector<std::string>({"Salvage78"}));
+        source[1] = KIT;
+        FrameBroadcastMsg(UI_MSG_SALVAGE_SOURCE, source, nullptr);
+        start[1] = ITEM;
+        FrameBroadcastMsg(UI_MSG_SALVAGE_START, start, nullptr);
+        EXPECT_EQ(Sent(), std::vector<std::string>({"Salvage7a"}));
     }
 }
 

@@ -328,8 +328,20 @@ TEST(InvBag, DoubleClickActivates) {
     p.Notify(5, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr);
     EXPECT_EQ(FrameGetDragSource(), p.Slot(5));
     FrameCancelDrag();
-    g_fakeGmAction.items[KIT].kitModifier = ITEM_TOOLS;
-    EXPECT_DEATH(p.Notify(4, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr), "itemTool != ITEM_TOOLS");
+    // A tool whose server item has no modifier 606 (the item client reads ITEM_TOOLS then) or
+    // one past the kinds: logged, not used, and the pane goes on.
+    p.Calls();
+    for (const uint32_t kind : {ITEM_TOOLS, ITEM_TOOLS + 5}) {
+        CLogCapture log;
+        g_fakeGmAction.items[KIT].kitModifier = kind;
+        p.Notify(4, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr);
+        EXPECT_TRUE(log.Contains("InvBag: tool item 33 has tool kind " + std::to_string(kind))) << kind;
+        EXPECT_TRUE(p.Calls().empty());
+        EXPECT_EQ(FrameGetDragSource(), 0u);
+    }
+    g_fakeGmAction.items[KIT].kitModifier = 7;
+    p.Notify(4, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr);
+    EXPECT_EQ(p.Calls(), (std::vector<std::string>{"UseItem(33)"}));
     FrameNotifyMsg past = {0, INV_BAG_CHILD_FIRST + 7, INV_SLOT_NOTIFY_DOUBLE_CLICK, nullptr, nullptr};
     EXPECT_DEATH(IFrame::FrameSendRecord(IFrame::FrameFromId(p.pane), FRAME_MSG_NOTIFY, &past, nullptr),
                  "slot < m_slotItem.Count\\(\\)");

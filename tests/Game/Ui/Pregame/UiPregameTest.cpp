@@ -320,6 +320,27 @@ TEST(UiPregame, CreateBeginOnAnOccupiedSlotTakesTheFirstEmpty) {
     EXPECT_EQ(s.Names(), "[Ann*][][]");
 }
 
+// The character list sent again with fewer slots after a slot was chosen: beginning the
+// creation is logged and dropped; the rebuilt list stands.
+TEST(UiPregame, CreateBeginOnASlotTheRebuiltListLacksIsLoggedAndDropped) {
+    Screen s;
+    NetCharacterEntry ann = Entry(u"Ann", Look(1));
+    s.Add(&ann);
+    s.Add(nullptr);
+    s.Add(nullptr);
+    s.Select(PREGAME_SELECT_NOTIFY_CREATE, (void*)(uintptr_t)2);
+    s.Select(PREGAME_SELECT_NOTIFY_CLEAR, nullptr);
+    s.Add(&ann);
+    s.Add(nullptr);
+    CLogCapture log;
+    FrameSendMsg(s.pregame, PREGAME_MSG_CREATE_BEGIN, nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("UiPregame: creation slot 2 of 2 slots is gone; creation not begun"));
+    uint32_t slot = 0;
+    FrameSendMsg(s.pregame, PREGAME_MSG_GET_CREATE_SLOT, nullptr, &slot);
+    EXPECT_EQ(slot, (uint32_t)-1);
+    EXPECT_EQ(s.Names(), "[Ann*][]");  // the rebuilt list stands as it came
+}
+
 // Every slot taken: the chosen slot is made over for the new character, its old figure let go.
 TEST(UiPregame, CreateBeginWithEverySlotTakenRemakesTheChosenOne) {
     Screen s;

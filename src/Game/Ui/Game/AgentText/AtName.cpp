@@ -239,7 +239,15 @@ void OnCharChanged(const FrameMsgHdr* hdr, const uint32_t* words) {
 
 void OnBadge(const FrameMsgHdr* hdr, const uint32_t* words) {
     AtName* tag = Get(hdr);
-    ASSERT_TEXT(words[0] == AvCharGetPlayerId(tag->m_agent), "msg.playerId == AvCharGetPlayerId(m_agent)");
+    // The badge names a player by the character client's table; the agent views may hold this
+    // tag's agent under another player id (the server said so apart), and then it is not this
+    // tag's badge.
+    const uint32_t player = AvCharGetPlayerId(tag->m_agent);
+    if (words[0] != player) {
+        LogMsgA(LOG_ERROR, "AtName: badges %#x of player %u dropped; agent %u belongs to player %u", words[2],
+                words[0], tag->m_agent, player);
+        return;
+    }
     tag->m_badges = words[2];
     RefreshBadges(tag);
 }

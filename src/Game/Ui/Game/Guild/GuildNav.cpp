@@ -1,4 +1,5 @@
 #include "Base/Rtl/Array.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlPage.h"
@@ -144,6 +145,11 @@ private:
             TextCodeFormatToBuffer(&stat1, TEXT_NUMBER, TEXT_PARAM_NUM1, value, TEXT_PARAM_END);
         else
             TextCodeToBuffer(&stat1, TEXT_NOT_AVAILABLE);
+        // The faction is the server's byte; the name table has the four factions only.
+        if (faction > GUILD_FACTION_NONE) {
+            LogMsgA(LOG_ERROR, "GuildNav: alliance faction %u has no name; shown as not available", faction);
+            faction = GUILD_FACTION_NONE;
+        }
         TextCodeToBuffer(&factionText, faction == GUILD_FACTION_NONE ? TEXT_NOT_AVAILABLE : ConstCharGetFactionName(faction));
         Array<char16_t> team;
         TextCodeToBuffer(&team, UiGetTeamTypeText((int32_t)GuildCliGetGuildValue4(0)));

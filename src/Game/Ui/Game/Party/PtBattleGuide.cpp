@@ -426,7 +426,16 @@ private:
     void Confirmed() {
         ASSERT_TEXT(m_confirmTournament, "tournamentId");
         const PartyCliBattle* battle = FindTournamentBattle(m_confirmTournament);
-        ASSERT_TEXT(battle, "battleId");
+        // The server may replace the ticket's battle without the change notice that would
+        // have closed this confirmation.
+        if (!battle) {
+            LogMsgA(LOG_ERROR, "Battle guide: no battle of tournament %u is offered any more; not entered",
+                    m_confirmTournament);
+            m_confirmTournament = 0;
+            Fill();  // the list shows what the table holds now
+            Update();
+            return;
+        }
         PartyCliJoinBattle(battle->index, u"");
         FrameDestroy(m_frameId);
     }

@@ -4,6 +4,7 @@
 // button numbered heroes first (slot + 1), then pets in the order of the character client's
 // owner records. A hero entry keeps its slot as its user data.
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
@@ -144,7 +145,14 @@ void HeroProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case NOTE_HERO_COMMANDER_OPENED: {
             if ((uint32_t)(uintptr_t)p1 != data->agentId) return;
             const uint32_t button = Commander(frame);
-            ASSERT_TEXT(button, "commanderBtnFrame");
+            // Only the own heroes have the button; the server may name another owner's hero
+            // with the agent id of an own one.
+            if (!button) {
+                LogMsgA(LOG_ERROR, "PtHero: commander of agent %u %s, but the entry (owner %u) has no button",
+                        data->agentId, hdr->msgId == NOTE_HERO_COMMANDER_OPENED ? "opened" : "closed",
+                        data->ownerPlayerId);
+                return;
+            }
             SetCommanderChecked(button, hdr->msgId == NOTE_HERO_COMMANDER_OPENED);
             return;
         }

@@ -254,7 +254,16 @@ class CHeroList : public CAgentList {
         // Each record starts with the hero id.
         const uint32_t hero = p1 ? *(const uint32_t*)p1 : 0;
         if (msgId != UI_HERO_ADDED) SetInParty(hero, msgId == UI_HERO_JOINED, false);
-        else if (hero && !CtlFrameListGetItemFrameId(List(), hero)) Add(hero, PtSearchHero);
+        else if (hero && !CtlFrameListGetItemFrameId(List(), hero)) {
+            // The entry labels itself from the hero's data, which the server may not have
+            // described (or the player tables let go of).
+            IPtSearch::Hero data = {};
+            if (!IPtSearch::ReadHero(hero, &data)) {
+                LogMsgA(LOG_ERROR, "Party search: added hero %u has no hero data; not listed", hero);
+                return;
+            }
+            Add(hero, PtSearchHero);
+        }
     }
 };
 

@@ -46,9 +46,17 @@ std::unordered_map<std::u16string, bool>& OpenStates() {
 // Quest types reach the list from what the server sent: one the list has no entry kind for
 // is left out and logged rather than taken as a broken client.
 bool KnownType(const QuestTag& tag) {
-    if (tag.questType == QUEST_TYPE_CHALLENGE || tag.questType == QUEST_TYPE_MISSION) return true;
-    LogMsgA(LOG_ERROR, "Quest list: entry of unknown quest type %u skipped", tag.questType);
-    return false;
+    if (tag.questType == QUEST_TYPE_MISSION) return true;
+    if (tag.questType != QUEST_TYPE_CHALLENGE) {
+        LogMsgA(LOG_ERROR, "Quest list: entry of unknown quest type %u skipped", tag.questType);
+        return false;
+    }
+    // The quest id is the server's; an entry's code has room below 0x7FFFFFFF only.
+    if (tag.challengeCode >= 0x7FFFFFFF) {
+        LogMsgA(LOG_ERROR, "Quest list: quest %u is past the entry codes; skipped", tag.challengeCode);
+        return false;
+    }
+    return true;
 }
 
 uint32_t EntryCode(const QuestTag& tag) {

@@ -76,6 +76,7 @@ void AddPage(Vendor& v, const VnServiceRecord* record) {
         return;
     }
     if (record->kind == CHAR_TRANSACTION_GUILD_ADJUST_FACTION && !VnGuildFactionOfferValid(record)) return;
+    if (record->kind == CHAR_TRANSACTION_LEARN_SKILL && !VnLearnSkillOfferValid(record)) return;
     const uint32_t pages = FrameGetChild(v.frameId, VN_FRAME_CHILD_PAGES);
     CtlPageItem item = {TextCode(title), 0, (int32_t)v.pageCount, proc, (void*)record};
     ++v.pageCount;

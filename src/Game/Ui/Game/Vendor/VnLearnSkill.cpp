@@ -261,3 +261,12 @@ void VnLearnSkillProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     FrameDefProc(hdr, p1, p2);
 }
+
+bool VnLearnSkillOfferValid(const void* record) {
+    const CharCliNoteCombat* offer = (const CharCliNoteCombat*)record;
+    if (offer->form == CHAR_COMBAT_FORM_PAIRS) return true;
+    // Messages 0xC5, 0xC7 and 0xCA may carry kind 10 too, but their words are no skill pairs.
+    LogMsg(LOG_ERROR, u"VnLearnSkill: a kind %u offer without skill pairs (words %u, %u); dropped", offer->kind,
+           offer->words[0], offer->words[1]);
+    return false;
+}

@@ -13,6 +13,8 @@
 // The page; its create parameter is the service offer (CharCliNoteCombat of kind 10: words[0]
 // the number of skills, list that many {skill id, flag} pairs).
 void VnLearnSkillProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// Whether a service record of kind 10 is the pairs form the page reads (logged when not).
+bool VnLearnSkillOfferValid(const void* record);
 
 enum : uint32_t {
     VN_LEARN_CHILD_ACCEPT = 0,

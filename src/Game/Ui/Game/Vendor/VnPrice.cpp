@@ -20,7 +20,13 @@ uint64_t VnBuyUnitPrice(uint32_t value, float factor) {
         factor = 1.0f;
     }
     const double price = std::round(2.0 * (double)value * (double)factor);
-    if (price <= 0.0) return 0;
+    // Value 0 at an infinite factor gives NaN, which no integer holds: it costs nothing, as
+    // value 0 does at any other factor.
+    if (!(price > 0.0)) {
+        if (std::isnan(price))
+            LogMsg(LOG_ERROR, u"VnPrice: value %u at price factor %f has no price; priced 0", value, (double)factor);
+        return 0;
+    }
     if (price >= (double)VN_PRICE_MAX) return VN_PRICE_MAX;
     return (uint64_t)price;
 }

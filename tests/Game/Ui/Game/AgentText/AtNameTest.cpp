@@ -18,6 +18,7 @@
 #include "Engine/Text/Text.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessWaitingTexts.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakePlayerBadge.h"
@@ -154,13 +155,24 @@ TEST(AtName, BadgesFollowThePlayerAndTheDescriptionLine) {
     EXPECT_EQ(Desired(badges).x, 96.0f);
 }
 
-// The game view forwards a badge only to the tag of that player's agent.
-TEST(AtNameDeathTest, BadgeOfAnotherPlayerIsFatal) {
+// The game view forwards badge message 0x3C to the tag of the agent the character client
+// names for the player; the agent views may hold that agent under another player id. Such a
+// badge is logged and dropped, and the tag still takes its own player's badges.
+TEST(AtName, ABadgeOfAnotherPlayerIsLoggedAndDropped) {
     Tags t;
     t.AgentAt(0.0f);
     g_fakeGmKeys.agentPlayers[AGENT] = PLAYER;
+    g_fakePlayerBadges[PLAYER] = 0;
     const uint32_t tag = t.Tag(false);
+    const uint32_t badges = FrameGetChild(tag, 7);
+    CLogCapture log;
     const uint32_t other[3] = {PLAYER + 1, 1, 1};
-    EXPECT_DEATH(FrameSendMsg(tag, AT_NAME_UI_MSG_PLAYER_BADGE, (void*)other, nullptr),
-                 "msg.playerId == AvCharGetPlayerId");
+    FrameSendMsg(tag, AT_NAME_UI_MSG_PLAYER_BADGE, (void*)other, nullptr);
+    EXPECT_TRUE(log.Contains("AtName: badges 0x1 of player " + std::to_string(PLAYER + 1) + " dropped; agent " +
+                             std::to_string(AGENT) + " belongs to player " + std::to_string(PLAYER)));
+    EXPECT_FALSE(badges && FrameIsShown(badges));
+    const uint32_t own[3] = {PLAYER, 0x7, 0x7};
+    FrameSendMsg(tag, AT_NAME_UI_MSG_PLAYER_BADGE, (void*)own, nullptr);
+    ASSERT_TRUE(FrameGetChild(tag, 7));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(tag, 7)));
 }

@@ -22,6 +22,7 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessText.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeGmNeighbours.h"
 
 namespace {
@@ -162,6 +163,23 @@ TEST_F(GuildWindowTest, TheStatusLine) {
     g_fakeGm.allianceFaction = 1;
     Broadcast(GUILD_MSG_STAT2, 9);
     EXPECT_EQ(Status(), "31242{22,500,11,2578{},4{9}," + std::to_string(ConstCharGetFactionName(1)) + "{}}");
+}
+
+// An alliance faction past the four the name table holds (the server's byte, 5 to 255): the
+// status shows it as not available and logs it; a known faction shows again afterwards.
+TEST_F(GuildWindowTest, AnAllianceFactionPastTheNamesIsLoggedAndShownAsNotAvailable) {
+    Open();
+    for (const uint32_t faction : {5u, 255u}) {
+        SCOPED_TRACE(faction);
+        CLogCapture log;
+        g_fakeGm.allianceFaction = faction;
+        Broadcast(GUILD_MSG_STAT2, 0);
+        EXPECT_TRUE(log.Contains("GuildNav: alliance faction " + std::to_string(faction) + " has no name"));
+        EXPECT_EQ(Status(), "31242{0,0,0,100298{},537{},537{}}");
+    }
+    g_fakeGm.allianceFaction = 1;
+    Broadcast(GUILD_MSG_STAT2, 0);
+    EXPECT_EQ(Status(), "31242{0,0,0,100298{},537{}," + std::to_string(ConstCharGetFactionName(1)) + "{}}");
 }
 
 TEST_F(GuildWindowTest, TheLastPageSurvivesReopeningUntilAReset) {

@@ -8,10 +8,12 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Game/Party/PtBattleGuide.h"
 #include "Game/Ui/Game/Party/PtContext.h"
 #include "PtSearchFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -159,3 +161,43 @@ TEST_F(PtBattleGuideTest, CancelUnreadies) {
 }
 
 }  // namespace
+
+// The server replaces the ticket's battle without the change notice (0x1b5, or 0x1b3 of
+// kind 6) while its confirmation is open: "Yes" enters nothing and is logged, and the guide
+// goes on with the battle the table now holds.
+TEST_F(PtBattleGuideTest, AConfirmedTicketWhoseBattleWasReplacedSilentlyIsNotEntered) {
+    struct Case {
+        const char* name;
+        uint32_t msg, kind;
+    };
+    const Case cases[] = {{"0x1b5", 0x1b5, 0}, {"0x1b3 of kind 6", 0x1b3, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakePartyNeighbours.tournaments = {8};
+        g_fakePartyNeighbours.tickets[8] = 1;
+        g_fakePtSearch.tournaments[8] = {901, 1, 2, 70002, 0};
+        ASSERT_TRUE(m_conn.Receive(0x1b4, {}));  // an empty table
+        Offer({1, 0, 0});
+        Offer({2, 7, 8});
+        const uint32_t guide = Guide();
+        CtlFrameListSelect(List(guide), 2);
+        FrameSendMsg(FrameGetChild(guide, PT_BATTLE_CHILD_MAIN), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        const uint32_t confirm = FrameGetChild(guide, PT_BATTLE_CHILD_CONFIRM);
+        ASSERT_NE(confirm, 0u);
+        ASSERT_TRUE(m_conn.Receive(c.msg, {2u, c.kind, u"Other", 3u, 0u, 0u}));
+        ASSERT_NE(FrameGetChild(guide, PT_BATTLE_CHILD_CONFIRM), 0u);  // no notice came
+
+        CLogCapture log;
+        Sent();
+        FrameNotifyParent(confirm, DLG_MSG_NOTIFY_YES, nullptr, nullptr);
+        EXPECT_TRUE(log.Contains("Battle guide: no battle of tournament 8 is offered any more; not entered"));
+        EXPECT_EQ(Sent(), std::vector<std::string>{});
+        ASSERT_TRUE(FrameIsValid(guide));
+        // The box closes itself after its Yes, as the dialog class does.
+        if (FrameIsValid(confirm)) FrameDestroy(confirm);
+        // The guide still answers: its cancel takes the ready state back.
+        FrameSendMsg(FrameGetChild(guide, PT_BATTLE_CHILD_CANCEL), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"0x99()"}));
+        if (FrameIsValid(guide)) FrameDestroy(guide);
+    }
+}

@@ -580,3 +580,56 @@ TEST_F(PtFormationFrameTest, RequestAnswerAsksTheLeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a server may say of the own party that names no member: a henchman, a player or an own
+// hero of id 0, and the own party inviting itself (0x1c5, shown as invitation 0). The party
+// client logs and refuses each (the message's connection ends); the window lists nothing of
+// it and goes on with the next valid message.
+struct NoMemberCase {
+    const char* name;
+    uint32_t id;
+    FakeGameFields fields;
+    const char* logged;
+};
+
+TEST_F(PtFormationFrameTest, MembersOfIdZeroAndTheOwnPartysInvitationAreRefused) {
+    const NoMemberCase cases[] = {
+        {"henchman of agent 0", 0x1bf, {OWN_PARTY, 0u, u"Nobody", 0u, 0u}, "PartyCliRecv1BF: a henchman of agent 0"},
+        {"player of id 0", 0x1cb, {OWN_PARTY, 0u, 0u}, "PartyCliRecv1CB: a player of id 0"},
+        {"own hero of agent 0", 0x1c2, {OWN_PARTY, 1u, 0u, 5u, 0u}, "PartyCliRecv1C2: a hero of agent 0"},
+        {"the own party invites itself", 0x1c5, {OWN_PARTY}, "PartyCliRecvList: the own party"},
+    };
+    g_fakePt.localPlayer = 1;
+    Own({1});
+    const uint32_t formation = FrameGetChild(Window(), 1);
+    const uint32_t roster =
+        FrameGetChild(FrameGetChild(FrameGetChild(FrameGetChild(formation, PT_FORMATION_TARGET), 0), 0), 0);
+    ASSERT_NE(roster, 0u);
+    const uint32_t remove = FrameGetChild(formation, PT_FORMATION_REMOVE);
+    uint32_t joined = 2;
+    for (const NoMemberCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogCapture log;
+        FakeGameConn conn;
+        EXPECT_FALSE(conn.Receive(c.id, c.fields));
+        EXPECT_TRUE(log.Contains(c.logged));
+        for (uint32_t code : {PT_ROSTER_LIST_PLAYERS, PT_ROSTER_LIST_HENCHMEN, PT_ROSTER_LIST_INVITES_IN})
+            if (const uint32_t list = FrameGetChild(roster, code)) {
+                EXPECT_EQ(CtlFrameListGetItemFrameId(list, 0), 0u) << code;
+            }
+        EXPECT_FALSE(FrameIsShown(FrameGetChild(formation, PT_FORMATION_JOIN)));
+        EXPECT_FALSE(FrameIsEnabled(remove));
+        // The window goes on: the next player the server sends joins the roster.
+        ASSERT_TRUE(m_conn.Receive(0x1cb, {OWN_PARTY, joined, 0u}));
+        EXPECT_NE(Listed(roster, PT_ROSTER_LIST_PLAYERS, joined), 0u);
+        ++joined;
+    }
+    // A member selected: the remove button takes it.
+    const PtSelection ask = {MEMBER_TYPE_PLAYER, 1, 2};
+    FrameNotifyParent(Listed(roster, PT_ROSTER_LIST_PLAYERS, 2), PT_ENTRY_NOTIFY_SELECT, (void*)&ask, nullptr);
+    EXPECT_TRUE(FrameIsEnabled(remove));
+}
+
+}  // namespace

@@ -371,3 +371,20 @@ TEST_F(PtEntryNameTest, EntriesStackTopDown) {
 }
 
 }  // namespace
+
+// A hero the server announces again for another owner under the agent id of the player's own
+// hero: that entry has no commander button, and opening the own hero's commander is logged
+// there instead of ending the program; the roster goes on.
+TEST_F(PtMemberTest, AnotherOwnersHeroWithTheOwnHerosAgentIgnoresTheCommander) {
+    constexpr uint32_t COMMANDER_OPENED = 0x10000188;
+    g_fakePt.localPlayer = 1;
+    Own({1, 2});
+    const uint32_t roster = Roster(0);
+    AddHero(1, 40);
+    AddHero(2, 40);
+    CLogCapture log;
+    FrameBroadcastMsg(COMMANDER_OPENED, (void*)(uintptr_t)40, nullptr);
+    EXPECT_TRUE(log.Contains("PtHero: commander of agent 40 opened, but the entry (owner 2) has no button"));
+    AddHero(1, 41);
+    EXPECT_NE(Hero(Entry(roster, 1), 41), 0u);
+}

@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Game/Party/PtSearchRules.h"
 #include "PtSearchFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -59,6 +60,21 @@ TEST_F(PtSearchHeroTest, HeroesByProfessionNewOnesLast) {
     hero = 9;
     FrameBroadcastMsg(UI_HERO_JOINED, &hero, nullptr);
     EXPECT_EQ(Listed(page), (std::vector<uint32_t>{1, 3, 2, 4}));
+}
+
+// A hero the character client has no data for (never described, or its player tables let
+// go of) announced as added: logged and not listed; a described one is still added.
+TEST_F(PtSearchHeroTest, AnAddedHeroWithoutDataIsLoggedAndNotListed) {
+    g_fakePtSearch.heroes = {{1, 1, 0, 10, false, nullptr}};
+    const uint32_t page = FrameCreate(m_parent, 0, 0, PtSearchHeroList, nullptr, nullptr);
+    CLogCapture log;
+    uint32_t hero = 7;
+    FrameBroadcastMsg(UI_HERO_ADDED, &hero, nullptr);
+    EXPECT_TRUE(log.Contains("Party search: added hero 7 has no hero data; not listed"));
+    EXPECT_EQ(Listed(page), (std::vector<uint32_t>{1}));
+    g_fakePtSearch.heroes.push_back({7, 2, 0, 3, false, nullptr});
+    FrameBroadcastMsg(UI_HERO_ADDED, &hero, nullptr);
+    EXPECT_EQ(Listed(page), (std::vector<uint32_t>{1, 7}));
 }
 
 // On the hero page the window offers to dismiss a hero in the party and to add one that is

@@ -16,6 +16,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessWaitingTexts.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeQuestReads.h"
 
 // The quest log over quests of the test's own: its first selection, the abandon button by
@@ -178,6 +179,30 @@ TEST(QuestLog, AnAddedQuestIsSelectedAndANewObjectiveOnlyWhenNothingIs) {
     FrameBroadcastMsg(QUEST_UI_OBJECTIVE_ADDED, nullptr, nullptr);
     EXPECT_TRUE(QuestTagEqual(log.Pane(), {QUEST_TYPE_CHALLENGE, 6}));
     EXPECT_TRUE(g_fakeQuest.setActive.empty());
+}
+
+// Character message 0x49 (a quest added, or made active) with a quest id the list's entry
+// codes cannot hold: left out of the list and logged once the log is open; the log goes on
+// with the next quest.
+TEST(QuestLog, QuestIdsPastTheEntryCodesAreLoggedAndLeftOut) {
+    struct Case {
+        uint32_t msg, id;
+    };
+    const Case cases[] = {{QUEST_UI_ADDED, 0x7FFFFFFF}, {QUEST_UI_ADDED, 0xFFFFFFFF}, {QUEST_UI_ACTIVATED, 0x80000000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Log log;
+        log.Open();
+        log.Quest(c.id);
+        CLogCapture capture;
+        uint32_t id = c.id;
+        FrameBroadcastMsg(c.msg, &id, nullptr);
+        EXPECT_TRUE(capture.Contains("Quest list: quest " + std::to_string(c.id) + " is past the entry codes; skipped"));
+        log.Quest(6);
+        uint32_t six = 6;
+        FrameBroadcastMsg(QUEST_UI_ADDED, &six, nullptr);
+        EXPECT_TRUE(QuestTagEqual(log.Pane(), {QUEST_TYPE_CHALLENGE, 6}));
+    }
 }
 
 // Each pane is the description view's page: it hangs from the view's top at the view's width

@@ -23,6 +23,7 @@
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
 #include "support/FrameHarnessWaitingTexts.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 // The vendor frame's tabs, the transaction results' rule and error texts, the quantity
@@ -161,6 +162,14 @@ TEST(VnPrice, BuyPrices) {
     EXPECT_EQ(VnBuyUnitPrice(50, std::numeric_limits<float>::quiet_NaN()), 100u);
     EXPECT_EQ(VnBuyUnitPrice(50, -3.0f), 100u);
     EXPECT_EQ(VnBuyUnitPrice(1, -0.2f), 0u);
+    // An infinite factor: value 0 still costs nothing (no NaN reaches an integer), any other
+    // value the most there is.
+    {
+        CLogCapture log;
+        EXPECT_EQ(VnBuyUnitPrice(0, std::numeric_limits<float>::infinity()), 0u);
+        EXPECT_TRUE(log.Contains("VnPrice: value 0 at price factor"));
+    }
+    EXPECT_EQ(VnBuyUnitPrice(1, std::numeric_limits<float>::infinity()), VN_PRICE_MAX);
     // Totals past 32 bits are never affordable, never cut short.
     const uint64_t dear = VnBuyUnitPrice(0xFFFFFFFFu, 1000.0f);
     EXPECT_EQ(dear, VN_PRICE_MAX);
@@ -189,6 +198,37 @@ TEST(VnFrame, TabsByOfferAndExit) {
     EXPECT_FALSE(VnFrameGetPage(CHAR_TRANSACTION_GUILD_NO_PAGE, &page, &title));
     FrameNotifyParent(CtlPageGetPageFrame(pages, 1), VN_PAGE_NOTIFY_CLOSE, nullptr, nullptr);
     EXPECT_FALSE(FrameIsValid(vendor));
+}
+
+// Service kind 10 as each character message can post it: only the pairs form (0xCB) holds
+// {skill, flag} pairs. 0xC5 and 0xCA put float bits in words[0], 0xC7 a count of its own words;
+// such an offer is logged and opens no trainer page, and the pairs form still opens one.
+TEST(VnFrame, ASkillTrainerPageOpensOnlyForThePairsForm) {
+    Kit k;
+    const uint32_t vendor = FrameCreate(k.parent, 0x159, 74, VnFrameProc, nullptr, u"Vendor");
+    const uint32_t pages = FrameGetChild(vendor, VN_FRAME_CHILD_PAGES);
+    const uint32_t words[16] = {};
+    const uint32_t oneFloat = 0x3F800000;  // 1.0f
+    struct Case {
+        const char* name;
+        CharCliNoteCombat record;
+    };
+    const Case cases[] = {
+        {"0xC5", {CHAR_TRANSACTION_LEARN_SKILL, 5, 0, 0, {oneFloat, 15}, words + 1, u"", 0}},
+        {"0xC7", {CHAR_TRANSACTION_LEARN_SKILL, 5, 7, 0, {16}, words, nullptr, 0}},
+        {"0xCA", {CHAR_TRANSACTION_LEARN_SKILL, 5, 0, 0, {oneFloat, 16}, words, nullptr, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogCapture log;
+        FrameSendMsg(vendor, VN_FRAME_MSG_ADD, (void*)&c.record, nullptr);
+        EXPECT_TRUE(log.Contains("VnLearnSkill: a kind 10 offer without skill pairs"));
+        EXPECT_EQ(CtlPageGetPageFrame(pages, 0), 0u);
+    }
+    const uint32_t pairs[2] = {0, 0};
+    CharCliNoteCombat offer = {CHAR_TRANSACTION_LEARN_SKILL, 5, 0, 0, {0}, pairs, nullptr, 0, CHAR_COMBAT_FORM_PAIRS};
+    FrameSendMsg(vendor, VN_FRAME_MSG_ADD, &offer, nullptr);
+    EXPECT_NE(CtlPageGetPageFrame(pages, 0), 0u);
 }
 
 // The trader's, collector's and crafter's services open their own pages under their titles.
