@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer and runs one of them.
 #   tools/fuzz.sh                  lists the targets
-#   tools/fuzz.sh <target> [secs]  fuzzes <target> for secs seconds (60 by default),
+#   tools/fuzz.sh <target> [secs] [libFuzzer options...]
+#                                  fuzzes <target> for secs seconds (60 by default),
 #                                  starting from fuzz/corpus/<target>/ and adding to a
-#                                  scratch corpus in build/fuzz/corpus/<target>/
+#                                  scratch corpus in build/fuzz/corpus/<target>/; further
+#                                  options go to libFuzzer (e.g. -fork=1 -ignore_crashes=1
+#                                  to go on past crashes whose mends are elsewhere)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup/deps.sh
@@ -15,6 +18,7 @@ if [ $# -eq 0 ]; then
 fi
 target=$1
 secs=${2:-60}
+shift $(( $# < 2 ? $# : 2 ))
 cmake --build build/fuzz --target "$target"
 mkdir -p "build/fuzz/corpus/$target"
-UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1} "build/fuzz/fuzz/$target" -max_total_time="$secs" -print_final_stats=1 "build/fuzz/corpus/$target" "fuzz/corpus/$target"
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1} "build/fuzz/fuzz/$target" -max_total_time="$secs" -print_final_stats=1 "$@" "build/fuzz/corpus/$target" "fuzz/corpus/$target"

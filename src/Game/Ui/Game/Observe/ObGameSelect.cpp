@@ -323,6 +323,9 @@ private:
 
 void ObGameSelectProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     UiCtlInstance<CObGameSelect>(hdr, p1, p2);
+    // Only the observe list's notices reach the instance here: a click on Close has closed the
+    // window inside the dispatch above, and its instance is gone with it.
+    if (hdr->msgId != MISSION_NOTIFY_OBSERVE_LIST && hdr->msgId != MISSION_NOTIFY_OBSERVE_DONE) return;
     if (hdr->param && *hdr->param) static_cast<CObGameSelect*>((UiCtl*)*hdr->param)->HandleMsg(hdr->msgId);
 }
 

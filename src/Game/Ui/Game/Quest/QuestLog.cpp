@@ -267,7 +267,9 @@ void Quest(const FrameMsgHdr* hdr, void* p1, void* p2) {
     UiCtlInstance<CQuestLog>(hdr, p1, p2);
     if (!hdr->param || !*hdr->param) return;
     CQuestLog* log = static_cast<CQuestLog*>((UiCtl*)*hdr->param);
-    const uint32_t id = p1 ? *(const uint32_t*)p1 : 0;
+    // Only the quest notices point p1 at a quest id; other messages carry other things there.
+    const bool notice = hdr->msgId == QUEST_UI_ADDED || hdr->msgId == QUEST_UI_REMOVED || hdr->msgId == QUEST_UI_ACTIVATED;
+    const uint32_t id = notice && p1 ? *(const uint32_t*)p1 : 0;
     switch (hdr->msgId) {
         case QUEST_LOG_MSG_GET_PANE_TAG:
             ASSERT_TEXT(p2, "questTag");

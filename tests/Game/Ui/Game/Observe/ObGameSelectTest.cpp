@@ -147,3 +147,14 @@ TEST(ObGameSelect, AutomaticObservingCountsDownFifteenSecondsThenObserves) {
     EXPECT_EQ(g_fakeOb.observed, (std::vector<uint32_t>{8}));
     EXPECT_EQ(s.Countdown(), "50511{}+8{\" \"}+1130{\"00\",\"00\"}");
 }
+
+// Close closes the window inside its own click: nothing reads the window's state after that.
+TEST(ObGameSelect, CloseEndsTheWindowInsideItsClick) {
+    Select s;
+    s.Open();
+    s.ListArrives();
+    FrameSendMsg(s.Child(OB_SELECT_CHILD_CLOSE), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    s.driver.Run(16);
+    EXPECT_FALSE(FrameIsValid(s.window));
+    s.window = 0;
+}

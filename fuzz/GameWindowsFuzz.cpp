@@ -1,0 +1,314 @@
+// What a game server sends, through the real message tables and the real character, party,
+// guild, item, trade, mission, chat and agent clients, into the game view and the windows it
+// has open, with the player's clicks, keys and chat lines between the messages: whatever the
+// server's values, a window logs and drops what it cannot use, never an assertion, a leak or a
+// read outside a record.
+//
+// The game view is the program's own (GmViewProc with its HUD: party window, chat, compass,
+// skill bar) and its dialogs are the program's windows, given to the view as the program's
+// start gives them; the frame core runs on the recording device and the application events
+// on the tests' event loop fake (fakes/FakeAppEvents.h), whose clock the input moves. Nothing
+// is shared between inputs: each builds the view anew and leaves it, its windows, the clients'
+// states and the agents as it found them.
+//
+// Input: records {u8 op, operands} until the input ends (missing bytes read as 0):
+//   0 a server message: u16 id (an id the channel does not receive picks one that it does,
+//     by the id modulo their number), then its fields as FuzzGameFields.h reads them;
+//   1 a dialog of the view opens or closes: u8 row of DIALOGS below, u8 (bit 0: open);
+//   2 a click on a button: u8 row of an open dialog (GAME_FUZZ_VIEW: the view itself), u8 a
+//     count of child codes (up to 4) and that many u16 codes, the path from there to the
+//     button; only a shown, enabled button takes it, as only such a one can be clicked;
+//   3 a click on the n-th shown, enabled button of the whole tree: u16 n (modulo their count);
+//   4 time passes: u8 tenths of a second on the event loop's clock, its timers and events run,
+//     and the frame system ticks as the driver ticks it;
+//   5 a line typed into the chat's entry and sent: u8 units (up to 64), that many u16 units;
+//   6 a key command of the view: u16 key, u8 modifiers;
+//   7 the party window comes up (GmViewParty) or goes: u8 (bit 0: show);
+//   8 the view ends and a new one is built, as at a map change.
+// The view is built at the first step that needs it, after the messages before it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/Os/Win32/Install/In.h"
+#include "Base/Os/Win32/OsRegTestHooks.h"
+#include "Base/Rtl/Err.h"
+#include "Base/Rtl/Prop.h"
+#include "Base/Rtl/Str.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameTestHooks.h"
+#include "Engine/Frame/FrameTree.h"
+#include "FuzzArchive.h"
+#include "FuzzGameFields.h"
+#include "Game/Account/Cli/AcctCli.h"
+#include "Game/Char/Cli/CharCli.h"
+#include "Game/Cinematic/Cli/CiCli.h"
+#include "Game/Comm/CommCli.h"
+#include "Game/Download/Download.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Item/Cli/ItemCli.h"
+#include "Game/Const/ConstMission.h"
+#include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Modules/GameModules.h"
+#include "Game/Net/Cli/GcTestHooks.h"
+#include "Game/Net/Cli/GcTrans.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Pref/Pref.h"
+#include "Game/Trade/Cli/TradeCli.h"
+#include "Game/Ui/Game/GmChat.h"
+#include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Ui.h"
+#include "Game/Ui/UiContext.h"
+#include "Game/Ui/UiLanguage.h"
+#include "GameWindowsFuzzProcs.h"
+#include "GameWindowsFuzzSeeds.h"
+#include "support/CallLog.h"
+#include "support/FakeGameMsg.h"
+#include "support/fakes/FakeAppEvents.h"
+
+namespace {
+
+constexpr uint32_t GAME_FUZZ_OPS = 9;
+constexpr uint32_t GAME_FUZZ_VIEW = 0xFF;
+constexpr uint32_t GAME_FUZZ_PATH_CODES = 4;
+constexpr uint32_t GAME_FUZZ_CHAT_UNITS = 64;
+constexpr uint32_t GAME_FUZZ_STEPS = 512;
+constexpr Guid GAME_FUZZ_ID = {0x6D3F4A10, 0x2B7C, 0x4E51, {0x9A, 0x3E, 0x71, 0x0C, 0x5B, 0x28, 0xD4, 0x96}};
+constexpr uint32_t GAME_FUZZ_ROOT = 1;
+constexpr uint32_t GAME_FUZZ_INSTANCE_LOAD = 0x199;  // {player, mission, map type, district, region, observer}        // the frame core's root
+constexpr uint32_t GAME_FUZZ_VIEW_CODE = 6;   // the view's child code under the root
+constexpr uint32_t GAME_VIEW_CHILD_CHAT = 13;  // the HUD's chat window
+constexpr uint32_t GAME_FUZZ_KEY_SEND = 20;    // the chat entry's send key
+constexpr uint32_t GAME_FUZZ_NOTIFY_KEY = 14;  // an edit's key, to its parent
+
+
+// The view's windows the player opens by a key, the start menu or the HUD (the view hands the
+// others a create record of their own): the hero commanders, attributes, deck builder, dye,
+// feat board, friends, guild, help guide, inventory and its aggregate, the observer's
+// selection, the party search, the pet commanders, the quest log, the score chart and the
+// template windows. The map window needs a graphics device, which this target has not.
+constexpr uint32_t DIALOGS[] = {0,  1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 19, 26,
+                                30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42, 47, 48, 49, 50, 51, 52, 53};
+
+std::vector<uint32_t> s_ids;  // every id the channel receives, ascending
+std::unique_ptr<FakeGameFormats> s_formats;
+
+void FuzzSetUp() {
+    // A failed assertion ends the process through _exit, past libFuzzer: abort instead, so the
+    // input is kept as a crash.
+    ErrSetAssertReport([](const char*, const char*, int, const ErrDumpContext*) { abort(); });
+    FuzzArchiveOpenEmpty("tv-gamewindowsfuzz");
+    // The registry's roots, where the local settings go, in a folder of the target's own.
+    static std::string s_roots = (std::filesystem::temp_directory_path() / "tv-gamewindowsfuzz-reg-XXXXXX").string();
+    if (!mkdtemp(s_roots.data())) abort();
+    OsRegTestSetRoots((s_roots + "/machine").c_str(), (s_roots + "/user").c_str());
+    atexit([] { std::filesystem::remove_all(s_roots); });
+    static const char* const STRINGS[IN_STRINGS] = {"Torvane", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    InInstallInit(STRINGS, GAME_FUZZ_ID);
+    GameModulesRegisterSlots();
+    GameModulesRegisterTables();
+    PropContextSet(PropContextCreate(PROP_CONTEXT_INTERACTIVE));
+    // As the client's start leaves it: the authentication server's name being looked up, so a
+    // handler's request to that server waits in the queue as it would in the program.
+    GcTestSetLookupPending(0);
+    // An instance load asks for the map's files; the download stays off, as nothing serves it.
+    DownloadEnable(false);
+    PrSetMappingProc(UiPrefGetValueTable);
+    PrInitialize();
+    UiLanguageRegisterTextFiles();  // the files are missing: empty texts
+    FrameTestCoreStart();  // the language reaches the frame system too
+    UiLanguageSet(0, LANGUAGE_USE_TEXT);
+    FrameTestCoreStop();
+    GameWindowsFuzzGiveProcs();
+    s_formats = std::make_unique<FakeGameFormats>();
+    s_ids = s_formats->RecvIds();
+    if (const char* folder = getenv("GAME_WINDOWS_FUZZ_SEEDS")) GameWindowsFuzzWriteSeeds(*s_formats, folder);
+}
+
+// The server's connection: made again after a message that failed it, as the server would
+// connect again.
+struct Conn {
+    std::unique_ptr<FakeGameConn> conn = std::make_unique<FakeGameConn>();
+
+    void Message(CFuzzBytes* in) {
+        uint32_t id = in->U8() | (uint32_t)in->U8() << 8;
+        const std::vector<uint32_t>* format = s_formats->Recv(id);
+        if (!format) {
+            id = s_ids[id % s_ids.size()];
+            format = s_formats->Recv(id);
+        }
+        FakeGameFields fields;
+        FuzzFields(in, *format, 1, format->size(), &fields);
+        std::string wire, error;
+        if (!s_formats->Encode(id, fields, &wire, &error)) return;  // a count past the field's maximum
+        Receive(id, wire.substr(2));
+    }
+    void Receive(uint32_t id, const std::string& body) {
+        if (!conn->ReceiveRaw(id, body)) conn = std::make_unique<FakeGameConn>();
+    }
+    // The program builds its game view once an instance is loaded: an input that asks for
+    // the view before its messages loaded one gets the player's outpost.
+    void EnsureInstance() {
+        if (MissionCliGetMissionId() < MISSIONS) return;
+        std::string wire, error;
+        if (!s_formats->Encode(GAME_FUZZ_INSTANCE_LOAD, {1u, 1u, MISSION_MAP_OUTPOST, 0u, 0u, 0u}, &wire, &error))
+            abort();
+        Receive(GAME_FUZZ_INSTANCE_LOAD, wire.substr(2));
+    }
+};
+
+bool Clickable(uint32_t frame) {
+    return frame && FrameHasClass(frame, CtlBtnProc) && FrameIsVisible(frame) && FrameIsEnabledInTree(frame);
+}
+
+void Click(uint32_t frame) {
+    if (Clickable(frame)) FrameSendMsg(frame, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+}
+
+void ClickPath(CFuzzBytes* in, uint32_t view) {
+    const uint32_t row = in->U8();
+    uint32_t frame = row == GAME_FUZZ_VIEW ? view : FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + row % GM_VIEW_DIALOGS);
+    for (uint32_t n = in->U8() % (GAME_FUZZ_PATH_CODES + 1); n; --n) {
+        const uint32_t code = in->U8() | (uint32_t)in->U8() << 8;
+        frame = frame ? FrameGetChild(frame, code) : 0;
+    }
+    Click(frame);
+}
+
+void Buttons(uint32_t frame, std::vector<uint32_t>* out) {
+    if (Clickable(frame)) out->push_back(frame);
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        Buttons(child, out);
+}
+
+void ClickNth(CFuzzBytes* in) {
+    const uint32_t n = in->U8() | (uint32_t)in->U8() << 8;
+    std::vector<uint32_t> buttons;
+    Buttons(GAME_FUZZ_ROOT, &buttons);
+    if (!buttons.empty()) Click(buttons[n % buttons.size()]);
+}
+
+void Chat(CFuzzBytes* in, uint32_t view) {
+    std::u16string line;
+    for (uint32_t n = in->U8() % (GAME_FUZZ_CHAT_UNITS + 1); n; --n) line += (char16_t)(in->U8() | in->U8() << 8);
+    const uint32_t chat = FrameGetChild(view, GAME_VIEW_CHILD_CHAT);
+    if (!chat) return;
+    FrameSendMsg(chat, GM_CHAT_MSG_OPEN_ENTRY, nullptr, nullptr);
+    const uint32_t entry = FrameGetChild(chat, GM_CHAT_CHILD_MESSAGE);
+    if (!entry) return;
+    CtlEditSetText(entry, line.c_str());
+    const FrameKeyMsg key = {GAME_FUZZ_KEY_SEND, 0, 0};
+    FrameNotifyParent(entry, GAME_FUZZ_NOTIFY_KEY, (void*)&key, nullptr);
+}
+
+// Time passes as the event loop's frame passes it: the application events and their timers,
+// then the frame system's tick, after-tick and timers (the driver's duties, without a device).
+void Pass(float seconds) {
+    FakeAppAdvance(seconds);
+    if (seconds <= 0.0f) return;
+    IFrame::FrameReleasePendingIds();
+    FrameTickMsg tick = {seconds, seconds};
+    IFrame::FrameBroadcast(FRAME_MSG_TICK, &tick, nullptr);
+    static const uint64_t s_afterFrame[8] = {};
+    FrameAfterTickMsg after = {seconds, seconds, s_afterFrame};
+    IFrame::FrameBroadcast(FRAME_MSG_AFTER_TICK, &after, nullptr);
+    IFrame::FrameTimersAdvance(seconds);
+}
+
+void Key(CFuzzBytes* in, uint32_t view) {
+    FrameKeyMsg key = {};
+    key.key = in->U8() | (uint32_t)in->U8() << 8;
+    key.modifiers = in->U8();
+    // The frame system's own messages go by record, as its key dispatch sends them.
+    IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_KEY_DOWN, &key, nullptr);
+    if (FrameIsValid(view)) IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_KEY_UP, &key, nullptr);
+}
+
+// Everything an input may have changed goes back to where the set-up left it.
+void Reset(uint32_t view) {
+    if (FrameIsValid(view)) FrameDestroy(view);
+    UiContextDestroy();
+    // Every frame the input left (a window opened under the root) goes, and the ids start over
+    // with the next input's core.
+    FrameTestCoreStop();
+    FakeAppPump();
+    MissionCliReset();
+    CiCliReset();
+    CharCliReset();
+    ItemCliReset();
+    PartyCliReset();
+    GuildCliReset();
+    TradeCliReset();
+    CommCliReset();
+    AcctCliReset();
+    AgentClearAll(1);
+    // A window's place and open state are window settings, which the next view would open
+    // again.
+    PrResetServerPrefs();
+    // Requests the handlers queued end unanswered, as the program's shutdown ends them.
+    GcTransDestroyAll();
+    FakeAppTake();
+    CallLogTake();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool s_setUp = (FuzzSetUp(), true);
+    (void)s_setUp;
+    CFuzzBytes in(data, size);
+    FrameTestCoreStart();
+    UiContextCreate();  // the game's UI state and its windows' contexts, made anew per input
+    Conn conn;
+    // The view comes with the first step that needs it, so the messages before it (the map's
+    // instance, the player) shape it as they shape the program's.
+    uint32_t view = 0;
+    auto View = [&view, &conn] {
+        if (FrameIsValid(view)) return view;
+        conn.EnsureInstance();
+        if (MissionCliGetMissionId() < MISSIONS)
+            view = FrameCreate(0, FRAME_STYLE_FILL, GAME_FUZZ_VIEW_CODE, GmViewProc, nullptr, u"GmView");
+        return view;
+    };
+    for (uint32_t steps = 0; !in.Empty() && steps < GAME_FUZZ_STEPS; ++steps) {
+        const uint32_t op = in.U8() % GAME_FUZZ_OPS;
+        if (op == 0) {
+            conn.Message(&in);
+        } else if (op == 3) {
+            ClickNth(&in);
+        } else if (op == 4) {
+            Pass(in.U8() / 10.0f);
+        } else if (op == 8) {
+            if (FrameIsValid(view)) FrameDestroy(view);
+            View();
+        } else if (const uint32_t v = View()) {
+            switch (op) {
+                case 1: {
+                    const uint32_t row = DIALOGS[in.U8() % std::size(DIALOGS)];
+                    GmViewDialogOpen(v, row, in.U8() & 1, nullptr);
+                    break;
+                }
+                case 2: ClickPath(&in, v); break;
+                case 5: Chat(&in, v); break;
+                case 6: Key(&in, v); break;
+                case 7: GmViewParty(v, in.U8() & 1); break;
+            }
+        }
+        FakeAppPump();
+        // The program's view goes with its instance.
+        if (FrameIsValid(view) && MissionCliGetMissionId() >= MISSIONS) FrameDestroy(view);
+    }
+    Reset(view);
+    return 0;
+}
