@@ -176,6 +176,7 @@ TEST_F(PtBattleGuideTest, AConfirmedTicketWhoseBattleWasReplacedSilentlyIsNotEnt
         g_fakePartyNeighbours.tournaments = {8};
         g_fakePartyNeighbours.tickets[8] = 1;
         g_fakePtSearch.tournaments[8] = {901, 1, 2, 70002, 0};
+        ASSERT_TRUE(m_conn.Receive(0x1b9, {}));  // ready again: the row before cancelled
         ASSERT_TRUE(m_conn.Receive(0x1b4, {}));  // an empty table
         Offer({1, 0, 0});
         Offer({2, 7, 8});
