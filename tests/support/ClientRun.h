@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -200,16 +201,23 @@ public:
         bool found = false;
         for (;;) {
             found = holds();
+            if (found) break;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (!found && left.count() <= 0 && bounds < CLIENT_RUN_PROGRESS_BOUNDS && Ticks() != progress) {
-                progress = Ticks();
+            if (left.count() <= 0) {
+                // Every bound that runs out comes here, whether the poll below timed out or
+                // an event came late.
+                const uint64_t now = Ticks();
+                if (bounds >= CLIENT_RUN_PROGRESS_BOUNDS || now == progress) break;
+                progress = now;
                 ++bounds;
                 until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
                 continue;
             }
-            if (found || left.count() <= 0) break;
             pollfd entries[2] = {{watch, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
-            if (poll(entries, 2, (int)left.count()) <= 0 || (entries[1].revents & POLLIN)) {
+            const int ready = poll(entries, 2, (int)left.count());
+            // A signal to this process (a child of the test's ending) is no reason to stop.
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 || (entries[1].revents & POLLIN)) {
                 found = holds();
                 break;
             }
@@ -219,6 +227,18 @@ public:
         }
         close(watch);
         return found;
+    }
+
+    // How the program stands, for a failed wait's message: still running, or how it ended
+    // (its exit code, or the signal that ended it). The status stays to be taken by
+    // WaitForExit.
+    std::string Status() const {
+        if (m_pid <= 0) return "not running";
+        siginfo_t info = {};
+        if (waitid(P_PID, (id_t)m_pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return "unknown";
+        if (info.si_pid == 0) return "still running";
+        if (info.si_code == CLD_EXITED) return "ended with exit code " + std::to_string(info.si_status);
+        return "ended by signal " + std::to_string(info.si_status);
     }
 
     // The program's processor time so far in clock ticks (0 once it is gone).

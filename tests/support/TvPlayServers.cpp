@@ -16,6 +16,7 @@
 #include "Game/Modules/GameModules.h"
 #include "Game/Net/Cli/GcInternal.h"
 #include "TvContentIds.h"
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -86,15 +87,21 @@ uint32_t Bits(float value) {
 
 // The instance load of the test map, up to the ready message, and the instance lists: the
 // game view takes over from the loading screen.
-bool EnterTheTestMap(FakeGameSessionServer& game, uint32_t mission) {
+// False with the step that failed in *step.
+bool EnterTheTestMap(FakeGameSessionServer& game, uint32_t mission, const char** step) {
     FakeGameMessage sent;
-    return game.Send(0x1a4, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u, (uint32_t)TvContent::MAP_TEST_MAP,
-                             Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u, TV_PLAY_CHARACTER,
-                             FakeGameBytes(std::string(8, '\0'))}) &&
-           game.Send(0x199, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}) &&
-           game.RecvId(0x91, &sent) &&                          // the languages: the instance is loaded
-           game.Send(0x189, {}) && game.RecvId(0x89, &sent) &&  // ready
-           game.Send(0xab, {});
+    *step = "the instance load";
+    if (!game.Send(0x1a4, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u, (uint32_t)TvContent::MAP_TEST_MAP,
+                           Bits(-1500.0f), Bits(-2300.0f), 0u, 64u, 0u, TV_PLAY_CHARACTER,
+                           FakeGameBytes(std::string(8, '\0'))}) ||
+        !game.Send(0x199, {PLAYER_ID, mission, MISSION_MAP_GAME, 2u, 1u, 0u}))
+        return false;
+    *step = "the languages (the instance loaded)";
+    if (!game.RecvId(0x91, &sent)) return false;
+    *step = "ready";
+    if (!game.Send(0x189, {}) || !game.RecvId(0x89, &sent)) return false;
+    *step = "the instance lists";
+    return game.Send(0xab, {});
 }
 
 }  // namespace
@@ -115,14 +122,28 @@ bool TvPlayGreen(uint32_t rgb) { return ((rgb >> 8) & 0xFF) > ((rgb >> 16) & 0xF
 bool TvPlayToTheGameView(CTvRun& run, const std::string& display, double* ms, const std::vector<std::string>& switches,
                          const std::vector<std::string>& env) {
     const auto start = std::chrono::steady_clock::now();
+    // Which step failed, and how the program stood then, goes into the test's failures: a
+    // program that still runs has its threads' stacks read by the debugger, where there is one.
+    auto failed = [&run](const char* step) {
+        const std::string status = run.Status();
+        std::string stacks;
+        if (status == "still running")
+            RunProgram({"timeout", "60", "gdb", "-p", std::to_string(run.Pid()), "-batch", "-nx", "-ex",
+                        "thread apply all bt 30"},
+                       &stacks);
+        ADD_FAILURE() << step << "; the program: " << status << "\n" << stacks;
+        return false;
+    };
     double took = 0;
-    if (!run.StartUntil(TV_PLAY_SELECT_SHOWN, TV_PLAY_WAIT_MS, &took, display, switches, env)) return false;
+    if (!run.StartUntil(TV_PLAY_SELECT_SHOWN, TV_PLAY_WAIT_MS, &took, display, switches, env))
+        return failed("no select screen");
     XvfbRect rect{};
     const uint64_t window = XvfbFindWindow(display, run.Pid(), &rect);
     const TvPlayPoint play = TV_PLAY_SELECT_PLAY;
-    if (!window || !TvPlayWaitForColour(display, window, play, TvPlayGreen, TV_PLAY_WAIT_MS) ||
-        !XvfbClick(display, window, play.x, play.y) || !run.WaitForLog(TV_PLAY_GAME_VIEW_SHOWN, TV_PLAY_WAIT_MS))
-        return false;
+    if (!window) return failed("no window of the program's");
+    if (!TvPlayWaitForColour(display, window, play, TvPlayGreen, TV_PLAY_WAIT_MS)) return failed("Play never ready");
+    if (!XvfbClick(display, window, play.x, play.y)) return failed("no click on Play");
+    if (!run.WaitForLog(TV_PLAY_GAME_VIEW_SHOWN, TV_PLAY_WAIT_MS)) return failed("no game view");
     *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return true;
 }
@@ -168,8 +189,9 @@ void TvPlayServers::Serve(const std::function<void(FakeGameSessionServer&)>& aft
             ADD_FAILURE() << "no game connection";
             return;
         }
-        if (!EnterTheTestMap(m_game, m_mission)) {
-            ADD_FAILURE() << "the test map's load did not go through";
+        const char* step = "";
+        if (!EnterTheTestMap(m_game, m_mission, &step)) {
+            ADD_FAILURE() << "the test map's load did not go through: " << step;
             return;
         }
         after(m_game);
