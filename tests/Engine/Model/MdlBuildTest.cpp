@@ -2,6 +2,7 @@
 
 #include "CntRiff.h"
 #include "Engine/Gr/GrClothInternal.h"
+#include "Engine/Gr/GrLightInternal.h"
 #include "Engine/Gr/GrLightningInternal.h"
 #include "Engine/Model/Intern/MdlLoad.h"
 #include "MdlTestKit.h"
@@ -173,6 +174,39 @@ TEST_F(MdlBuild, LightsTakeTheirTypesAndRanges) {
     HModel model = Create("lights.mdl", Expanded(quad).Write());
     ASSERT_EQ(Object(model)->m_lights.Count(), 2u);
     EXPECT_TRUE(Object(model)->m_flags & MODEL_FLAG_ANIMATED);
+    HandleClose(HandleOf(model));
+}
+
+// A light's tracks, sampled at the sequence's time: each colour channel trunc(f (b - a) + a)
+// between its keys, the intensity, near and far ranges likewise; the light takes the colour
+// at that intensity and, its far range not 0, the range. Half-way through the second:
+// (100, 50, 25) at intensity 2, range 20 to 200.
+TEST_F(MdlBuild, LightTracksDriveColourIntensityAndRange) {
+    CntModel quad = Quad();
+    CntLight omni;
+    omni.rgb[0] = 9, omni.rgb[1] = 9, omni.rgb[2] = 9;
+    omni.farRange = 50;
+    quad.geometry.lights = {omni};
+    CntLightAnim anim;
+    anim.light = 1;
+    anim.colors = {{0.0f, {0, 0, 0}}, {1.0f, {200, 100, 50}}};
+    anim.intensity = {{0.0f, {1.0f}}, {1.0f, {3.0f}}};
+    anim.nearRange = {{0.0f, {10.0f}}, {1.0f, {30.0f}}};
+    anim.farRange = {{0.0f, {100.0f}}, {1.0f, {300.0f}}};
+    quad.geometry.lightAnims = {anim};
+    HModel model = Create("lighttracks.mdl", Expanded(quad).Write());
+    ASSERT_EQ(Object(model)->m_lights.Count(), 1u);
+    Array<HGrModel> queue;
+    ModelUpdate(model, 0.5f, &queue, 0);
+    const CIGrLight* light =
+        static_cast<const CIGrLight*>(HandleGet(HandleOf(Object(model)->m_lights[0]), GR_LIGHT_KEY));
+    ASSERT_NE(light, nullptr);
+    // Blue, green, red, each a byte over 255 times the intensity.
+    EXPECT_NEAR(light->m_color[0], 2.0f * 25 / 255, 1e-4f);
+    EXPECT_NEAR(light->m_color[1], 2.0f * 50 / 255, 1e-4f);
+    EXPECT_NEAR(light->m_color[2], 2.0f * 100 / 255, 1e-4f);
+    EXPECT_NEAR(light->m_nearDist, 20.0f, 1e-3f);
+    EXPECT_NEAR(light->m_farDist, 200.0f, 1e-3f);
     HandleClose(HandleOf(model));
 }
 
