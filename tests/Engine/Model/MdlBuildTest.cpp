@@ -210,6 +210,49 @@ TEST_F(MdlBuild, LightTracksDriveColourIntensityAndRange) {
     HandleClose(HandleOf(model));
 }
 
+// Emitter life: the longest life left over the model's clouds and, recursively, over those
+// of the children at its action points; hiding marks every model visited as dying.
+TEST_F(MdlBuild, EmitterLifeIsTheLongestLeftOverTheModelAndItsChildren) {
+    Effects e;
+    e.emitters = EmitterGroup(0, 1, 0);
+    Append(&e.emitters, Emitter(0));
+    e.groups = e.emitterCount = 1;
+    constexpr uint32_t KEY = 7;
+    CntModel parentDesc = Quad();
+    parentDesc.skeleton.actionPoints = {CntActionPoint{KEY, {0, 0, -10}, 0, 0}};
+    parentDesc.skeleton.tracks[0].boneFlags = 1u << 8;
+    const CntModel childDesc = Quad();
+    HModel parent = Create("lifeparent.mdl", WithGeometry(parentDesc, Lay(parentDesc, e)));
+    HModel child = Create("lifechild.mdl", WithGeometry(childDesc, Lay(childDesc, e)));
+    ASSERT_EQ(Object(parent)->m_emitters.Count(), 1u);
+    ASSERT_EQ(Object(child)->m_emitters.Count(), 1u);
+    ASSERT_TRUE(ModelLink(parent, KEY, child, 0));
+    // Particles of {age, lifetime} in a model's cloud.
+    auto add = [](HModel m, std::initializer_list<std::pair<float, float>> particles) {
+        CIGrCloud* cloud = IGrCloudFromHandle(Object(m)->m_emitters[0].cloud);
+        for (const auto& [age, lifetime] : particles) {
+            GrCloudParticle p{};
+            p.age = age;
+            p.lifetime = lifetime;
+            cloud->m_particleArray.Add(p);
+        }
+    };
+    EXPECT_EQ(ModelGetEmitterLife(parent, 0), 0.0f);  // no particle anywhere
+    add(parent, {{1.0f, 3.0f}, {4.5f, 5.0f}});
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(parent, 0), 2.0f);
+    add(child, {{3.0f, 10.0f}});
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(parent, 0), 7.0f);
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(child, 0), 7.0f);
+    EXPECT_FALSE(Object(parent)->m_flags & MODEL_FLAG_DYING);
+    EXPECT_FALSE(Object(child)->m_flags & MODEL_FLAG_DYING);
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(parent, 1), 7.0f);
+    EXPECT_TRUE(Object(parent)->m_flags & MODEL_FLAG_DYING);
+    EXPECT_TRUE(Object(child)->m_flags & MODEL_FLAG_DYING);
+    ModelUnlink(parent, KEY, child);
+    HandleClose(HandleOf(child));
+    HandleClose(HandleOf(parent));
+}
+
 // A skeleton without sequences makes even a whole geometry the placeholder.
 TEST_F(MdlBuild, NoSequencesMeansThePlaceholder) {
     CntRiff riff = Expanded(Quad());
