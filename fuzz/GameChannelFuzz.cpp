@@ -20,6 +20,7 @@
 
 #include "Base/Rtl/Prop.h"
 #include "Engine/Agent/AgMsg.h"
+#include "FuzzGameClients.h"
 #include "Game/Account/Cli/AcctCli.h"
 #include "Game/AgentView/AvManager.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -134,18 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     AskTheGameState();
     MsgConnDestroy(conn, false, 0);
-    MissionCliReset();
-    CiCliReset();
-    CharCliReset();
-    ItemCliReset();
-    PartyCliReset();
-    GuildCliReset();
-    TradeCliReset();
-    // Requests the handlers queued end unanswered, as the program's shutdown ends them:
-    // nothing else frees them.
-    GcTransDestroyAll();
-    // A fresh account state: unlock lists of changing lengths pile up in the live pool.
-    AcctCliDestroy((AcctCliContext*)PropGetSlot(PROP_SLOT_ACCOUNT));
-    PropSetSlot(PROP_SLOT_ACCOUNT, AcctCliCreate());
+    FuzzGameClientsReset();
     return 0;
 }

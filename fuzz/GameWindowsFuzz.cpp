@@ -49,6 +49,7 @@
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Engine/Frame/FrameTree.h"
 #include "FuzzArchive.h"
+#include "FuzzGameClients.h"
 #include "FuzzGameFields.h"
 #include "Game/Account/Cli/AcctCli.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -243,21 +244,11 @@ void Reset(uint32_t view) {
     // with the next input's core.
     FrameTestCoreStop();
     FakeAppPump();
-    MissionCliReset();
-    CiCliReset();
-    CharCliReset();
-    ItemCliReset();
-    PartyCliReset();
-    GuildCliReset();
-    TradeCliReset();
-    CommCliReset();
-    AcctCliReset();
+    FuzzGameClientsReset();
     AgentClearAll(1);
     // A window's place and open state are window settings, which the next view would open
     // again.
     PrResetServerPrefs();
-    // Requests the handlers queued end unanswered, as the program's shutdown ends them.
-    GcTransDestroyAll();
     FakeAppTake();
     CallLogTake();
 }

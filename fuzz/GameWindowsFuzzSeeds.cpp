@@ -30,6 +30,8 @@ enum : uint32_t {
 
 };
 constexpr uint32_t TRADE_MODIFY = 0, TRADE_VIEW = 14;
+// The view's key commands: the first bag's, and the last template key's (a save window).
+constexpr uint16_t KEY_BAG_1 = 178, KEY_TEMPLATE_SAVE = 213;
 // The target's DIALOGS, the rows its step 1 opens.
 constexpr uint32_t OPENED[] = {0,  1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 19, 26,
                                30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42, 47, 48, 49, 50, 51, 52, 53};
@@ -207,6 +209,10 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
     seed("completion-text").Player().Msg(0x97, {0u, TextCode(5001)}).Wait(20).Write(folder);
     // Account storage opened by the server before any inventory.
     seed("storage-before-inventory").Player().Purse(10).Msg(0x83, {OWN_AGENT, 0u, 0u}).ClickAll(6).Write(folder);
+    // The inventory asked for before the own inventory came, by the view and by a bag key.
+    seed("inventory-before-own").Player().Open(DLG_INVENTORY).Key(KEY_BAG_1).ClickAll(6).Write(folder);
+    // A template save window's key before any character is controlled.
+    seed("template-save-key").Key(KEY_TEMPLATE_SAVE).Wait(2).Write(folder);
     // A tool without its use modifier in the backpack, the inventory open.
     seed("inventory-tool")
         .Player().Purse(10).Item(TOOL, TYPE_TOOL, 1, 0x1).Carry(TOOL, 0).Open(DLG_INVENTORY).ClickAll(12)

@@ -17,9 +17,10 @@ void ModelGetCylinder(HModel handle, uint32_t index, float* radius, float* top, 
     *bottom = c.bottom;
 }
 
-bool ModelGetBoundPoint(HModel handle, uint32_t, MathVec3*, float*) {
-    ModelFromHandle(HandleOf(handle));  // a stale handle is still the caller's fault
-    return false;
+// The only bounds a model file carries are the anchor sphere's: a model without one (or with
+// more than one anchor point) answers none and its callers fall back to their own measure.
+bool ModelGetBoundPoint(HModel handle, uint32_t kind, MathVec3* point, float* radius) {
+    return ModelGetAnchorSphere(handle, kind, point, radius) != 0;
 }
 
 void ModelGetFileName(HModel handle, uint32_t capacity, char16_t* fileName) {

@@ -285,8 +285,9 @@ void ModelReadCollisionPlanes(HFile file, Array<uint32_t>* flags, Array<uint32_t
 // Bounding cylinder 0-2 of the skeleton: radius, top and bottom (36, 72, 0 unless the file
 // gives one).
 void ModelGetCylinder(HModel model, uint32_t index, float* radius, float* top, float* bottom);
-// The bounding point and radius of a kind; false when the model gives none. No model file
-// read here carries bounding points yet, so callers always fall back to their own measure.
+// The bounding point and radius of a kind, as ModelGetAnchorSphere gives them (kind 2: the one
+// anchor point and the third cylinder's radius); false, and the outputs untouched, when the
+// model gives none.
 bool ModelGetBoundPoint(HModel model, uint32_t kind, MathVec3* point, float* radius);
 // The model's (skeleton's) file name, truncated to `capacity` characters with its end.
 void ModelGetFileName(HModel model, uint32_t capacity, char16_t* fileName);

@@ -2,6 +2,7 @@
 
 #include "CntRiff.h"
 #include "Engine/Gr/GrClothInternal.h"
+#include "Engine/Gr/GrLightInternal.h"
 #include "Engine/Gr/GrLightningInternal.h"
 #include "Engine/Model/Intern/MdlLoad.h"
 #include "MdlTestKit.h"
@@ -174,6 +175,82 @@ TEST_F(MdlBuild, LightsTakeTheirTypesAndRanges) {
     ASSERT_EQ(Object(model)->m_lights.Count(), 2u);
     EXPECT_TRUE(Object(model)->m_flags & MODEL_FLAG_ANIMATED);
     HandleClose(HandleOf(model));
+}
+
+// A light's tracks, sampled at the sequence's time: each colour channel trunc(f (b - a) + a)
+// between its keys, the intensity, near and far ranges likewise; the light takes the colour
+// at that intensity and, its far range not 0, the range. Half-way through the second:
+// (100, 50, 25) at intensity 2, range 20 to 200.
+TEST_F(MdlBuild, LightTracksDriveColourIntensityAndRange) {
+    CntModel quad = Quad();
+    CntLight omni;
+    omni.rgb[0] = 9, omni.rgb[1] = 9, omni.rgb[2] = 9;
+    omni.farRange = 50;
+    quad.geometry.lights = {omni};
+    CntLightAnim anim;
+    anim.light = 1;
+    anim.colors = {{0.0f, {0, 0, 0}}, {1.0f, {200, 100, 50}}};
+    anim.intensity = {{0.0f, {1.0f}}, {1.0f, {3.0f}}};
+    anim.nearRange = {{0.0f, {10.0f}}, {1.0f, {30.0f}}};
+    anim.farRange = {{0.0f, {100.0f}}, {1.0f, {300.0f}}};
+    quad.geometry.lightAnims = {anim};
+    HModel model = Create("lighttracks.mdl", Expanded(quad).Write());
+    ASSERT_EQ(Object(model)->m_lights.Count(), 1u);
+    Array<HGrModel> queue;
+    ModelUpdate(model, 0.5f, &queue, 0);
+    const CIGrLight* light =
+        static_cast<const CIGrLight*>(HandleGet(HandleOf(Object(model)->m_lights[0]), GR_LIGHT_KEY));
+    ASSERT_NE(light, nullptr);
+    // Blue, green, red, each a byte over 255 times the intensity.
+    EXPECT_NEAR(light->m_color[0], 2.0f * 25 / 255, 1e-4f);
+    EXPECT_NEAR(light->m_color[1], 2.0f * 50 / 255, 1e-4f);
+    EXPECT_NEAR(light->m_color[2], 2.0f * 100 / 255, 1e-4f);
+    EXPECT_NEAR(light->m_nearDist, 20.0f, 1e-3f);
+    EXPECT_NEAR(light->m_farDist, 200.0f, 1e-3f);
+    HandleClose(HandleOf(model));
+}
+
+// Emitter life: the longest life left over the model's clouds and, recursively, over those
+// of the children at its action points; hiding marks every model visited as dying.
+TEST_F(MdlBuild, EmitterLifeIsTheLongestLeftOverTheModelAndItsChildren) {
+    Effects e;
+    e.emitters = EmitterGroup(0, 1, 0);
+    Append(&e.emitters, Emitter(0));
+    e.groups = e.emitterCount = 1;
+    constexpr uint32_t KEY = 7;
+    CntModel parentDesc = Quad();
+    parentDesc.skeleton.actionPoints = {CntActionPoint{KEY, {0, 0, -10}, 0, 0}};
+    parentDesc.skeleton.tracks[0].boneFlags = 1u << 8;
+    const CntModel childDesc = Quad();
+    HModel parent = Create("lifeparent.mdl", WithGeometry(parentDesc, Lay(parentDesc, e)));
+    HModel child = Create("lifechild.mdl", WithGeometry(childDesc, Lay(childDesc, e)));
+    ASSERT_EQ(Object(parent)->m_emitters.Count(), 1u);
+    ASSERT_EQ(Object(child)->m_emitters.Count(), 1u);
+    ASSERT_TRUE(ModelLink(parent, KEY, child, 0));
+    // Particles of {age, lifetime} in a model's cloud.
+    auto add = [](HModel m, std::initializer_list<std::pair<float, float>> particles) {
+        CIGrCloud* cloud = IGrCloudFromHandle(Object(m)->m_emitters[0].cloud);
+        for (const auto& [age, lifetime] : particles) {
+            GrCloudParticle p{};
+            p.age = age;
+            p.lifetime = lifetime;
+            cloud->m_particleArray.Add(p);
+        }
+    };
+    EXPECT_EQ(ModelGetEmitterLife(parent, 0), 0.0f);  // no particle anywhere
+    add(parent, {{1.0f, 3.0f}, {4.5f, 5.0f}});
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(parent, 0), 2.0f);
+    add(child, {{3.0f, 10.0f}});
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(parent, 0), 7.0f);
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(child, 0), 7.0f);
+    EXPECT_FALSE(Object(parent)->m_flags & MODEL_FLAG_DYING);
+    EXPECT_FALSE(Object(child)->m_flags & MODEL_FLAG_DYING);
+    EXPECT_FLOAT_EQ(ModelGetEmitterLife(parent, 1), 7.0f);
+    EXPECT_TRUE(Object(parent)->m_flags & MODEL_FLAG_DYING);
+    EXPECT_TRUE(Object(child)->m_flags & MODEL_FLAG_DYING);
+    ModelUnlink(parent, KEY, child);
+    HandleClose(HandleOf(child));
+    HandleClose(HandleOf(parent));
 }
 
 // A skeleton without sequences makes even a whole geometry the placeholder.

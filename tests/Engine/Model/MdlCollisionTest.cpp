@@ -290,6 +290,15 @@ TEST_F(MdlInstanceQuery, ActionPointsAreWhereTheLastPosePutThem) {
     EXPECT_EQ(ModelGetAnchorSphere(model, 1, &centre, &radius), 0u);
     EXPECT_EQ(ModelGetAnchorSphere(model, 2, &centre, &radius), 1u);
     EXPECT_EQ(radius, 7.5f);
+    // The bound point the dolls frame by is the same sphere.
+    MathVec3 point = {};
+    float boundRadius = 0;
+    EXPECT_FALSE(ModelGetBoundPoint(model, 1, &point, &boundRadius));
+    EXPECT_EQ(boundRadius, 0.0f);
+    ASSERT_TRUE(ModelGetBoundPoint(model, 2, &point, &boundRadius));
+    EXPECT_EQ(point.x, centre.x);
+    EXPECT_EQ(point.z, centre.z);
+    EXPECT_EQ(boundRadius, 7.5f);
 
     Array<HGrModel> queue;
     ModelUpdate(model, 0.25f, &queue, 0);
@@ -308,7 +317,9 @@ TEST_F(MdlInstanceQuery, ActionPointsAreWhereTheLastPosePutThem) {
     object->m_flags |= MODEL_FLAG_READY;
     m.skeleton.actionPoints.push_back({MODEL_ANCHOR_KEY, {0, 0, 0}, 0, 0});
     m.skeleton.tracks[0].boneFlags = 3u << 8;
-    EXPECT_EQ(ModelGetAnchorSphere(Create(m), 2, &centre, &radius), 0u);
+    HModel twoAnchors = Create(m);
+    EXPECT_EQ(ModelGetAnchorSphere(twoAnchors, 2, &centre, &radius), 0u);
+    EXPECT_FALSE(ModelGetBoundPoint(twoAnchors, 2, &point, &boundRadius));
 }
 
 TEST_F(MdlInstanceQuery, CamerasAreSampledAtTheSequenceTime) {

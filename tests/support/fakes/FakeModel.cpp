@@ -136,7 +136,7 @@ void ModelGetCylinder(HModel model, uint32_t, float* radius, float* top, float* 
     *bottom = 0.0f;
 }
 
-// Like the files the model engine reads, the fake's give no bounding points.
+// The fake's models carry no anchor point, so no bounds: callers frame by attach points.
 bool ModelGetBoundPoint(HModel model, uint32_t, MathVec3*, float*) {
     FakeModelGet(model);
     return false;

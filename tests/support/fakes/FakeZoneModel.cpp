@@ -27,7 +27,7 @@ struct Sprite {
     uint32_t clusterFlags;
 };
 std::map<std::u16string, Sprite> s_sprites;
-uint32_t s_live = 0, s_created = 0;
+uint32_t s_live = 0, s_created = 0, s_createdDark = 0;
 std::vector<FakeZoneModelUpdate> s_updates;
 std::map<HModel, uint32_t> s_opacity;
 HGrModel s_drawn = nullptr;
@@ -101,13 +101,16 @@ void FakeZoneModelReset() {
     s_opacity.clear();
     s_drawn = nullptr;
     s_created = 0;
+    s_createdDark = 0;
 }
 
 uint32_t FakeZoneModelLive() { return s_live; }
 uint32_t FakeZoneModelCreated() { return s_created; }
+uint32_t FakeZoneModelCreatedDark() { return s_createdDark; }
 
-HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t, const HGrTexture*) {
+HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t flags, const HGrTexture*) {
     ASSERT_TEXT(fileName, "fileName");
+    if (flags & FAKE_ZONE_MODEL_CREATE_DARK) ++s_createdDark;
     return (HModel)HandleCreate(new CFakeZoneModel, "HModel", FAKE_ZONE_MODEL_KEY, nullptr, nullptr);
 }
 

@@ -19,6 +19,9 @@ void FakeZoneModelDeclare(const std::u16string& name, uint32_t flags, const Fake
 void FakeZoneModelReset();
 uint32_t FakeZoneModelLive();     // instances not yet closed
 uint32_t FakeZoneModelCreated();  // instances made since the last reset
+// Of those, the ones made with the creation flag of props in full shadow.
+constexpr uint32_t FAKE_ZONE_MODEL_CREATE_DARK = 0x40;
+uint32_t FakeZoneModelCreatedDark();
 
 // Drawing: every ModelUpdate call in order, the last opacity set per model (256 before
 // any), and the graphics model each update appends (none when null).

@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstKey.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Net/Cli/Win32/Win32GcPlatform.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
@@ -208,6 +209,12 @@ uint32_t Create(uint32_t view, uint32_t index, void* param) {
 }  // namespace
 
 uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param) {
+    // The inventory shows the own inventory's bags, gold and sets: asked for before the server
+    // sent it (a bag key, a window remembered open, the first messages of a map), it waits.
+    if (open && index == GM_VIEW_DLG_INVENTORY && !ItemCliHasOwnInventory()) {
+        LogMsgA(LOG_ERROR, "GmView: inventory not opened: no own inventory yet");
+        return 0;
+    }
     if (index == GM_VIEW_DLG_INVENTORY && GcPlatformIsSteamDeck()) {
         GmViewDialogOpen(view, GM_VIEW_DLG_INV_AGGREGATE, open, DLG_PARAM_STEAM_DECK);
         param = DLG_PARAM_STEAM_DECK;

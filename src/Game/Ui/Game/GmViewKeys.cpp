@@ -228,6 +228,9 @@ void TemplateKey(uint32_t key) {
         return;
     }
     uint32_t words[2] = {0, CharCliAgentGetControlled()};
+    // The save window takes the build to save from the record itself when no agent is named,
+    // and these two words carry none: without a controlled character it stays shut.
+    if ((kind == 5 || kind == 6) && !words[1]) return;
     switch (kind) {
         case 2: words[0] = 1; FrameBroadcastMsg(UI_MSG_TEMPLATE_OPEN_BUILD, words, nullptr); break;
         case 3: FrameBroadcastMsg(UI_MSG_TEMPLATE_OPEN_BUILD, words, nullptr); break;

@@ -7,6 +7,9 @@
 #include <set>
 #include <tuple>
 
+#include "Base/Rtl/Handle.h"
+#include "Engine/Gr/GrTexture.h"
+#include "Engine/Map/Terrain/TrnChunk.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/Zones/ZnInternal.h"
 #include "ZnTestKit.h"
@@ -198,4 +201,42 @@ TEST_F(ZnMapTest, ExportLeavesTheWindowsAsTheyWereAndAsksForARebuild) {
     const std::vector<ZnPlacement> coarse = Placements(2);
     EXPECT_LT(coarse.size(), first.size());
     for (const ZnPlacement& p : coarse) EXPECT_NE(std::u16string(p.modelName), u"bush");
+}
+
+// Props of radius up to 76.8 on ground in full shadow (the light map's alpha 255 where the
+// prop stands) are made with the dark creation flag; a larger prop, or any prop where no
+// light map has come yet, is made as it is.
+TEST_F(ZnMapTest, SmallPropsOnGroundInFullShadowAreMadeDark) {
+    struct Case {
+        float radius;
+        bool shadowed;
+        bool dark;
+    };
+    const Case cases[] = {{76.8f, true, true}, {77.0f, true, false}, {76.8f, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.shadowed ? " in shadow" : " unlit"));
+        TrnDestroy(terrain);
+        terrain = TrnCreate(&s_rect, 0);
+        ASSERT_NE(terrain, nullptr);
+        if (c.shadowed) {
+            const uint32_t black = 0xFF000000;  // alpha 255: no light at all
+            HGrTexture lightMap = GrTextureCreateColor(&black);
+            for (uint32_t y = 0; y < terrain->chunkDims[1]; ++y)
+                for (uint32_t x = 0; x < terrain->chunkDims[0]; ++x) {
+                    const uint32_t coord[2] = {x, y};
+                    TrnChunk* chunk = TrnChunkGetOrCreate(&terrain->chunkMgr, coord);
+                    chunk->coord[0] = x, chunk->coord[1] = y;
+                    TrnChunkSetHandle(chunk, TRN_CHUNK_LIGHT_MAP, HandleOf(lightMap));
+                }
+            HandleClose(HandleOf(lightMap));
+        }
+        const uint32_t created = FakeZoneModelCreated(), dark = FakeZoneModelCreatedDark();
+        Load(OneZone({TkMake(c.radius, 0, 1, 0, 4, u"tree")}));
+        Look(3000, 3000);
+        const uint32_t made = FakeZoneModelCreated() - created;
+        EXPECT_GT(made, 0u);
+        EXPECT_EQ(FakeZoneModelCreatedDark() - dark, c.dark ? made : 0u);
+        ZnFree(zones);
+        zones = nullptr;
+    }
 }

@@ -3,13 +3,14 @@
 // sky, against a checked-in image (goldens/ holds it and how it was made), and the sky alone
 // with every part hidden; the same doll without a sky and every part hidden, which draws
 // nothing over the backdrop; and the figure in front of the sky whichever way the depth is
-// cleared.
+// cleared. The framing of a figure whose file carries a bound point, and of one that does not.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Rand.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Gr.h"
@@ -18,6 +19,8 @@
 #include "Engine/Model/Model.h"
 #include "Game/Composite/Composite.h"
 #include "Game/Ui/Game/GmDoll.h"
+#include "Game/Ui/Game/GmDollInternal.h"
+#include "TvContentIds.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
@@ -148,5 +151,45 @@ TEST(GmDollGolden, TheFigureStandsBeforeTheSky) {
             {{styles[0], nullptr}, {styles[0], HideAllParts}, {styles[1], nullptr}, {styles[1], HideAllParts}});
         for (size_t i = 0; i < 2; ++i)
             EXPECT_GT(Differing(images[2 * i], images[2 * i + 1]), 200u) << "style 0x" << std::hex << styles[i];
+    });
+}
+
+// A figure whose file carries a bound point (the archive's creature: one anchor point at its
+// middle; its radius the third cylinder's, 40, which is the first's) is framed there in every
+// pose, the row's attach point and offset unused, and the automatic field of view takes its
+// radius; the prop, without one and without the rows' attach points, is framed at the origin
+// less the row's offset.
+TEST(GmDollGolden, PosesFrameTheBoundPointWhereTheFileGivesOne) {
+    EXPECT_IN_CHILD({
+        CTestArchive archive{TV_CONTENT_ARCHIVE};
+        CFrameDriverHarness h(Golden::NewGlDevice(SIDE, SIDE), SIDE, SIDE);
+        struct Case {
+            uint32_t file;
+            uint32_t kind;
+            float z;
+            float fov;
+        };
+        const Case cases[] = {
+            {TvContent::MODEL_CPS_CREATURE, 6, -45.0f, 0.90757126f},
+            {TvContent::MODEL_CPS_CREATURE, 0, -45.0f, 0.22f},
+            {TvContent::MODEL_CPS_CREATURE, 3, -45.0f, GmDollFramingAutoFov(40.0f)},
+            {TvContent::MODEL_PROP, 6, -34.0f, 0.90757126f},
+            {TvContent::MODEL_PROP, 0, -8.7f, 0.22f},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "file 0x" << std::hex << c.file << std::dec << " kind " << c.kind);
+            GmDollObject doll;
+            const float origin[3] = {0.0f, 0.0f, 0.0f};
+            doll.model = ModelCreateFromFileSimple(CTestArchive::Path(c.file).c_str(), origin);
+            ASSERT_TRUE(doll.model && ModelIsReady(doll.model));
+            GmDollFraming f = {};
+            ASSERT_TRUE(GmDollFrame(&doll, c.kind, &f));
+            EXPECT_NEAR(f.position[0], 0.0f, 1e-3f);
+            EXPECT_NEAR(f.position[1], 0.0f, 1e-3f);
+            EXPECT_NEAR(f.position[2], c.z, 1e-3f);
+            EXPECT_NEAR(f.fov, c.fov, 1e-5f);
+            HandleClose(HandleOf(doll.model));
+        }
+        ModelReleaseUnused();
     });
 }

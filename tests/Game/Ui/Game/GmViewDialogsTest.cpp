@@ -627,6 +627,26 @@ TEST(GmViewDialogs, AccountStorageBeforeItsBagsIsLoggedAndDropped) {
     }
 }
 
+// The inventory asked for before the own inventory came (a bag key, the window remembered
+// open) is not opened and the wait logged; once the inventory is there the same request
+// opens it.
+TEST(GmViewDialogs, InventoryBeforeTheOwnInventoryWaits) {
+    Reset();
+    FakeGmActionReset();
+    {
+        View v;
+        CLogCapture log;
+        g_fakeGmAction.noOwnInventory = true;
+        EXPECT_EQ(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr), 0u);
+        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+        EXPECT_TRUE(log.Contains("GmView: inventory not opened: no own inventory yet"));
+        g_fakeGmAction.noOwnInventory = false;
+        EXPECT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr), 0u);
+        EXPECT_NE(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
+    }
+    FakeGmActionReset();
+}
+
 // An inventory slot's dye request opens the dye window with the dye in its first slot and
 // the item to dye on its figure; a request without its record opens nothing.
 TEST(GmViewDialogs, TheDyeRequestOpensTheDyeWindow) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -454,4 +455,44 @@ TEST(GmBundle, ButtonFollowsTheControlledAgentsBundle) {
     FrameBroadcastMsg(UI_MSG_AGENT_BUNDLE_CHANGED, taken, nullptr);
     EXPECT_TRUE(FrameIsEnabled(button));
     FrameDestroy(frame);
+}
+
+namespace {
+
+void TemplateRecordProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId < 0x100001bc || hdr->msgId > 0x100001be) return FrameDefProc(hdr, p1, p2);
+    const uint32_t* words = (const uint32_t*)p1;
+    char line[64];
+    snprintf(line, sizeof(line), "Open(0x%x,%u,%u)", hdr->msgId & 0xFFF, words[0], words[1]);
+    CallLogAdd(line);
+}
+
+}  // namespace
+
+// The template keys ask for their windows with {type, controlled agent}. The save windows'
+// keys (212, 213) are not asked for without a controlled character: a save window reads the
+// build to save from its record when no agent is named, and these two words carry none.
+TEST(GmViewKeys, TemplateKeysNameTheControlledCharacter) {
+    struct Case {
+        uint32_t key, controlled;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {210, 7, "Open(0x1bc,0,7)\n"}, {211, 7, "Open(0x1bd,2,7)\n"}, {212, 7, "Open(0x1be,1,7)\n"},
+        {213, 7, "Open(0x1be,0,7)\n"}, {210, 0, "Open(0x1bc,0,0)\n"}, {212, 0, ""},
+        {213, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " controlled " + std::to_string(c.controlled));
+        Reset(MISSION_MAP_OUTPOST);
+        g_fakeUi.pvpCharacter = 1;
+        g_fakeUi.controlled = c.controlled;
+        View v;
+        const uint32_t recorder = FrameCreate(0, 0, 40, TemplateRecordProc, nullptr, nullptr);
+        for (uint32_t code : {0x100001bcu, 0x100001bdu, 0x100001beu}) FrameSubscribeMsg(recorder, code);
+        CallLogTake();
+        v.Down(c.key);
+        EXPECT_EQ(Calls(), c.calls);
+        FrameDestroy(recorder);
+    }
 }

@@ -7,6 +7,7 @@
 #include "Game/Account/Cli/AcctCliTemplate.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
+#include "Game/Ui/Game/Templates/TemplatesSave.h"
 
 namespace {
 
@@ -68,8 +69,11 @@ void Choose(const Menu& menu, uint32_t entry) {
         return;
     }
     case TEMPLATES_STORAGE_SAVE: {
-        uint32_t request[2] = {menu.type, menu.agentId};
-        FrameBroadcastMsg(UI_MSG_TEMPLATES_OPEN_SAVE, request, nullptr);
+        // The whole record: without an agent the save window reads the build from it.
+        TemplatesOpenSave request = {};
+        request.type = menu.type;
+        request.agentId = menu.agentId;
+        FrameBroadcastMsg(UI_MSG_TEMPLATES_OPEN_SAVE, &request, nullptr);
         return;
     }
     case TEMPLATES_STORAGE_MANAGE: {

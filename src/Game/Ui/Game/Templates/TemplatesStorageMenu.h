@@ -48,7 +48,7 @@ constexpr uint32_t UI_MSG_TEMPLATES_DIALOG_CLOSE = 0x100001ba;    // p1 dialog i
 constexpr uint32_t UI_MSG_TEMPLATES_DIALOG_IS_OPEN = 0x100001bb;  // p1 dialog index, p2 -> u32 answer
 constexpr uint32_t UI_MSG_TEMPLATES_OPEN_LOAD = 0x100001bc;       // {type, agent}
 constexpr uint32_t UI_MSG_TEMPLATES_OPEN_MANAGE = 0x100001bd;     // {type}
-constexpr uint32_t UI_MSG_TEMPLATES_OPEN_SAVE = 0x100001be;       // {type, agent}
+constexpr uint32_t UI_MSG_TEMPLATES_OPEN_SAVE = 0x100001be;       // -> TemplatesOpenSave
 constexpr uint32_t UI_MSG_TEMPLATES_OPEN_CODE = 0x100001bf;       // -> TemplatesOpenCode
 
 // The code window's request: the build of an agent, or a code with its title. The poster owns

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
+#include "Game/Ui/Game/Templates/TemplatesSave.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/FrameHarness.h"
@@ -41,6 +43,13 @@ struct Kit {
                              UI_MSG_TEMPLATES_OPEN_CODE})
             h.Frames().On(0, msg, [this, msg](const FrameMsgHdr*, void* p1, void*) {
                 const uint32_t* w = (const uint32_t*)p1;
+                // The save window reads the whole record (its build when no agent is named):
+                // a shorter one is read past its end.
+                if (msg == UI_MSG_TEMPLATES_OPEN_SAVE) {
+                    TemplatesOpenSave whole;
+                    memcpy(&whole, p1, sizeof(whole));
+                    EXPECT_EQ(whole.agentId, w[1]);
+                }
                 posted.push_back(std::to_string(msg & 0xFFF) + ":" + std::to_string(w[0]) +
                                  (msg == UI_MSG_TEMPLATES_OPEN_MANAGE ? "" : "," + std::to_string(w[1])));
             });
