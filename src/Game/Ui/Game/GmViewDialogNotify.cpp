@@ -68,6 +68,7 @@ bool Inventory(uint32_t view, const FrameNotifyMsg* n) {
 // windows go together).
 bool Aggregate(uint32_t view, const FrameNotifyMsg* n) {
     if (n->notifyId != FRAME_NOTIFY_CREATED && n->notifyId != FRAME_NOTIFY_DESTROYING) return false;
+    if (FrameIsDestroying(view)) return true;
     const uint32_t inventory = Standing(Dialog(view, GM_VIEW_DLG_INVENTORY));
     if (!inventory) return true;
     if (n->notifyId == FRAME_NOTIFY_CREATED) FrameSendMsg(inventory, INV_MSG_KEEP_BAG_4, nullptr, nullptr);
@@ -88,6 +89,7 @@ bool MapWindow(uint32_t view, const FrameNotifyMsg* n) {
 }
 
 bool SelectMission(uint32_t view, const FrameNotifyMsg* n) {
+    if (FrameIsDestroying(view)) return true;
     const uint32_t party = Standing(FrameGetChild(view, GM_VIEW_CONTROL_PARTY_MAIN));
     if (n->notifyId == SELECT_MISSION_NOTIFY_CHOSEN) {
         if (party && n->p1) {

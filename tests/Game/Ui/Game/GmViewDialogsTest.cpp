@@ -933,7 +933,6 @@ constexpr uint32_t CODE_COMPASS = 14, CODE_PARTY = 99;
 // What one dialog tells the view about another, row by row: the child that notifies, its
 // notification, and what the view does with the windows beside it.
 TEST(GmViewDialogs, DialogNotificationsReachTheWindowsBesideThem) {
-    GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, Recorder);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, InventoryStandIn);
     GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InventoryStandIn);
     GmViewDialogSetProc(GM_VIEW_DLG_PVP_ITEM_CREATE, InventoryStandIn);
@@ -1026,6 +1025,8 @@ TEST(GmViewDialogs, DialogNotificationsReachTheWindowsBesideThem) {
         Reset();
         {
             View v;
+            // The view's stand-in inventory gives way to one that notes what it hears.
+            GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, Recorder);
             GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr);
             s_heard.clear();
             row.run(v.view);
