@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Base/Rtl/Math.h"
+
 class BitArray;
 
 // True when bit / 32 is below the set's word count and the bit is set; a null set has no
@@ -40,3 +42,12 @@ constexpr uint32_t GM_API_ITEM_FLAG_IDENTIFIED = 0x100000;
 constexpr uint32_t GM_API_ITEM_FLAG_PVP = 0x4000000;
 // The mission whose map state comes from three story bits rather than its client data.
 constexpr uint32_t GM_API_MISSION_STORY_BITS = 38;
+
+// The skill's description over its level range (0 to 12, 15 for a skill with a title),
+// concise or full, for the UI's concise description. A skill id past the table, or 0, has no
+// description: null, logged.
+const char16_t* GmApiSkillConciseText(uint32_t skill, bool concise);
+
+// A fixed view of a map point looking along yaw (radians), as the camera places one: where the
+// camera stands and where it looks. The camera's own state is left alone.
+void GmApiCameraFromPoint(const MathVec2& point, float yaw, MathVec3* position, MathVec3* target);

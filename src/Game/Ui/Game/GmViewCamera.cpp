@@ -151,8 +151,14 @@ bool DispatchCamera(uint32_t, uint32_t msgId, void* p1, void*) {
         case UI_MSG_CAMERA_JITTER_AT_POINT: JitterAtPoint(p1); return true;
         case UI_MSG_BUFF_ADDED: BuffAdded(p1); return true;
         case UI_MSG_BUFF_REMOVED: GmCamOnBuffRemoved(Value(p1)); return true;
-        case UI_MSG_PLAYER_DEFEATED: GmCamSetSwitch(GM_CAM_SWITCH_ORBIT, true); return true;
-        case UI_MSG_PLAYER_REVIVED: GmCamSetSwitch(GM_CAM_SWITCH_ORBIT, false); return true;
+        case UI_MSG_PLAYER_DEFEATED:
+            GmCamSetSwitch(GM_CAM_SWITCH_ORBIT, true);
+            DefeatFade(true);
+            return true;
+        case UI_MSG_PLAYER_REVIVED:
+            GmCamSetSwitch(GM_CAM_SWITCH_ORBIT, false);
+            DefeatFade(false);
+            return true;
         case UI_MSG_CAMERA_QUERY: CameraQuery(p1); return true;
         case UI_MSG_GAME_SELECT:
         case UI_MSG_GAME_SELECT_PLAYER: GmCamNoteActivity(); return false;

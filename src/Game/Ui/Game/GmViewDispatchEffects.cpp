@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <iterator>
 
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Services/PostProc/PostProc.h"
+#include "Engine/Sound/SndPlay.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 
 // The post-processing presets a client module (or a developer key) lays over the world: motion
@@ -35,6 +37,19 @@ constexpr PostPreset POST_PRESETS[] = {
 };
 // clang-format on
 constexpr float POST_FADE_SECONDS = 1.0f;
+
+// The player's defeat darkens the world slowly; the revival lifts it quicker. Each has its
+// sound, of sound type 1 without a handle.
+constexpr float DEFEAT_FADE_SECONDS = 4.0f, REVIVE_FADE_SECONDS = 1.0f;
+constexpr float DEFEAT_TINT = 0.0f, DEFEAT_SATURATION = 0.4f;
+constexpr uint32_t DEFEAT_SOUND = 265625, REVIVE_SOUND = 265626;
+constexpr uint32_t DEFEAT_SOUND_FLAGS = SND_FLAG_NO_HANDLE | 1;
+
+void PlaySound(uint32_t file) {
+    char16_t path[3];
+    MakeArchiveFilePath(file, path);
+    SndPlay(path, DEFEAT_SOUND_FLAGS);
+}
 
 // {preset, strength}
 struct PostEffect {
@@ -72,6 +87,20 @@ void IGmView::ApplyPostPreset(uint32_t preset, float strength) {
     PostProcSetTint(p.tint * s, colour, 1.0f);
     PostProcSetDistortion(p.warp * s, p.frequency, p.speed);
     PostProcFadeIn(POST_FADE_SECONDS);
+}
+
+void IGmView::DefeatFade(bool defeated) {
+    if (Get().situation.observer) return;
+    if (!PostProcGetFlags()) {
+        // Without post-processing only the sound tells.
+    } else if (defeated) {
+        const uint8_t black[3] = {0, 0, 0};
+        PostProcSetTint(DEFEAT_TINT, black, DEFEAT_SATURATION);
+        PostProcFadeIn(DEFEAT_FADE_SECONDS);
+    } else {
+        PostProcFadeOut(REVIVE_FADE_SECONDS);
+    }
+    PlaySound(defeated ? DEFEAT_SOUND : REVIVE_SOUND);
 }
 
 const IGmView::DispatchFamily IGmView::DISPATCH_EFFECTS = {GM_VIEW_EFFECT_CODES, std::size(GM_VIEW_EFFECT_CODES),

@@ -87,6 +87,10 @@ constexpr uint32_t TEXT_HERO_NAME = 1643;
 constexpr uint32_t TEXT_UNSPENT_ATTRIBUTES = 56362;  // the points, the key's name
 constexpr uint32_t UNSPENT_ATTRIBUTES_NOTICED = 9;
 constexpr uint32_t KEY_ATTRIBUTES = 143;
+// A hero without a skill on its bar points at the same key.
+constexpr uint32_t HERO_SKILL_SLOTS = 8;
+constexpr uint32_t TEXT_HERO_NO_SKILLS = 56560;  // the key's name
+constexpr uint32_t KEY_SKILLS = 143;
 // The hero of one story mission introduces itself.
 constexpr uint32_t HERO_STORY = 16;
 constexpr uint32_t MISSION_FLAG_STORY_HERO = 0x40000;
@@ -206,6 +210,20 @@ void HeroActivated(const CharCliHeroActive* hero) {
                                                                     TextCode(TEXT_STORY_HERO), TEXT_PARAM_END));
 }
 
+// At a build, in an explorable map, a hero who would fight without skills is pointed at the
+// skill window's key.
+void HeroSkillsNotice(const CharCliHeroActive* hero) {
+    for (uint32_t slot = 0; slot < HERO_SKILL_SLOTS; ++slot) {
+        uint32_t skill = 0, copy = 0;
+        CharCliSkillBarGetSlot(hero->agent, slot, &skill, &copy);
+        if (skill) return;
+    }
+    const char16_t* name =
+        TextCodeFormat(TEXT_HERO_NAME, TEXT_PARAM_CODED1, CharCliAgentGetName(hero->agent), TEXT_PARAM_END);
+    CommCliShowCodedMessage(COMM_CHANNEL_HEROES, TextConcatFormat(name, TEXT_HERO_NO_SKILLS, TEXT_PARAM_CODED1,
+                                                                  KeyName(KEY_SKILLS), TEXT_PARAM_END));
+}
+
 // value: the agent another window's pointer is over (0: none); it becomes the automatic
 // target and holds the hover until cleared.
 void HoverAgent(uint32_t agent) {
@@ -257,6 +275,15 @@ bool Handle(uint32_t view, uint32_t msgId, void* p1, void*) {
 }
 
 }  // namespace
+
+void IGmView::HeroNoticesBuild() {
+    const bool explorable = MissionCliGetMap() == MISSION_MAP_GAME;
+    uint32_t cursor = 0;
+    while (const CharCliHeroActive* hero = CharCliHeroEnum(&cursor)) {
+        HeroActivated(hero);
+        if (explorable && hero->agent) HeroSkillsNotice(hero);
+    }
+}
 
 void IGmView::ApplyNameMask() {
     const Situation& s = Get().situation;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameRect.h"
@@ -53,6 +54,8 @@ constexpr uint32_t GM_VIEW_MISSION_NO_CLICK_MOVE = 467;
 constexpr uint32_t GM_VIEW_FLAG_ACTIONS_SUPPRESSED = 0x10000;
 constexpr uint32_t GM_VIEW_SELECT_DBL_CLICK = 0x1;
 constexpr uint32_t GM_VIEW_SELECT_DUE_TO_CLICK = 0x2;
+// A developer's click with all three modifiers (Alt, Ctrl, Shift) picks the camera's agent.
+constexpr uint32_t GM_VIEW_DEV_FOCUS_MODIFIERS = 0x7;
 
 constexpr uint32_t GM_VIEW_CHILD_SWIPE_ZONE = 12;
 constexpr uint32_t GM_VIEW_CHILD_JOYSTICK = 84;
@@ -74,11 +77,20 @@ void EnablePlayer() {
     if (Player()) GmWalkEnable(MissionCliGetPlayerId());
 }
 
-// A left click on the world: an agent under the pointer is selected; on the ground, a player
-// who walks by clicking walks there.
-void WorldClick(const MathVec2& at, bool doubleClick) {
+// A left click on the world: the interaction dialogs close and the keyboard focus leaves the
+// windows; a developer's click with Alt, Ctrl and Shift puts the camera on the agent under the
+// pointer; otherwise an agent under the pointer is selected and, on the ground, a player who
+// walks by clicking walks there.
+void WorldClick(uint32_t view, const MathVec2& at, bool doubleClick, uint32_t modifiers) {
     if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;
-    const uint32_t agent = AvPick(Player() ? GM_VIEW_PICK_PLAYER : GM_VIEW_PICK_OBSERVER, at.x, at.y);
+    GmViewCloseInteractionDialogs(view);
+    FrameSetKeyFocus(0);
+    const uint32_t mask = Player() ? GM_VIEW_PICK_PLAYER : GM_VIEW_PICK_OBSERVER;
+    if (MissionCliIsDeveloper() && (modifiers & GM_VIEW_DEV_FOCUS_MODIFIERS) == GM_VIEW_DEV_FOCUS_MODIFIERS) {
+        if (const uint32_t agent = AvPick(mask, at.x, at.y)) GmCamSetAgent(agent);
+        return;
+    }
+    const uint32_t agent = AvPick(mask, at.x, at.y);
     if (agent) {
         uint32_t select[2] = {GM_VIEW_SELECT_DUE_TO_CLICK | (doubleClick ? GM_VIEW_SELECT_DBL_CLICK : 0u), agent};
         FrameBroadcastMsg(UI_MSG_GAME_SELECT, select, nullptr);
@@ -92,16 +104,19 @@ void WorldClick(const MathVec2& at, bool doubleClick) {
     GmWalkGroundClick(at);
 }
 
-void MouseDown(const FrameMouseMsg* m) {
+void MouseDown(uint32_t view, const FrameMouseMsg* m) {
     if (!m) return;
     s_buttons = m->buttonState;
     if (WorldMapFull() || Cinematic()) return;
     const uint32_t held = m->buttonState;
     if (m->button == FRAME_BUTTON_LEFT) {
         if (held != BUTTON_BIT_LEFT) {
-            if (Player()) GmWalkCancelGroundMove();
+            if (Player()) {
+                GmViewCloseInteractionDialogs(view);
+                GmWalkCancelGroundMove();
+            }
         } else {
-            WorldClick({m->x, m->y}, (m->source & FRAME_POINTER_DOUBLE_CLICK) != 0);
+            WorldClick(view, {m->x, m->y}, (m->source & FRAME_POINTER_DOUBLE_CLICK) != 0, m->modifiers);
         }
     }
     if ((m->button == FRAME_BUTTON_RIGHT && !(held & BUTTON_BIT_MIDDLE)) ||
@@ -160,7 +175,7 @@ void SwipeNotify(uint32_t view, const FrameNotifyMsg* n) {
             const MathVec2 at = {note->x, note->y};
             FrameMapPoint(&inView, n->frameId, &at, view);
             FrameClientToNdc(&ndc, view, &inView);
-            WorldClick(ndc, false);
+            WorldClick(view, ndc, false, 0);
             if (Player()) {
                 GmWalkMouseUp();
                 GmWalkMouseButtons(0, false);
@@ -177,8 +192,10 @@ void SwipeNotify(uint32_t view, const FrameNotifyMsg* n) {
     }
 }
 
-void JoystickNotify(const FrameNotifyMsg* n) {
+void JoystickNotify(uint32_t view, const FrameNotifyMsg* n) {
     if (n->notifyId == GM_CTL_VIRTUAL_JOYSTICK_NOTIFY_VALUE && n->p1) {
+        // Walking by the stick is another interaction: the NPC's dialogs close.
+        GmViewCloseInteractionDialogs(view);
         const GmCtlVirtualJoystickValue* v = (const GmCtlVirtualJoystickValue*)n->p1;
         GmWalkSetStick({v->vx, v->vy});
     } else if (n->notifyId == GM_CTL_VIRTUAL_JOYSTICK_NOTIFY_STICK && (!n->p1 || !*(const uint32_t*)n->p1)) {
@@ -189,7 +206,7 @@ void JoystickNotify(const FrameNotifyMsg* n) {
 bool ChildNotify(uint32_t view, const FrameNotifyMsg* n) {
     if (!n) return false;
     if (n->childCode == GM_VIEW_CHILD_SWIPE_ZONE) SwipeNotify(view, n);
-    else if (n->childCode == GM_VIEW_CHILD_JOYSTICK) JoystickNotify(n);
+    else if (n->childCode == GM_VIEW_CHILD_JOYSTICK) JoystickNotify(view, n);
     else return false;
     return true;
 }
@@ -259,7 +276,7 @@ void InputTick(float elapsed) {
 
 bool Input(uint32_t view, uint32_t msgId, void* p1, void*) {
     switch (msgId) {
-        case FRAME_MSG_MOUSE_DOWN: MouseDown((const FrameMouseMsg*)p1); return true;
+        case FRAME_MSG_MOUSE_DOWN: MouseDown(view, (const FrameMouseMsg*)p1); return true;
         case FRAME_MSG_MOUSE_UP: MouseUp((const FrameMouseMsg*)p1); return true;
         case FRAME_MSG_MOUSE_MOVE: MouseMove((const FrameMouseMsg*)p1); return true;
         case FRAME_MSG_MOUSE_LOOK:

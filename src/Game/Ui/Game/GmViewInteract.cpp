@@ -4,6 +4,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Dialog/DlgMsg.h"
+#include "Engine/Event/Event.h"
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
@@ -17,6 +18,8 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "Game/Ui/Game/GmApi.h"
@@ -63,6 +66,16 @@ constexpr uint32_t GM_VIEW_CHILD_PROXIMITY = 102;
 constexpr uint32_t GM_VIEW_CHILD_SALVAGE_KIT_QUESTION = 109;
 constexpr uint32_t GM_VIEW_CHILD_SALVAGE_RARE_QUESTION = 110;
 constexpr uint32_t GM_VIEW_CHILD_TRADE_BUTTON = 124;
+constexpr uint32_t GM_VIEW_CHILD_COMPASS = 14;
+constexpr uint32_t GM_VIEW_CHILD_PARTY_ERROR = 6;
+constexpr uint32_t GM_VIEW_CHILD_MISSION_STATUS = 91;
+constexpr uint32_t GM_VIEW_MISSION_STATUS_MSG_START = 85;
+constexpr uint32_t GM_VIEW_DLG_PARTY_BATTLE = 27;
+constexpr uint32_t GM_VIEW_CHILD_MOBILE_BUTTON = 95;
+constexpr uint32_t GM_VIEW_MOBILE_PAGE_INVENTORY = 5;
+// The notify text line's quit answer ends the program.
+constexpr uint32_t GM_VIEW_CHILD_NOTIFY_TEXT = 107;
+constexpr uint32_t COMPASS_MSG_FLAG_AT_SCREEN_POINT = 85;
 constexpr uint32_t GM_VIEW_CHILD_LEVEL_PROGRESS = 85;
 constexpr uint32_t GM_VIEW_CHILD_MOBILE_CLUSTER = 93;
 constexpr uint32_t GM_VIEW_CHILD_LEAVE_OBSERVING = 97;
@@ -158,9 +171,16 @@ const char16_t* ItemNameText(uint32_t textId, uint32_t item) {
     return TextCodeFormat(textId, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END);
 }
 
-// Whether the trade window offers the item. The trade window has nothing to tell yet: an
-// item is never offered, and only the drop clock asks.
-bool TradeOffers(uint32_t, uint32_t) { return false; }
+// Whether the item is in the player's side of an open trade window.
+bool TradeOffers(uint32_t view, uint32_t item) {
+    if (!FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_TRADE)) return false;
+    uint32_t amount = 0, count = 0;
+    const TradeCliPair* pairs = nullptr;
+    TradeCliGetOwnOffer(&amount, &count, &pairs);
+    for (uint32_t i = 0; pairs && i < count; ++i)
+        if (pairs[i].itemId == item) return true;
+    return false;
+}
 
 void SalvageStart(uint32_t view, const uint32_t* msg) {
     const uint32_t item = msg[1];
@@ -260,7 +280,15 @@ void DragQuery(const FrameDragMsg* m) {
 }
 
 void Drop(uint32_t view, const FrameDragMsg* m) {
-    if (!m || !m->data) return;
+    if (!m) return;
+    if (m->value == DRAG_KIND_COMPASS) {
+        // The compass's flag let go over the world: the compass places it where the pointer
+        // is (the drop's point comes first in its record) and leaves its flag mode.
+        if (uint32_t compass = FrameGetChild(view, GM_VIEW_CHILD_COMPASS))
+            FrameSendMsg(compass, COMPASS_MSG_FLAG_AT_SCREEN_POINT, (void*)m, nullptr);
+        return;
+    }
+    if (!m->data) return;
     const uint32_t word = *(const uint32_t*)m->data;
     switch (m->value) {
         case DRAG_KIND_GOLD:
@@ -320,6 +348,21 @@ bool ChildNotify(uint32_t view, const FrameNotifyMsg* n) {
             return true;
         case GM_VIEW_CHILD_LEAVE_OBSERVING:
             if (n->notifyId == DLG_MSG_NOTIFY_YES) FrameBroadcastMsg(UI_MSG_LEAVE_OBSERVING, nullptr, nullptr);
+            return true;
+        case GM_VIEW_CHILD_PARTY_ERROR:
+            // The battle request's error box closed: a ready party goes on to the battle.
+            if (n->notifyId == 7 && PartyCliIsReady()) {
+                if (PartyCliIsLeader()) GmViewDialogOpen(view, GM_VIEW_DLG_PARTY_BATTLE, true, nullptr);
+                if (uint32_t status = FrameGetChild(view, GM_VIEW_CHILD_MISSION_STATUS))
+                    if (uint32_t panel = FrameGetChild(status, 0))
+                        FrameSendMsg(panel, GM_VIEW_MISSION_STATUS_MSG_START, (void*)(uintptr_t)1, nullptr);
+            }
+            return true;
+        case GM_VIEW_CHILD_MOBILE_BUTTON:
+            if (n->notifyId == 7) GmViewMobileMenu(view, true, GM_VIEW_MOBILE_PAGE_INVENTORY);
+            return true;
+        case GM_VIEW_CHILD_NOTIFY_TEXT:
+            if (n->notifyId == DLG_MSG_NOTIFY_YES) EventQuit();
             return true;
         case GM_VIEW_CHILD_TRADE_BUTTON:
             if (n->notifyId == 7) FrameBroadcastMsg(UI_MSG_TRADE_REQUEST, (void*)(uintptr_t)AvSelectGetTarget(), nullptr);

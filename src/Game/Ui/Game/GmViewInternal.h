@@ -126,13 +126,22 @@ struct DispatchFamily {
 };
 extern const DispatchFamily DISPATCH_NOTICES, DISPATCH_ERRORS, DISPATCH_QUERIES, DISPATCH_EFFECTS, DISPATCH_PARTY,
     DISPATCH_SKILLS, DISPATCH_DIALOGS, DISPATCH_NOTIFY, DISPATCH_INTERACT, DISPATCH_PARTY_WINDOW, DISPATCH_START_MENU,
-    DISPATCH_PET_COMMANDERS, DISPATCH_SELECTION, DISPATCH_WINDOWS, DISPATCH_ITEMS, DISPATCH_PERSONS;
+    DISPATCH_PET_COMMANDERS, DISPATCH_SELECTION, DISPATCH_WINDOWS, DISPATCH_ITEMS, DISPATCH_PERSONS,
+    DISPATCH_DIALOG_NOTIFY;
+// GmViewSelection.cpp: whether the trade button offers a trade with the agent: another
+// player's character, not a foe, while no trade window stands.
+bool CanTradeWith(uint32_t view, uint32_t agent);
+// GmViewPartyMarker.cpp: the party markers over the characters already there at a build.
+void PartyMarkersBuild(uint32_t view);
 // GmViewPartyWindow.cpp: the party windows a build starts with.
 void PartyWindowsBuild(uint32_t view);
 // GmViewInteract.cpp: the selection, interaction and item drop state a build starts afresh.
 void InteractBuild();
 // The question whether to stop observing (child 97); its yes tells the mission client.
 void LeaveObservingQuestion(uint32_t view);
+// GmViewDispatchNotify.cpp: the notices about the player's heroes at a build (unspent
+// attribute points, the story hero, and in an explorable map a hero without skills).
+void HeroNoticesBuild();
 // GmViewDispatchNotify.cpp: the agents whose names always show, from the map, the mission
 // and flag preference 59, to the agent views.
 void ApplyNameMask();
@@ -142,6 +151,9 @@ void ApplyDisplaySwitches(bool gamepad);
 // GmViewDispatchEffects.cpp: post-processing preset 0-8 at a strength (0 fades the effect
 // out); an unknown preset is logged and dropped. Nothing without post-processing.
 void ApplyPostPreset(uint32_t preset, float strength);
+// The player's defeat (true) or revival: the world fades to a dark tint over 4 s, or back over
+// 1 s, with the sound of each; nothing for an observer.
+void DefeatFade(bool defeated);
 // A notification's record: false, logged, when the poster sent none.
 bool HasRecord(uint32_t code, const void* p1);
 // The HUD child that shows a notification's data; 0, logged, when the view lacks it.

@@ -38,6 +38,7 @@ enum : uint32_t {
     KEY_WORLD_MAP = 140,
     KEY_CAMERA_REVERSE = 144,
     KEY_SELECT_NEAREST = 147,
+    KEY_OBSERVE = 194,
     KEY_NAMES_B = 148,
     KEY_SELECT_NEXT = 149,
     KEY_SELECT_PREVIOUS = 158,
@@ -156,10 +157,6 @@ void Tell(uint32_t view, uint32_t code, uint32_t key, uint32_t msg, uintptr_t va
 }
 
 // A window the key opens or closes that the view does not hold yet.
-void ToggleDialog(uint32_t key, const char16_t* name) {
-    LogMsg(LOG_DEBUG, u"GmView: key %u toggles the window \"%s\", which is not there; ignored", key, name);
-}
-
 void Cycle(uint32_t mask, bool forward, uint32_t modifiers) {
     if (modifiers & KEY_MOD_REVERSE) forward = !forward;
     if (forward) AvCycleNextTarget(mask);
@@ -336,7 +333,7 @@ uint32_t DialogOfKey(uint32_t key) {
         case 186: return DLG_GUILD;
         case 189: return DLG_SCORE_CHART;
         case 191: return Explorable() ? NO_DIALOG : DLG_PARTY_SEARCH;
-        case 194: return Player() ? DLG_OBSERVE_SELECT : NO_DIALOG;
+        case KEY_OBSERVE: return Player() ? DLG_OBSERVE_SELECT : NO_DIALOG;
         case 218:
             return CharCliIsPvpCharacter() && MissionCliGetMap() == MISSION_MAP_OUTPOST ? DLG_PVP_ITEM_CREATE : NO_DIALOG;
         case 228: return DLG_HELP_GUIDE;
@@ -345,13 +342,6 @@ uint32_t DialogOfKey(uint32_t key) {
     }
 }
 
-// The keys of windows the view does not hold among its dialogs yet.
-const char16_t* WindowOfKey(uint32_t key) {
-    switch (key) {
-        case 194: return u"LeaveObservation";
-        default: return nullptr;
-    }
-}
 
 bool IsHeroCommandKey(uint32_t key) {
     return key == KEY_HENCHMEN || (key >= KEY_HERO_1 && key <= KEY_HERO_3) || key == KEY_PARTY_CANCEL ||
@@ -389,8 +379,9 @@ void Act(uint32_t view, uint32_t key, uint32_t modifiers) {
         GmViewToggleParty(view);
         return;
     }
-    if (const char16_t* window = WindowOfKey(key)) {
-        ToggleDialog(key, window);
+    // An observer's key of the observer selection asks whether to stop observing.
+    if (key == KEY_OBSERVE && !Player()) {
+        IGmView::LeaveObservingQuestion(view);
         return;
     }
     switch (key) {

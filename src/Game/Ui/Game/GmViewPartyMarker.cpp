@@ -1,8 +1,10 @@
 #include <cstdint>
 
+#include "Base/Rtl/Array.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/AgentView/AgentView.h"
+#include "Game/AgentView/AvManager.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Mission/Cli/MissionCli.h"
@@ -21,6 +23,9 @@ namespace {
 constexpr uint32_t MISSION_REGION_NO_MARKERS = 1;
 constexpr uint32_t MISSION_KINDS_NO_MARKERS[] = {13, 19};
 constexpr uint32_t MISSION_FLAGS_NO_MARKERS = 0x80010;
+
+// The characters the build looks over for markers: an observer's, a player's.
+constexpr uint32_t AGENT_FILTER_OBSERVER = 256, AGENT_FILTER_PLAYER = 0x2000100;
 
 constexpr uint32_t GM_VIEW_PARTY_MARKER_STYLE = 256;
 constexpr int32_t GM_VIEW_PARTY_MARKER_DEPTH = -8;
@@ -58,4 +63,13 @@ uint32_t GmViewCreatePartyMarker(uint32_t view, uint32_t playerId) {
     const uint32_t marker = FrameCreate(view, GM_VIEW_PARTY_MARKER_STYLE, code, AtPartyProc, &param, nullptr);
     FrameSetDepthLayer(marker, GM_VIEW_PARTY_MARKER_DEPTH);
     return marker;
+}
+
+void IGmView::PartyMarkersBuild(uint32_t view) {
+    if (!MarkersShown()) return;
+    Array<uint32_t> agents;
+    AvManagerEnumAgents(Get().situation.observer ? AGENT_FILTER_OBSERVER : AGENT_FILTER_PLAYER, &agents);
+    for (uint32_t i = 0; i < agents.Count(); ++i)
+        if (AvValidate(agents[i]))
+            if (const uint32_t player = AvCharGetPlayerId(agents[i])) GmViewCreatePartyMarker(view, player);
 }

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameForm.h"
@@ -11,7 +12,9 @@
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
+#include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmPartyContext.h"
+#include "Game/Ui/Game/GmSelectMission.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/Party/PtFrame.h"
@@ -100,6 +103,34 @@ void Spawn(uint32_t view, const PtSpawnRequest* request) {
     FrameSetRect(frame, &offset, &size);
 }
 
+// The formations the party client offers (its 0x1000012e record, handed on by the party
+// window) become the mission choice's own lists: the missions and the foe options. The ids and
+// rows are the server's: a mission past the client's tables is left out, and a choice
+// without a mission or without a foe option has nothing to offer and opens nothing. The dialog
+// copies both lists while it is made.
+void ChooseMission(uint32_t view, const PartyCliFormations* formations) {
+    if (!formations) return;
+    std::vector<uint32_t> missions;
+    for (uint32_t i = 0; formations->ids && i < formations->idCount; ++i) {
+        if (formations->ids[i] < MISSIONS) missions.push_back(formations->ids[i]);
+        else LogMsg(LOG_ERROR, u"GmView: offered mission %u is past the client's %u; left out", formations->ids[i], MISSIONS);
+    }
+    std::vector<GmSelectMissionFoeOption> foes;
+    for (uint32_t i = 0; formations->rows && i < formations->rowCount; ++i) {
+        const PartyCliFormationRow& row = formations->rows[i];
+        foes.push_back({row.values[0], row.values[1], row.values[2]});
+    }
+    if (missions.empty() || foes.empty()) {
+        LogMsg(LOG_ERROR, u"GmView: mission choice with %u missions and %u foe options; nothing to choose",
+               (uint32_t)missions.size(), (uint32_t)foes.size());
+        return;
+    }
+    const GmSelectMissionList list = {missions.data(), (uint32_t)missions.size(), (uint32_t)missions.size()};
+    const GmSelectMissionFoeList foeList = {foes.data(), (uint32_t)foes.size(), (uint32_t)foes.size()};
+    GmSelectMissionCreate create = {&list, &foeList};
+    GmViewDialogOpen(view, DLG_SELECT_MISSION, true, &create);
+}
+
 // The party window's proposed action, asked of the player in the context dialog; the values
 // the dialog hands back on accepting are the action.
 void AskAction(uint32_t view, const PtPartyActionRequest* request) {
@@ -132,7 +163,7 @@ void WindowNote(uint32_t view, const FrameNotifyMsg* note) {
             if (!s_party.observerWindows) PrSetFlag(PREF_FLAG_OBSERVER_PARTY_SHOWN, 0);
             return;
         case PT_FRAME_NOTIFY_OPEN_PARTY: Spawn(view, (const PtSpawnRequest*)note->p1); return;
-        case PT_FRAME_NOTIFY_SELECT_MISSION: GmViewDialogOpen(view, DLG_SELECT_MISSION, true, note->p1); return;
+        case PT_FRAME_NOTIFY_SELECT_MISSION: ChooseMission(view, (const PartyCliFormations*)note->p1); return;
         case PT_FRAME_NOTIFY_ACTION: AskAction(view, (const PtPartyActionRequest*)note->p1); return;
         default: return;
     }

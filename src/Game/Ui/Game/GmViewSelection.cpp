@@ -43,14 +43,6 @@ struct TargetsNote {
     uint32_t manual, manualChanged;
 };
 
-// Another player's character, not a foe, while no trade window is open.
-bool CanTradeWith(uint32_t view, uint32_t agent) {
-    if (!agent || !AvValidate(agent) || AvGetType(agent) != AV_TYPE_CHAR) return false;
-    if (!AvCharGetPlayerId(agent) || agent == CharCliAgentGetControlled()) return false;
-    if (AvCharGetAllegiance(agent) == ALLEGIANCE_FOE) return false;
-    return !FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_TRADE);
-}
-
 void Examine(uint32_t target) {
     if (!(IGmView::Get().flags & GM_VIEW_FLAG_EXAMINE) || !target || !MissionCliIsGameMaster()) return;
     char command[32];
@@ -61,7 +53,7 @@ void Examine(uint32_t target) {
 }
 
 void SelectionChanged(uint32_t view, const TargetsNote& note) {
-    GmViewSetControlShown(view, GM_VIEW_CHILD_TRADE_BUTTON, CanTradeWith(view, note.shown), GM_VIEW_SHOW_OWN);
+    GmViewSetControlShown(view, GM_VIEW_CHILD_TRADE_BUTTON, IGmView::CanTradeWith(view, note.shown), GM_VIEW_SHOW_OWN);
     if (note.manualChanged && note.manual) {
         // A choice made: the pointer aims again only once it moves.
         IGmView::Get().flags &= ~GM_VIEW_FLAG_HOVER_PENDING;
@@ -99,6 +91,14 @@ void GmViewShowKeyGlyph(uint32_t view, uint32_t agent, uint32_t childCode, uint3
     if (!UiInputGetKeyGlyph(keyCommand, &image.list, &image.image, nullptr, nullptr, nullptr)) return;
     const uint32_t frame = FrameCreate(view, 0, childCode, AtImageProc, &image, nullptr);
     FrameSetDepthLayer(frame, GLYPH_DEPTH);
+}
+
+// Another player's character, not a foe, while no trade window is open.
+bool IGmView::CanTradeWith(uint32_t view, uint32_t agent) {
+    if (!agent || !AvValidate(agent) || AvGetType(agent) != AV_TYPE_CHAR) return false;
+    if (!AvCharGetPlayerId(agent) || agent == CharCliAgentGetControlled()) return false;
+    if (AvCharGetAllegiance(agent) == ALLEGIANCE_FOE) return false;
+    return !FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_TRADE);
 }
 
 const IGmView::DispatchFamily IGmView::DISPATCH_SELECTION = {GM_VIEW_SELECTION_CODES,

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlSend.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameInternal.h"
@@ -16,7 +20,9 @@
 #include "Game/Char/Cli/CharCliInt.h"
 #include "Game/Char/Cli/CharCliNotice.h"
 #include "Game/Item/ItemData.h"
+#include "Game/Const/ConstMission.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Game/GmAgentCommander.h"
@@ -25,6 +31,8 @@
 #include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmDye.h"
 #include "Game/Ui/Game/GmMercenaryRoster.h"
+#include "Game/Ui/Game/GmSelectMission.h"
+#include "Game/Ui/Game/Party/PtFrame.h"
 #include "Game/Ui/Game/Quest/QuestLog.h"
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
@@ -895,4 +903,196 @@ TEST(GmViewDialogs, StatNineAtTwoOpensTheDeckBuilder) {
         FrameBroadcastMsg(0x10000066, (void*)(uintptr_t)c.stat, nullptr);
         EXPECT_EQ(v.Dialog(DECK_BUILDER) != 0, c.opened);
     }
+}
+
+namespace {
+
+// A dialog or HUD child stood in by a frame that notes the control messages it hears (and the
+// two words a record of message 90 or 86 carries).
+std::vector<std::string> s_heard;
+void Recorder(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId >= FRAME_MSG_EX && hdr->msgId < 0x10000000) {
+        std::string line = std::to_string(FrameGetChildCode(hdr->frameId)) + ":" + std::to_string(hdr->msgId);
+        if (p1 && (hdr->msgId == 90 || hdr->msgId == 86)) {
+            if (FrameGetChildCode(hdr->frameId) == 14) {
+                const float* at = (const float*)p1;
+                line += "(" + std::to_string((int)at[0]) + "," + std::to_string((int)at[1]) + ")";
+            } else {
+                const uint32_t* words = (const uint32_t*)p1;
+                line += "(" + std::to_string(words[0]) + "," + std::to_string(words[1]) + ")";
+            }
+        } else if (hdr->msgId == 92) {
+            line += p1 ? "(1)" : "(0)";
+        }
+        s_heard.push_back(line);
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+std::string Heard() {
+    std::string out;
+    for (const std::string& line : s_heard) out += (out.empty() ? "" : " ") + line;
+    s_heard.clear();
+    return out;
+}
+
+uint32_t StandIn(uint32_t view, uint32_t code) {
+    if (uint32_t old = FrameGetChild(view, code)) FrameDestroy(old);
+    return FrameCreate(view, 0, code, Recorder, nullptr, nullptr);
+}
+
+constexpr uint32_t INV_AGGREGATE_PREF = 67;
+constexpr uint32_t CODE_INVENTORY = GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_INVENTORY;
+constexpr uint32_t CODE_MAP_WINDOW = GM_VIEW_DIALOG_FIRST_CODE + 23;
+constexpr uint32_t CODE_SELECT_MISSION = GM_VIEW_DIALOG_FIRST_CODE + 43;
+constexpr uint32_t CODE_TRADE = GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_TRADE;
+constexpr uint32_t CODE_COMPASS = 14, CODE_PARTY = 99;
+
+}  // namespace
+
+// What one dialog tells the view about another, row by row: the child that notifies, its
+// notification, and what the view does with the windows beside it.
+TEST(GmViewDialogs, DialogNotificationsReachTheWindowsBesideThem) {
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, InventoryStandIn);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, InventoryStandIn);
+    GmViewDialogSetProc(GM_VIEW_DLG_PVP_ITEM_CREATE, InventoryStandIn);
+    struct Row {
+        const char* what;
+        void (*run)(uint32_t view);
+        const char* heard;  // what the standing windows were told
+        bool (*after)(uint32_t view);
+    };
+    static const Row rows[] = {
+        {"inventory 8: a carried bag opened, the aggregate window goes and stays closed",
+         [](uint32_t view) {
+             GmViewDialogOpen(view, GM_VIEW_DLG_INV_AGGREGATE, true, nullptr);
+             s_heard.clear();
+             FrameNotifyParent(FrameGetChild(view, CODE_INVENTORY), 8, nullptr, nullptr);
+         },
+         "36:86",
+         [](uint32_t view) {
+             return !FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_INV_AGGREGATE) &&
+                    !(g_fakeUiPrefWindows.windows[INV_AGGREGATE_PREF].flags & PREF_WINDOW_VISIBLE);
+         }},
+        {"inventory 9: the answer says whether the aggregate window stands",
+         [](uint32_t view) {
+             uint32_t closed = 7, open = 7;
+             FrameNotifyParent(FrameGetChild(view, CODE_INVENTORY), 9, nullptr, &closed);
+             GmViewDialogOpen(view, GM_VIEW_DLG_INV_AGGREGATE, true, nullptr);
+             FrameNotifyParent(FrameGetChild(view, CODE_INVENTORY), 9, nullptr, &open);
+             s_heard.push_back("answers " + std::to_string(closed) + "," + std::to_string(open));
+         },
+         "36:85 answers 0,1", nullptr},
+        {"inventory 10 toggles the equipment sets",
+         [](uint32_t view) { FrameNotifyParent(FrameGetChild(view, CODE_INVENTORY), 10, nullptr, nullptr); }, "",
+         [](uint32_t view) { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_INV_EQUIP_SET) != 0; }},
+        {"inventory 11 outside an outpost opens the PvP item window for a PvP character",
+         [](uint32_t view) {
+             g_fakeUi.pvpCharacter = 1;
+             g_fakeUi.map = MISSION_MAP_GAME;
+             FrameNotifyParent(FrameGetChild(view, CODE_INVENTORY), 11, nullptr, nullptr);
+         },
+         "", [](uint32_t view) { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_PVP_ITEM_CREATE) != 0; }},
+        {"inventory 11 in an outpost does nothing",
+         [](uint32_t view) {
+             g_fakeUi.pvpCharacter = 1;
+             g_fakeUi.map = MISSION_MAP_OUTPOST;
+             FrameNotifyParent(FrameGetChild(view, CODE_INVENTORY), 11, nullptr, nullptr);
+         },
+         "", [](uint32_t view) { return FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_PVP_ITEM_CREATE) == 0; }},
+        {"the aggregate window's coming and going: the inventory keeps bag 4, then reopens its bag",
+         [](uint32_t view) {
+             GmViewDialogOpen(view, GM_VIEW_DLG_INV_AGGREGATE, true, nullptr);
+             GmViewDialogOpen(view, GM_VIEW_DLG_INV_AGGREGATE, false, nullptr);
+         },
+         "36:85 36:86", nullptr},
+        {"map window 7: the compass places the flag at the map's point",
+         [](uint32_t view) {
+             StandIn(view, CODE_COMPASS);
+             const MathVec2 point = {120.0f, -340.0f};
+             FrameNotifyParent(StandIn(view, CODE_MAP_WINDOW), 7, (void*)&point, nullptr);
+         },
+         "14:86(120,-340)", nullptr},
+        {"select mission 7 hands the choice to the party window; its going ends the choice",
+         [](uint32_t view) {
+             StandIn(view, CODE_PARTY);
+             const uint32_t dialog = StandIn(view, CODE_SELECT_MISSION);
+             const uint32_t choice[2] = {12, 3};
+             FrameNotifyParent(dialog, 7, (void*)choice, nullptr);
+             FrameDestroy(dialog);
+         },
+         "99:90(12,3) 99:92(0)", nullptr},
+        {"trade 8: the accepted trade opens the inventory and hides the trade button",
+         [](uint32_t view) {
+             GmViewDialogOpen(view, GM_VIEW_DLG_INVENTORY, false, nullptr);
+             FrameNotifyParent(StandIn(view, CODE_TRADE), 8, nullptr, nullptr);
+         },
+         "",
+         [](uint32_t view) {
+             return FrameGetChild(view, CODE_INVENTORY) != 0 &&
+                    (GmViewGetHideReasons(TRADE_BUTTON) & (1u << GM_VIEW_SHOW_OWN)) != 0;
+         }},
+        {"trade 3: the trade window's going shows the trade button only for a target to trade with",
+         [](uint32_t view) {
+             GmViewSetControlShown(view, TRADE_BUTTON, true, GM_VIEW_SHOW_OWN);
+             g_fakeGmView.target = 0;
+             FrameDestroy(StandIn(view, CODE_TRADE));
+         },
+         "", [](uint32_t) { return (GmViewGetHideReasons(TRADE_BUTTON) & (1u << GM_VIEW_SHOW_OWN)) != 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Reset();
+        {
+            View v;
+            // The view's stand-in inventory gives way to one that notes what it hears.
+            GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, Recorder);
+            GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr);
+            s_heard.clear();
+            row.run(v.view);
+            EXPECT_EQ(Heard(), row.heard);
+            if (row.after) {
+                EXPECT_TRUE(row.after(v.view));
+            }
+        }
+        s_heard.clear();
+    }
+    GmViewDialogSetProc(GM_VIEW_DLG_INVENTORY, nullptr);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_AGGREGATE, nullptr);
+    GmViewDialogSetProc(GM_VIEW_DLG_INV_EQUIP_SET, nullptr);
+    GmViewDialogSetProc(GM_VIEW_DLG_PVP_ITEM_CREATE, nullptr);
+}
+
+// The party window hands on the formations the party client offers; the view makes the
+// mission choice from them (missions past the client's table left out), and the player's
+// choice goes back to the party window as its mission, then the end of the choice. Without a
+// mission to offer nothing opens.
+TEST(GmViewDialogs, TheMissionChoiceIsMadeFromTheOfferedFormations) {
+    Reset();
+    View v;
+    const uint32_t party = StandIn(v.view, CODE_PARTY);
+    const uint32_t ids[] = {57, MISSIONS + 1, 12};
+    const PartyCliFormationRow rows[] = {{{700, 9001, 9101}}, {{701, 9002, 9102}}};
+    const PartyCliFormations nothing = {ids + 1, 1, rows, 2};
+    CLogCapture log;
+    FrameNotifyParent(party, PT_FRAME_NOTIFY_SELECT_MISSION, (void*)&nothing, nullptr);
+    EXPECT_EQ(FrameGetChild(v.view, CODE_SELECT_MISSION), 0u);
+    EXPECT_TRUE(log.Contains("nothing to choose"));
+
+    const PartyCliFormations offered = {ids, 3, rows, 2};
+    FrameNotifyParent(party, PT_FRAME_NOTIFY_SELECT_MISSION, (void*)&offered, nullptr);
+    const uint32_t dialog = FrameGetChild(v.view, CODE_SELECT_MISSION);
+    ASSERT_NE(dialog, 0u);
+    uint32_t list = 0;
+    FrameSendMsg(FrameGetChild(dialog, GM_SELECT_MISSION_CHILD_LIST), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    ASSERT_NE(list, 0u);
+    uint32_t frame = 0, code = 0;
+    CtlFrameListGetItem(list, CTL_FRAME_LIST_AFTER, 57, &frame, &code);
+    EXPECT_EQ(code, 12u);  // the unknown mission between them is left out
+    CtlFrameListSelect(list, 57);
+    CtlSendMsg96(FrameGetChild(FrameGetChild(dialog, GM_SELECT_MISSION_CHILD_FOES), GM_SELECT_MISSION_FOE_CHILD_DROP), 2);
+    s_heard.clear();
+    FrameNotifyParent(FrameGetChild(dialog, GM_SELECT_MISSION_CHILD_ACCEPT), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
+    EXPECT_EQ(Heard(), "99:90(57,701) 99:92(0)");
+    EXPECT_EQ(FrameGetChild(v.view, CODE_SELECT_MISSION), 0u);
 }

@@ -6,6 +6,7 @@
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Item/ItemData.h"
@@ -181,6 +182,64 @@ TEST(GmViewInteract, ADropSoonAfterATradeChangeAsksFirst) {
     s_now += 60000ull * 10000ull;
     v.Drop(5, ITEM);
     EXPECT_EQ(Sent(), std::vector<std::string>({"DropItem(900)"}));
+}
+
+// An item the player offers in the open trade window asks before it drops, however long ago
+// the trade last changed; one not offered drops at once.
+TEST(GmViewInteract, AnItemOfferedInTheTradeAsksBeforeItDrops) {
+    View v;
+    s_now += 60000ull * 10000ull;
+    FrameCreate(v.view, 0, 19 + 54, FrameDefProc, nullptr, nullptr);
+    g_fakeGmAction.trade.own = {{ITEM + 1, 1}};
+    v.Drop(5, ITEM);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"DropItem(900)"}));
+    g_fakeGmAction.trade.own = {{ITEM + 1, 1}, {ITEM, 1}};
+    v.Drop(5, ITEM);
+    EXPECT_TRUE(Sent().empty());
+    const uint32_t box = FrameGetChild(v.view, CHILD_DROP_QUESTION);
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(FrameGetUserData(box), ITEM);
+    v.Answer(CHILD_DROP_QUESTION, DLG_MSG_NOTIFY_YES);
+    EXPECT_EQ(Sent(), std::vector<std::string>({"DropItem(900)"}));
+}
+
+namespace {
+
+// The compass as a frame that notes where it was told to place its flag.
+std::vector<std::pair<float, float>> s_flagPoints;
+void CompassRecorder(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == 85 && p1) s_flagPoints.push_back({((const float*)p1)[0], ((const float*)p1)[1]});
+    FrameDefProc(hdr, p1, p2);
+}
+
+}  // namespace
+
+// The compass's flag dragged out and let go over the world: the compass places it at the
+// drop's point (and so leaves its flag mode).
+TEST(GmViewInteract, TheCompassFlagDroppedOnTheWorldReachesTheCompass) {
+    View v;
+    if (uint32_t compass = FrameGetChild(v.view, 14)) FrameDestroy(compass);
+    FrameCreate(v.view, 0, 14, CompassRecorder, nullptr, nullptr);
+    s_flagPoints.clear();
+    FrameDragMsg m = {};
+    m.x = 0.25f;
+    m.y = -0.5f;
+    m.value = 0;
+    IFrame::FrameSendRecord(IFrame::FrameFromId(v.view), FRAME_MSG_DROP, &m, nullptr);
+    ASSERT_EQ(s_flagPoints.size(), 1u);
+    EXPECT_EQ(s_flagPoints[0], std::make_pair(0.25f, -0.5f));
+}
+
+// A click on the world ends the talk with an NPC: the interaction dialogs close and the
+// keyboard focus leaves the windows.
+TEST(GmViewInteract, AWorldClickClosesTheInteractionDialogs) {
+    View v;
+    const uint32_t npc = FrameCreate(v.view, 0, 19 + 25, FrameDefProc, nullptr, nullptr);
+    FrameSetKeyFocus(npc);
+    g_fakeWalk.pickAgent = 0;
+    v.Click(false);
+    EXPECT_EQ(FrameGetChild(v.view, 19 + 25), 0u);
+    EXPECT_EQ(FrameGetKeyFocus(), 0u);
 }
 
 TEST(GmViewInteract, SalvageFollowsTheItemsFlagsAndTheKit) {

@@ -248,6 +248,16 @@ TEST(GmViewKeys, KeyBoundOnlyToUnavailableStartMenuItemsDoesNothing) {
     }
 }
 
+// For an observer the same key asks whether to stop observing (child 97); the answer yes is
+// what tells the mission client.
+TEST(GmViewKeys, AnObserversObserveKeyAsksWhetherToLeave) {
+    Reset(MISSION_MAP_GAME);
+    g_fakeUi.observer = true;
+    View v;
+    v.Press(194);
+    EXPECT_NE(FrameGetChild(v.view, 97), 0u);
+}
+
 // Shift turns the target cycles round; the masks follow the map.
 TEST(GmViewKeys, TargetCyclesByMapAndShift) {
     struct CycleCase {

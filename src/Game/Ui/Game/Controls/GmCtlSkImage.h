@@ -25,6 +25,9 @@ void SkillImageIconCacheRelease();
 // Loads every listed icon without taking a reference (the root's answer to the skill icon
 // prefetch notification); the cache must exist.
 void SkillImageIconCachePrefetch(uint32_t count, const uint32_t* fileIds);
+// The game UI API's names of the two above.
+void GmApiIconCacheRelease();
+void GmApiIconCachePrefetch(uint32_t count, const uint32_t* fileIds);
 // Keeps at most 100 unreferenced icons (when a map load starts).
 void GmApiIconCacheTrim();
 

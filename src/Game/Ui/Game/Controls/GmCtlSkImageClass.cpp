@@ -46,6 +46,9 @@ void SkillImageIconCachePrefetch(uint32_t count, const uint32_t* fileIds) {
     for (uint32_t i = 0; i < count; ++i) GmCtlTextureCacheFind(s_iconTextureCache, fileIds[i]);
 }
 
+void GmApiIconCachePrefetch(uint32_t count, const uint32_t* fileIds) { SkillImageIconCachePrefetch(count, fileIds); }
+void GmApiIconCacheRelease() { SkillImageIconCacheRelease(); }
+
 void GmApiIconCacheTrim() {
     ASSERT(s_iconTextureCache);
     GmCtlTextureCacheTrim(s_iconTextureCache, TRIM_KEEP);
@@ -114,7 +117,7 @@ void GmCtlSkImageAtlasCell(uint32_t geoset, float out[4]) {
 
 // The game root's names for the class's cache operations.
 void SkillIconCacheAddRef() { GmApiIconCacheAcquire(); }
-void SkillIconCacheRelease() { SkillImageIconCacheRelease(); }
+void SkillIconCacheRelease() { GmApiIconCacheRelease(); }
 
 void SkillIconCacheTrim(uint32_t count) {
     if (s_iconTextureCache) GmCtlTextureCacheTrim(s_iconTextureCache, count);

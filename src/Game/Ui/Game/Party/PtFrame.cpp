@@ -233,11 +233,15 @@ void PtFrameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                 FrameSendMsg(formation, PT_FORMATION_MSG_TO_ROSTER, ask, nullptr);
             }
             return;
+        // The mission choice is the formation's: a window that lost it (the body changed
+        // while the choice stood open) has nobody to tell.
         case PT_FRAME_MSG_MISSION:
-            FrameSendMsg(FrameGetChild(frame, PT_FRAME_CHILD_FORMATION), PT_FORMATION_MSG_MISSION, p1, nullptr);
+            if (uint32_t formation = FrameGetChild(frame, PT_FRAME_CHILD_FORMATION))
+                FrameSendMsg(formation, PT_FORMATION_MSG_MISSION, p1, nullptr);
             return;
         case PT_FRAME_MSG_CHOOSING:
-            FrameSendMsg(FrameGetChild(frame, PT_FRAME_CHILD_FORMATION), PT_FORMATION_MSG_CHOOSING, p1, nullptr);
+            if (uint32_t formation = FrameGetChild(frame, PT_FRAME_CHILD_FORMATION))
+                FrameSendMsg(formation, PT_FORMATION_MSG_CHOOSING, p1, nullptr);
             return;
         case PT_FRAME_MSG_SPAWN:
             if (uint32_t observe = FrameGetChild(frame, PT_FRAME_CHILD_OBSERVE))
