@@ -27,6 +27,7 @@
 #include "Game/Ui/UiDevice.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiRootInternal.h"
+#include "Game/Ui/UiScreens.h"
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSurface.h"
@@ -61,6 +62,7 @@ constexpr MathVec2 UI_TEXT_BULLET_OFFSET = {0.0f, 3.0f};
 constexpr uint32_t UI_SMALL_SCREEN = 800;  // a side of this or less gets the smallest interface
 constexpr uint32_t UI_SMALL_SCREEN_Y = 600;
 constexpr int32_t UI_SIZE_SMALLEST = -1;
+constexpr uint32_t UI_PREF_VALUE_CAMERA_ROTATION_SPEED = 36;  // percent of the normal speed
 
 // Written on the game thread; the single-instance guard's thread only sets s_raise.
 HGrDevice s_device;
@@ -135,6 +137,9 @@ void UiApplyStoredSettings(const UiStartRecord* record) {
     MapSetPref(MAP_PREF_REFLECTIONS, record->reflections);
     MapSetPref(MAP_PREF_TEX_QUALITY, record->terrainQuality);
     MapSetPref(MAP_PREF_DETAIL, record->noLod != 0);
+    // The camera is the game view's, which keeps these settings from the start on.
+    GmApiSetCameraFov((float)PrGetValue(PREF_VALUE_CAMERA_FOV));
+    GmApiSetCameraRotationSpeed((float)PrGetValue(UI_PREF_VALUE_CAMERA_ROTATION_SPEED) / 100.0f);
     AvShadowSetQuality(record->shadowQuality);
     SndSetMasterVolume((float)record->volMaster / 100.0f);
     const struct {

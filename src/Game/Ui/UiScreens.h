@@ -85,6 +85,10 @@ uint32_t GmTerritoryGetLanguage(int32_t territory, uint32_t language);
 // other territory language 0); *count gets their number.
 const uint32_t* GmTerritoryGetLanguages(int32_t territory, uint32_t* count);
 
+// The download status indicators' process-wide switch (the pre-game's DnStat): off while a
+// map loads, on again as the game view takes over and from the root's creation.
+void DnStatSetEnabled(bool enabled);
+
 // The game view's camera settings, handed over at once by the options window: the field of
 // view (50 to 100) and the rotation speed (a factor, 1 the normal speed).
 void GmApiSetCameraFov(float fov);
