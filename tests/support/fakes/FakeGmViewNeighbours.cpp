@@ -44,7 +44,10 @@ void ChatEditReset() { CallLogAdd("ChatEditReset"); }
 void ChatEditGameViewOpened() { CallLogAdd("ChatEditGameViewOpened"); }
 void ChatEditGameViewClosed() { CallLogAdd("ChatEditGameViewClosed"); }
 
-bool DownloadUpdate() { return false; }
+bool DownloadUpdate() {
+    ++g_fakeGmView.downloadUpdates;
+    return false;
+}
 
 void MapUpdate(float, const MathVec3&, const MathVec3&, const MathVec3&, MathVec3* dir) { *dir = {0, 0, 0}; }
 void MapRenderReflection(float, uint32_t, const HGrModel*) {}
