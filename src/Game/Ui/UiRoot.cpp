@@ -3,6 +3,7 @@
 #include "Base/Os/Win32/OsSingleInstance.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
@@ -20,6 +21,7 @@
 #include "Game/Alert/Box/AlertBox.h"
 #include "Game/Const/Const.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/Controls/UiInput.h"
 #include "Game/Ui/Ui.h"
@@ -225,6 +227,8 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
 
 void UiCreateRoot() {
     s_rootCreated = true;
+    // Edits ask the system for its on-screen keyboard where the servers allow it.
+    if (FeatureIsEnabled(FEATURE_ON_SCREEN_KEYBOARD)) CtlEditEnableOnScreenKeyboard(true);
     // The root covers the screen: a frame without a size is never visible, and the keys of
     // every screen need a visible claimant.
     uint32_t root = FrameCreate(0, FRAME_STYLE_FILL, 0, UiRootProc, (void*)UiGetMockDevice(), u"Root");
@@ -244,6 +248,7 @@ void UiStop() {
     // The bullet's material is the device's: it goes while the device is still there.
     CtlTextMlSetBullet(nullptr, UI_TEXT_BULLET_SIZE, {0.0f, 0.0f}, UI_TEXT_BULLET_SIZE, UI_TEXT_BULLET_OFFSET);
     UiInputFreeGlyphs();
+    CtlEditEnableOnScreenKeyboard(false);
     if (s_driverHandler) EventRemoveHandler(EVENT_APP_MSG, UiOnDriverError);
     s_driverHandler = false;
     SndSetWindow(nullptr);
