@@ -343,8 +343,7 @@ TEST(UiGameTravel, ServerMessagesAndDetailNotesAskInTheirBoxes) {
 
     // Missing or broken texts.
     CLogCapture log;
-    const char16_t broken[] = {0x0101, 0};
-    message = broken;
+    message = u"plain text";  // not coded: no text id first
     FrameBroadcastMsg(UI_MSG_SERVER_MESSAGE, &message, nullptr);
     EXPECT_EQ(open(UI_GAME_CHILD_MESSAGE), 0u);
     note.text = nullptr;
