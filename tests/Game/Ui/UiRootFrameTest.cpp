@@ -275,7 +275,9 @@ TEST_F(UiRootFrame, TheRatingNoticeComesHourlyWhereItIsRequired) {
         h.Run(1100);
         const uint32_t notice = FrameGetChild(root, 7);
         EXPECT_EQ(notice != 0, c.shown);
-        if (notice) EXPECT_TRUE(FrameHasClass(notice, UiRatingProc));
+        if (notice) {
+            EXPECT_TRUE(FrameHasClass(notice, UiRatingProc));
+        }
         h.Run(3600);  // shown for three and a half seconds, then a quarter second's fade
         h.Run(300);
         h.Run(16);

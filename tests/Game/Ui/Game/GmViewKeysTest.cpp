@@ -390,7 +390,9 @@ TEST(GmViewKeys, DeveloperSwitchesDialogsAndThePropRay) {
         v.Press(KEY_F6, MOD_CTRL_SHIFT);
         const uint32_t tuner = FrameGetChild(v.view, 17);
         EXPECT_EQ(tuner != 0, pass == 0);
-        if (tuner) EXPECT_TRUE(FrameHasClass(tuner, DlgDevSoundProc));
+        if (tuner) {
+            EXPECT_TRUE(FrameHasClass(tuner, DlgDevSoundProc));
+        }
         const uint32_t sheet = FrameGetChild(v.view, 18);
         ASSERT_NE(sheet, 0u);
         EXPECT_TRUE(FrameHasClass(sheet, DlgDevTextProc));
