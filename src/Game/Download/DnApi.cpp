@@ -146,6 +146,12 @@ void DownloadRequestManifestUrgent() {
     DnRequestManifestList(2, DOWNLOAD_FLAG_CANCELABLE_EXTRA | DOWNLOAD_FLAG_LOW_PRIORITY);
 }
 
+void DownloadResetUrgent() {
+    DnCancelList(1);
+    DnFreeList(1);
+    DnRequestManifestList(1, 0);
+}
+
 void DownloadSetMode(uint32_t mode) {
     IDownload::FlushBatch();
     uint32_t fileCliMode;

@@ -106,6 +106,9 @@ void DownloadRequestFiles(uint32_t count, const uint32_t* baseIds, uint32_t flag
 void DownloadClearRequests();
 void DownloadRequestManifest();
 void DownloadRequestManifestUrgent();
+// Cancels the urgent requests not yet under way, forgets them and asks for the current
+// manifest's files again (a map load starts its own urgent requests over this way).
+void DownloadResetUrgent();
 // 0 and 3: requests go out at once; 1, 2 and 4 batch them (4 also narrows the window).
 // Another mode is fatal.
 void DownloadSetMode(uint32_t mode);

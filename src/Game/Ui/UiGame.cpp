@@ -117,6 +117,7 @@ void CreateView(uint32_t game) {
     for (uint32_t code = 1; code <= 16; ++code) FrameDestroy(FrameGetChild(game, code));
     FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_VIEW, GmViewProc, &s_missionConnectFlags, nullptr);
     LogMsg(LOG_DEBUG, u"Window shown: the game view");
+    DnStatSetEnabled(true);
     if (loading) FrameSendMsg(loading, LD_FRAME_MSG_MAP_READY, nullptr, nullptr);
     StoreDistrict();
 }
@@ -124,6 +125,7 @@ void CreateView(uint32_t game) {
 void MapLoadBegin(uint32_t game, void* words) {
     if (s_flags & UI_GAME_FLAG_CONNECTING) return;
     s_flags = 0;
+    DnStatSetEnabled(false);
     FrameDestroyChildren(game);
     FrameCreate(game, FRAME_STYLE_FILL, UI_GAME_CHILD_LOADING, LdFrameProc, words, nullptr);
     UiGameSetDownloadMode(game, UI_DOWNLOAD_MODE_LOADING);
@@ -137,7 +139,8 @@ void GameLeave(const uint32_t* words) {
 }
 
 const uint32_t UI_GAME_CODES[] = {UI_MSG_VIEW_READY, UI_MSG_VIEW_READY_AGAIN, UI_MSG_GAME_LEAVE, UI_MSG_MAP_LOAD_BEGIN,
-                                  UI_MSG_GET_STATE,  UI_MSG_END_GAME_CONNECTION, UI_MSG_CINEMATIC_START};
+                                  UI_MSG_GET_STATE,  UI_MSG_END_GAME_CONNECTION, UI_MSG_CINEMATIC_START,
+                                  UI_MSG_SERVER_MESSAGE, UI_MSG_PARTY_DETAIL};
 
 // The download layer learns the screens' mode on the second frame after they changed; the
 // pre-game screens then ask for their data manifests, which the scenes and previews read.
@@ -231,6 +234,8 @@ void UiGameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                     FrameSendMsg(loading, LD_FRAME_MSG_MAP_READY, nullptr, nullptr);
             return;
         case UI_MSG_CREATE_READY: UiGameOnCreateReady(game); return;
+        case UI_MSG_SERVER_MESSAGE:
+        case UI_MSG_PARTY_DETAIL: UiGameShowMessage(game, hdr->msgId, p1); return;
         case UI_MSG_DISCONNECTED: UiGameOnDisconnect(game, p1); return;
         case UI_MSG_KICKED: UiGameOnKick(game, p1); return;
         case UI_MSG_SUMMARY_SEND:

@@ -78,6 +78,10 @@ UiChSummary& UiGameGetSummary();
 // A child's notification (FRAME_MSG_NOTIFY): the screens' requests, the dialogs' answers. A
 // child or notification the game root has no use for is ignored.
 void UiGameOnChildNotify(uint32_t frame, const FrameNotifyMsg& note);
+// A server's message (UI_MSG_SERVER_MESSAGE: child 11, an OK button) or a party's detail
+// note (UI_MSG_PARTY_DETAIL: child 12, travel again or leave) in a message box that replaces
+// the one before it. A text that is missing or not valid coded text opens nothing.
+void UiGameShowMessage(uint32_t frame, uint32_t msg, const void* p1);
 // The account's character list arrived (the pre-game's notification with the login record):
 // the account's settings and context are taken up, the pre-game shows the list, and the
 // account edit or a rejoin is offered when the record asks for one.
@@ -128,6 +132,8 @@ constexpr uint32_t UI_MSG_TRAVEL_BY_KEY = 0x1000017c;    // p1 -> 16-byte key
 constexpr uint32_t UI_MSG_TRAVEL_PLAYED = 0x1000017d;    // the mission last played
 constexpr uint32_t UI_MSG_TRAVEL_RETURN = 0x1000017e;    // the return request
 constexpr uint32_t UI_MSG_TRAVEL_DISTRICT = 0x1000017f;  // p1 -> {mission, region, language, district}
+constexpr uint32_t UI_MSG_SERVER_MESSAGE = 0x100000aa;   // p1 -> const char16_t* (coded text)
+constexpr uint32_t UI_MSG_PARTY_DETAIL = 0x1000013e;     // p1 -> {detail, const char16_t* coded text}
 
 // s_flags bits.
 constexpr uint32_t UI_GAME_FLAG_CONNECTING = 0x1;

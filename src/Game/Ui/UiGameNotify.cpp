@@ -3,6 +3,7 @@
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -13,7 +14,10 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Net/Cli/NetGameClientTypes.h"
+#include "Game/Party/Cli/PartyCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Controls/UiCtlMsgBox.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiError.h"
@@ -43,6 +47,14 @@ constexpr uint32_t UI_FRIEND_STATUS_NEW = 4;
 // The connecting notice's reports: its wait ended (3), its button was pressed (8).
 constexpr uint32_t UI_CONNECTING_NOTIFY_ENDED = 3;
 constexpr uint32_t UI_CONNECTING_NOTIFY_CANCEL = 8;
+
+// The message boxes of the servers' texts: a message has an OK button, a party's detail note
+// asks whether to travel again (yes) or to leave (no).
+constexpr uint32_t UI_STYLE_MESSAGE = DLG_MSG_STYLE_BTN_OK;
+constexpr uint32_t UI_STYLE_MESSAGE_TRAVEL = DLG_MSG_STYLE_BTN_YES | DLG_MSG_STYLE_BTN_NO;
+constexpr uint32_t UI_TEXT_MESSAGE_OK = 23;
+constexpr uint32_t UI_TEXT_MESSAGE_TRAVEL_YES = 26;
+constexpr uint32_t UI_TEXT_MESSAGE_TRAVEL_NO = 25;
 
 // The character named by the last character list, for the rejoin offered with it.
 char16_t s_listedCharacter[NET_CHARACTER_NAME_CHARS + 1];
@@ -274,5 +286,29 @@ void UiGameOnCharacters(uint32_t game, const NetLoginRecord& account) {
     if (MissionCliReconnectRecordMatches(account.characterId)) {
         UiReconnectParam param = {0, TextCode(UI_TEXT_REJOIN_LISTED)};
         FrameCreate(game, UI_STYLE_RECONNECT, UI_GAME_CHILD_RECONNECT_LISTED, UiReconnectProc, &param, nullptr);
+    }
+}
+
+void UiGameShowMessage(uint32_t game, uint32_t msg, const void* p1) {
+    const bool travel = msg == UI_MSG_PARTY_DETAIL;
+    const char16_t* text = nullptr;
+    if (p1) text = travel ? ((const PartyCliDetailNote*)p1)->text : *(const char16_t* const*)p1;
+    if (!text) return;
+    // The mission client's message is the server's string as it came.
+    if (!TextValidateCoded(text)) {
+        LogMsg(LOG_ERROR, u"UiGame: a server message that is not valid coded text; not shown");
+        return;
+    }
+    const uint32_t code = travel ? UI_GAME_CHILD_MESSAGE_TRAVEL : UI_GAME_CHILD_MESSAGE;
+    DestroyChild(game, code);
+    uint32_t dialog =
+        FrameCreate(game, travel ? UI_STYLE_MESSAGE_TRAVEL : UI_STYLE_MESSAGE, code, UiCtlMsgBoxProc, nullptr, nullptr);
+    FramePushClass(dialog, UiCtlDlgProc, 0);
+    FrameSendMsg(dialog, DLG_MSG_SET_TEXT, (void*)text, nullptr);
+    if (travel) {
+        FrameSendMsg(dialog, DLG_MSG_SET_YES_TEXT, (void*)TextCode(UI_TEXT_MESSAGE_TRAVEL_YES), nullptr);
+        FrameSendMsg(dialog, DLG_MSG_SET_NO_TEXT, (void*)TextCode(UI_TEXT_MESSAGE_TRAVEL_NO), nullptr);
+    } else {
+        FrameSendMsg(dialog, DLG_MSG_SET_OK_TEXT, (void*)TextCode(UI_TEXT_MESSAGE_OK), nullptr);
     }
 }

@@ -3,6 +3,7 @@
 #include "Base/Os/Win32/OsSingleInstance.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Event/Event.h"
 #include "Engine/Frame/Frame.h"
@@ -20,6 +21,7 @@
 #include "Game/Alert/Box/AlertBox.h"
 #include "Game/Const/Const.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Net/Cli/Feature.h"
 #include "Game/Param/Param.h"
 #include "Game/Ui/Controls/UiInput.h"
 #include "Game/Ui/Ui.h"
@@ -27,6 +29,7 @@
 #include "Game/Ui/UiDevice.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiRootInternal.h"
+#include "Game/Ui/UiScreens.h"
 #include "Game/Ui/UiTestHooks.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowSurface.h"
@@ -61,6 +64,7 @@ constexpr MathVec2 UI_TEXT_BULLET_OFFSET = {0.0f, 3.0f};
 constexpr uint32_t UI_SMALL_SCREEN = 800;  // a side of this or less gets the smallest interface
 constexpr uint32_t UI_SMALL_SCREEN_Y = 600;
 constexpr int32_t UI_SIZE_SMALLEST = -1;
+constexpr uint32_t UI_PREF_VALUE_CAMERA_ROTATION_SPEED = 36;  // percent of the normal speed
 
 // Written on the game thread; the single-instance guard's thread only sets s_raise.
 HGrDevice s_device;
@@ -135,6 +139,9 @@ void UiApplyStoredSettings(const UiStartRecord* record) {
     MapSetPref(MAP_PREF_REFLECTIONS, record->reflections);
     MapSetPref(MAP_PREF_TEX_QUALITY, record->terrainQuality);
     MapSetPref(MAP_PREF_DETAIL, record->noLod != 0);
+    // The camera is the game view's, which keeps these settings from the start on.
+    GmApiSetCameraFov((float)PrGetValue(PREF_VALUE_CAMERA_FOV));
+    GmApiSetCameraRotationSpeed((float)PrGetValue(UI_PREF_VALUE_CAMERA_ROTATION_SPEED) / 100.0f);
     AvShadowSetQuality(record->shadowQuality);
     SndSetMasterVolume((float)record->volMaster / 100.0f);
     const struct {
@@ -220,6 +227,8 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
 
 void UiCreateRoot() {
     s_rootCreated = true;
+    // Edits ask the system for its on-screen keyboard where the servers allow it.
+    if (FeatureIsEnabled(FEATURE_ON_SCREEN_KEYBOARD)) CtlEditEnableOnScreenKeyboard(true);
     // The root covers the screen: a frame without a size is never visible, and the keys of
     // every screen need a visible claimant.
     uint32_t root = FrameCreate(0, FRAME_STYLE_FILL, 0, UiRootProc, (void*)UiGetMockDevice(), u"Root");
@@ -239,6 +248,7 @@ void UiStop() {
     // The bullet's material is the device's: it goes while the device is still there.
     CtlTextMlSetBullet(nullptr, UI_TEXT_BULLET_SIZE, {0.0f, 0.0f}, UI_TEXT_BULLET_SIZE, UI_TEXT_BULLET_OFFSET);
     UiInputFreeGlyphs();
+    CtlEditEnableOnScreenKeyboard(false);
     if (s_driverHandler) EventRemoveHandler(EVENT_APP_MSG, UiOnDriverError);
     s_driverHandler = false;
     SndSetWindow(nullptr);

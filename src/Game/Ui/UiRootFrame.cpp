@@ -1,5 +1,8 @@
 #include "Game/Ui/UiRootInternal.h"
 
+#include <cmath>
+
+#include "Base/Os/Win32/OsSysInfo.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Log.h"
@@ -18,6 +21,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Chat/ChatLog.h"
 #include "Game/Comm/CommCli.h"
+#include "Game/Download/Download.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
@@ -31,6 +35,7 @@
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiOptions.h"
 #include "Game/Ui/UiScreen.h"
+#include "Game/Ui/UiScreens.h"
 #include "Game/Ui/UiUrl.h"
 
 // The root frame: the window buttons, the game root, the keys that work on every screen,
@@ -61,7 +66,6 @@ constexpr uint32_t UI_HIDE_UI_MODIFIERS = EVENT_MOD_CTRL | EVENT_MOD_SHIFT;
 constexpr uint32_t UI_SCREENSHOT_HIDE_UI_MODIFIER = EVENT_MOD_SHIFT;
 
 // Timers of the root.
-constexpr uint32_t UI_TIMER_RATING = 0;
 constexpr uint32_t UI_TIMER_REMINDER = 1;
 constexpr float UI_REMINDER_PERIOD = 300.0f;
 // The played-time reminder: at most once an hour, in minutes up to two hours, then in hours.
@@ -173,6 +177,7 @@ void UiRootOnCreate(uint32_t root) {
     FrameRegisterKey(root, UI_KEY_HIDE_UI, FRAME_KEY_PRIORITY | FRAME_KEY_CTRL | FRAME_KEY_SHIFT);
     FrameRegisterKey(root, UI_KEY_NET_GRAPH, FRAME_KEY_PRIORITY | FRAME_KEY_SHIFT);
     UiRootSubscribeDuties(root, true);
+    DnStatSetEnabled(true);
     for (uint32_t msg : {UI_MSG_GAME_STATUS, UI_MSG_GAME_LEAVE, UI_MSG_RATING_START, UI_MSG_RATING_STOP,
                          (uint32_t)FRAME_MSG_PREPARE})
         FrameSubscribeMsg(root, msg);
@@ -294,10 +299,25 @@ void UiRootOnGameLeave(uint32_t root) {
     UiRootSubscribeDuties(root, true);
 }
 
-void UiRootDuties() {
+// Until the game view takes them over: the downloads (whose batched requests of the pre-game
+// modes go out only here), the coded texts' clock and scratch, the network flush and the
+// sound. With the "stress" switch every frame also runs a step of the hardware self-test.
+void UiRootDuties(const FrameAfterTickMsg* tick) {
+    DownloadUpdate();
+    TextUpdate(tick ? (uint32_t)std::lround(tick->smoothed * 1000.0f) : 0);
+    TextReleaseScratch();
     // The only flush of partly filled send buffers: nothing else sends them on a timer.
     NetGameClientSetMsgFlushMs(MissionCliGetFeatureValue("MsgQueueFlushMs", UI_DEFAULT_FLUSH_MS));
     SndUpdate();
+    if (const uint32_t stress = ParamGetValue(PARAM_VALUE_STRESS)) {
+        if (OsHardwareSelfTest(stress)) return;
+        // The machine computed wrongly: the player is told in a window, not over a full screen.
+        if (HGrDevice device = FrameGetDevice()) {
+            GrDeviceSetMode(device, GR_MODE_WINDOWED);
+            GrDeviceValidate(device);
+        }
+        OsFatalHardwareError();
+    }
 }
 
 }  // namespace
@@ -320,9 +340,10 @@ void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_SIZED: UiRootOnArrange(root); break;
         case FRAME_MSG_TIMER:
             if (((const FrameTimerMsg*)p1)->timerId == UI_TIMER_REMINDER) UiRootRemind(root);
+            else if (((const FrameTimerMsg*)p1)->timerId == UI_ROOT_TIMER_RATING) UiRootShowRating(root);
             else if (((const FrameTimerMsg*)p1)->timerId == UI_TIMER_NET_GRAPH) UiRootSampleNetGraph(root);
             break;
-        case FRAME_MSG_AFTER_TICK: UiRootDuties(); break;
+        case FRAME_MSG_AFTER_TICK: UiRootDuties((const FrameAfterTickMsg*)p1); break;
         case FRAME_MSG_DRAWN:
             FrameUnsubscribeMsg(root, FRAME_MSG_DRAWN);
             if (UiScreenIsWaiting()) UiScreenCapture();
@@ -341,8 +362,8 @@ void UiRootProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case UI_MSG_VIEW_READY_AGAIN: UiRootOnViewReady(root); break;
         case UI_MSG_GAME_LEAVE: UiRootOnGameLeave(root); break;
         case UI_MSG_GAME_STATUS: UiRootOnGameStatus(root, (const uint32_t*)p1); break;
-        case UI_MSG_RATING_START: FrameSetTimer(root, UI_TIMER_RATING, 1.0f); break;
-        case UI_MSG_RATING_STOP: FrameKillTimer(root, UI_TIMER_RATING); break;
+        case UI_MSG_RATING_START: FrameSetTimer(root, UI_ROOT_TIMER_RATING, 1.0f); break;
+        case UI_MSG_RATING_STOP: FrameKillTimer(root, UI_ROOT_TIMER_RATING); break;
         case UI_MSG_OPEN_URL: UiUrlOnOpenMsg(root, (const char*)p1, (uint32_t)(uintptr_t)p2); break;
         default: break;
     }

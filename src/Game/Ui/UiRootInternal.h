@@ -34,6 +34,13 @@ void UiRootShowNetGraph(uint32_t root);
 void UiRootSampleNetGraph(uint32_t root);
 void UiRootReleaseNetGraph();
 
+// The rating notice "RatingKorea" (child 7): the root's timer 0 shows it once an hour for
+// the account territory that requires it while its preference is on, and re-arms itself.
+constexpr uint32_t UI_ROOT_TIMER_RATING = 0;
+constexpr uint32_t UI_ROOT_CHILD_RATING = 7;
+void UiRatingProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void UiRootShowRating(uint32_t root);
+
 // The fonts of the font table (its rows without a height are unused) and the text styles,
 // registered with the frame system as the start's last step before the forms; a second
 // start registers them afresh. The font files are the archive's: one that is missing is

@@ -85,6 +85,27 @@ uint32_t GmTerritoryGetLanguage(int32_t territory, uint32_t language);
 // other territory language 0); *count gets their number.
 const uint32_t* GmTerritoryGetLanguages(int32_t territory, uint32_t* count);
 
+// The offer of the concise skill texts (the game root's child 7 after a login while the
+// account's offer is pending): its buttons set the account's choice, end the offer and
+// notify the parent 7 (concise) or 8 (full) before the dialog goes.
+void ActDlgConciseSkillTextOfferProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void ActDlgConciseSkillTextOffer(uint32_t parent, uint32_t childCode);
+enum : uint32_t {
+    ACT_CONCISE_OFFER_BTN_CONCISE = 0,
+    ACT_CONCISE_OFFER_BTN_FULL = 1,
+    ACT_CONCISE_OFFER_QUESTION = 2,
+    ACT_CONCISE_OFFER_CONCISE = 3,
+    ACT_CONCISE_OFFER_FULL = 4,
+    ACT_CONCISE_OFFER_NOTIFY_CONCISE = 7,
+    ACT_CONCISE_OFFER_NOTIFY_FULL = 8,
+};
+// A skill's description over its level range, concise or full (the game view's).
+const char16_t* GmApiSkillConciseText(uint32_t skill, bool concise);
+
+// The download status indicators' process-wide switch (the pre-game's DnStat): off while a
+// map loads, on again as the game view takes over and from the root's creation.
+void DnStatSetEnabled(bool enabled);
+
 // The game view's camera settings, handed over at once by the options window: the field of
 // view (50 to 100) and the rotation speed (a factor, 1 the normal speed).
 void GmApiSetCameraFov(float fov);

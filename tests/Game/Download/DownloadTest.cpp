@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DnTestSupport.h"
+#include "Game/Const/Const.h"
 #include "Game/Param/Param.h"
 #include "support/CallLog.h"
 #include "support/InChild.h"
@@ -69,6 +70,25 @@ TEST(Download, BatchModeJoinsEqualRequestsAndFlushesOnOtherFlags) {
         EXPECT_EQ(Requests(), std::vector<std::string>{"FileCliRequestFiles(8193,8194 n=2 f=64)=3"});
     });
     EXPECT_DEATH(DownloadSetMode(5), "No valid case for switch variable 'mode'");
+}
+
+// A map load starts its urgent requests over: those not yet in are cancelled and the current
+// manifest is asked for again.
+TEST(Download, ResetUrgentCancelsTheUrgentRequestsAndAsksForTheManifestAgain) {
+    EXPECT_IN_CHILD({
+        uint32_t count = 0;
+        const uint32_t* manifest = ConstManifestGet(1, &count);
+        ASSERT_GT(count, 0u);
+        DownloadRequestFiles(1, IDS, DOWNLOAD_FLAG_CANCELABLE_EXTRA);  // task 1, unfinished
+        CallLogTake();
+        DownloadResetUrgent();
+        const std::vector<std::string> requests = Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0], "FileCliCancel(1)");
+        EXPECT_EQ(requests[1].rfind("FileCliRequestFiles(" + std::to_string(manifest[0]), 0), 0u) << requests[1];
+        DownloadResetUrgent();  // the cancelled one is forgotten
+        EXPECT_EQ(Requests().size(), 1u);
+    });
 }
 
 TEST(Download, ListenersRunOnceWhenTheFilesAreIn) {

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
 #include "Game/Char/Cli/CharCliInfo.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Mission/CharSummary.h"
 #include "Game/Param/Param.h"
 #include "Game/Param/ParamTestHooks.h"
+#include "Game/Party/Cli/PartyCli.h"
+#include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiChSummary.h"
 #include "Game/Ui/UiContext.h"
@@ -295,4 +300,56 @@ TEST(UiGameTravel, CreationStartsOnlyWhenPrepared) {
     FrameBroadcastMsg(UI_MSG_CREATE_READY, nullptr, nullptr);
     EXPECT_FALSE(FrameGetChild(r.game, UI_GAME_CHILD_CHAR_CREATE));
     EXPECT_TRUE(log.Contains("with the store up; ignored"));
+}
+
+// A server's message and a party's detail note open their boxes on the game root; the note's
+// yes travels again to the target last asked for, its no leaves it. A text that is not coded
+// text opens nothing.
+TEST(UiGameTravel, ServerMessagesAndDetailNotesAskInTheirBoxes) {
+    Root r;
+    g_fakeUi = {};
+    g_fakeUi.connected = true;
+    auto click = [](uint32_t box, uint32_t button) {
+        FrameSendMsg(FrameGetChild(box, button), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+    };
+    auto open = [&r](uint32_t code) {
+        const uint32_t box = FrameGetChild(r.game, code);
+        return box && !FrameIsDestroying(box) ? box : 0u;
+    };
+
+    const char16_t* message = TextCode(1);
+    FrameBroadcastMsg(UI_MSG_SERVER_MESSAGE, &message, nullptr);
+    uint32_t box = open(UI_GAME_CHILD_MESSAGE);
+    ASSERT_NE(box, 0u);
+    EXPECT_TRUE(FrameHasClass(box, UiCtlDlgProc));
+    EXPECT_NE(FrameGetChild(box, DLG_MSG_CODE_BTN_OK), 0u);
+    click(box, DLG_MSG_CODE_BTN_OK);
+    EXPECT_EQ(open(UI_GAME_CHILD_MESSAGE), 0u);
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+
+    FrameBroadcastMsg(UI_MSG_TRAVEL_OUTPOST, nullptr, nullptr);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"PartyTravelToMap(549,-3,-1,0,1)"});
+    PartyCliDetailNote note = {3, TextCode(1)};
+    FrameBroadcastMsg(UI_MSG_PARTY_DETAIL, &note, nullptr);
+    box = open(UI_GAME_CHILD_MESSAGE_TRAVEL);
+    ASSERT_NE(box, 0u);
+    click(box, DLG_MSG_CODE_BTN_YES);
+    EXPECT_EQ(open(UI_GAME_CHILD_MESSAGE_TRAVEL), 0u);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"PartyTravelToMap(549,-3,-1,0,0)"});
+    FrameBroadcastMsg(UI_MSG_PARTY_DETAIL, &note, nullptr);
+    click(open(UI_GAME_CHILD_MESSAGE_TRAVEL), DLG_MSG_CODE_BTN_NO);
+    EXPECT_EQ(open(UI_GAME_CHILD_MESSAGE_TRAVEL), 0u);
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+
+    // Missing or broken texts.
+    CLogCapture log;
+    message = u"plain text";  // not coded: no text id first
+    FrameBroadcastMsg(UI_MSG_SERVER_MESSAGE, &message, nullptr);
+    EXPECT_EQ(open(UI_GAME_CHILD_MESSAGE), 0u);
+    note.text = nullptr;
+    FrameBroadcastMsg(UI_MSG_PARTY_DETAIL, &note, nullptr);
+    EXPECT_EQ(open(UI_GAME_CHILD_MESSAGE_TRAVEL), 0u);
+    FrameBroadcastMsg(UI_MSG_SERVER_MESSAGE, nullptr, nullptr);
+    EXPECT_EQ(open(UI_GAME_CHILD_MESSAGE), 0u);
+    g_fakeUi = {};
 }

@@ -11,7 +11,10 @@
 #include "Engine/Frame/FrameCursorInternal.h"
 #include "Engine/Frame/FrameDriver.h"
 #include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextTestHooks.h"
 #include "Game/Const/ConstFont.h"
 #include "Game/Pref/Pref.h"
 #include "Base/Rtl/Time.h"
@@ -23,6 +26,7 @@
 #include "support/LogCapture.h"
 #include "support/TestArchive.h"
 #include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiPrefs.h"
 
 // The root frame on the UI harness: the chat follows the game sessions, the window buttons
@@ -232,6 +236,61 @@ TEST_F(UiRootFrame, KeysHideTheInterfaceAndShowTheNetworkGraph) {
     h.Post(EVENT_KEY_DOWN, {41, 0, EVENT_MOD_SHIFT});
     h.Post(EVENT_KEY_UP, {41, 0, EVENT_MOD_SHIFT});
     EXPECT_EQ(GrDeviceGetDebugMode(h.Device()), 0u);
+}
+
+// Until the game view reports in, the root does the interface's frame work: the downloads go
+// on (their batched requests leave only here) and the coded texts' scratch is given back; the
+// view takes the duty over, and hands it back as the player leaves.
+TEST_F(UiRootFrame, TheRootDoesTheFrameWorkUntilTheGameViewTakesOver) {
+    g_fakeGmView = {};
+    TextCode(1);  // a scratch text the frame's end gives back
+    EXPECT_GT(TextTestGetScratchCounts().used, 0u);
+    h.Run(16);
+    EXPECT_EQ(TextTestGetScratchCounts().used, 0u);
+    EXPECT_EQ(g_fakeGmView.downloadUpdates, 1u);
+
+    Status(1, 0);
+    FrameBroadcastMsg(UI_MSG_VIEW_READY, nullptr, nullptr);
+    h.Run(16);
+    EXPECT_EQ(g_fakeGmView.downloadUpdates, 1u);  // the view's now
+    Leave();
+    h.Run(16);
+    EXPECT_EQ(g_fakeGmView.downloadUpdates, 2u);
+    g_fakeGmView = {};
+}
+
+// The rating notice shows once an hour, only for the territory that asks for it and while its
+// preference is on; it fades out by itself a few seconds later.
+TEST_F(UiRootFrame, TheRatingNoticeComesHourlyWhereItIsRequired) {
+    const struct {
+        uint32_t territory;
+        bool on;
+        bool shown;
+    } cases[] = {{1, true, true}, {1, false, false}, {0, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.territory * 10 + c.on);
+        g_fakeUi.accountTerritory = c.territory;
+        g_fakeUiPrefs.flags[18] = c.on;
+        FrameBroadcastMsg(0x10000147, nullptr, nullptr);  // the session's start
+        h.Run(1100);
+        const uint32_t notice = FrameGetChild(root, 7);
+        EXPECT_EQ(notice != 0, c.shown);
+        if (notice) {
+            EXPECT_TRUE(FrameHasClass(notice, UiRatingProc));
+        }
+        h.Run(3600);  // shown for three and a half seconds, then a quarter second's fade
+        h.Run(300);
+        h.Run(16);
+        EXPECT_EQ(FrameGetChild(root, 7), 0u);
+        h.Run(3600000);  // an hour on: again
+        EXPECT_EQ(FrameGetChild(root, 7) != 0, c.shown);
+        FrameBroadcastMsg(0x10000148, nullptr, nullptr);  // the session's end stops it
+        h.Run(4000);
+        h.Run(16);
+        h.Run(3600000);
+        EXPECT_EQ(FrameGetChild(root, 7), 0u);
+    }
+    g_fakeUi = {};
 }
 
 }  // namespace

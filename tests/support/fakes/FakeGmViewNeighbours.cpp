@@ -44,7 +44,10 @@ void ChatEditReset() { CallLogAdd("ChatEditReset"); }
 void ChatEditGameViewOpened() { CallLogAdd("ChatEditGameViewOpened"); }
 void ChatEditGameViewClosed() { CallLogAdd("ChatEditGameViewClosed"); }
 
-bool DownloadUpdate() { return false; }
+bool DownloadUpdate() {
+    ++g_fakeGmView.downloadUpdates;
+    return false;
+}
 
 void MapUpdate(float, const MathVec3&, const MathVec3&, const MathVec3&, MathVec3* dir) { *dir = {0, 0, 0}; }
 void MapRenderReflection(float, uint32_t, const HGrModel*) {}
@@ -198,4 +201,12 @@ const char16_t* CharCliPlayerGetPlainName(uint32_t) { return g_fakeGmView.player
 void AvSetDisplaySwitch(EAvDisplaySwitch which, bool on) {
     if (on) g_fakeGmView.displaySwitches |= 1u << which;
     else g_fakeGmView.displaySwitches &= ~(1u << which);
+}
+
+// The game view's skill description, until the view's own is linked beside these fakes (a
+// definition of the view's wins over this one): the wording asked for, as a literal.
+__attribute__((weak)) const char16_t* GmApiSkillConciseText(uint32_t skill, bool concise) {
+    CallLogAdd("SkillText(" + std::to_string(skill) + (concise ? ", concise)" : ", full)"));
+    constexpr uint32_t TEXT_LITERAL = 8;
+    return TextCodeFormat(TEXT_LITERAL, TEXT_PARAM_STR1, concise ? u"concise" : u"full", TEXT_PARAM_END);
 }

@@ -34,6 +34,7 @@ struct FakeGmViewKnobs {
     uint32_t teamCount = 0;     // MissionCliGetTeamCount
     bool steamDeck = false;     // GcPlatformIsSteamDeck
     uint32_t mapLabels = 0;     // calls of GmLabelShowMap
+    uint32_t downloadUpdates = 0;  // calls of DownloadUpdate
     const PartyCliSearchParty* search = nullptr;  // PartyCliSearchGet's answer for its id
     uint32_t playerAgent = 0;                     // CharCliPlayerGetAgentId
     std::map<uint32_t, uint32_t> appearances;     // CharCliAgentGetAppearance: agent -> word (else 0)

@@ -200,6 +200,7 @@ void MissionCliCancelConnect() { CallLogAdd("EndGameConnection"); }
 void MissionCliRetryRequest() { CallLogAdd("RetryRequest"); }
 void GuildCliReset() { CallLogAdd("GuildReset"); }
 void DownloadClearRequests() { CallLogAdd("DownloadClearRequests"); }
+void DownloadResetUrgent() { CallLogAdd("DownloadResetUrgent"); }
 void DownloadSetMode(uint32_t mode) { CallLogAdd("DownloadMode(" + std::to_string(mode) + ")"); }
 void DownloadRequestManifestUrgent() { CallLogAdd("DownloadManifests"); }
 // The server keeps no settings for the account.

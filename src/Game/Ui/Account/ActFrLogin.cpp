@@ -89,8 +89,8 @@ enum : uint32_t {
     DIALOGS
 };
 
-// The dialogs of the flow; a row without a procedure is a step this client does not offer
-// (no module opens it).
+// The dialogs of the flow. The matrix-card challenge is ready for a login that asks for one;
+// the web login of this client never does.
 struct ActDialog {
     const char16_t* name;
     FrameProc proc;
@@ -99,7 +99,7 @@ struct ActDialog {
 const ActDialog DIALOG_ROWS[DIALOGS] = {
     {u"Eula", ActDlgEulaProc, 292},
     {u"Login", ActDlgLoginProc, 173},
-    {u"MatrixCard", nullptr, 58760},
+    {u"MatrixCard", ActMatrixCardProc, 58760},
     {u"Rename", ActCtlChangeEmailProc, 311},
     {u"ValidationError", ActDlgValidationErrorProc, 333},
     {u"ChooseAccount", ActDlgChooseAcctProc, 1},

@@ -6,7 +6,6 @@
 #include "Engine/Agent/AgDebug.h"
 #include "Engine/Event/EventInput.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/Gr.h"
 #include "Engine/Gr/GrTransform.h"
@@ -18,7 +17,7 @@
 #include "Game/Comm/CommCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
-#include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/UiScreens.h"
 #include "Game/Ui/Game/GmCam.h"
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/GmWalk.h"
@@ -76,10 +75,6 @@ constexpr uint32_t PREF_FLAG_CONCISE_DESCRIPTIONS = 50;
 constexpr uint32_t UI_MSG_SKILL_LOG_FIRST = 0x10000023;
 constexpr uint32_t UI_MSG_SKILL_LOG_LAST = 0x10000027;
 constexpr uint32_t DEV_CHAT_CHARS = 50;
-constexpr uint32_t DEV_CHILD_SOUND = 17;
-constexpr uint32_t DEV_CHILD_TEXT = 18;
-constexpr uint32_t DEV_SOUND_STYLE = 32;
-constexpr uint32_t DEV_SOUND_CLASS = 65;  // the game dialog class's flags for it
 constexpr uint32_t DEV_POST_PRESETS = 9;  // presets 0 to 8
 
 uint32_t s_location;       // the location list's index, wrapping at both ends
@@ -138,22 +133,6 @@ void ToggleVisDebug() {
     if (now != 1) s_visDebugOther = now;
     MapSetPref(MAP_PREF_VIS_DEBUG, now == 1 ? s_visDebugOther : 1);
     MapVisReset();
-}
-
-// F5 and F6: the developer's sound and text dialogs, opened or closed.
-void ToggleDevDialog(uint32_t view, uint32_t code) {
-    if (uint32_t open = FrameGetChild(view, code)) {
-        FrameDestroy(open);
-        return;
-    }
-    if (code == DEV_CHILD_SOUND) {
-        const uint32_t dialog = FrameCreate(view, DEV_SOUND_STYLE, code, FrameDefProc, nullptr, nullptr);
-        FramePushClass(dialog, UiCtlDlgProc, DEV_SOUND_CLASS);
-        return;
-    }
-    const uint32_t dialog = FrameCreate(view, 0, code, FrameDefProc, nullptr, u"DevText");
-    FramePushClass(dialog, UiCtlDlgProc, 0);
-    FrameApplyForm(view, u"GmView-Dialog");
 }
 
 // F7: the post-processing presets in turn at full strength; after the last the effect fades.
@@ -234,8 +213,9 @@ bool GmViewDevKey(uint32_t view, uint32_t key, uint32_t modifiers) {
         case DEV_KEY_T: GmWalkTeleportToCursor(IGmView::Get().cursorPos); return true;
         case DEV_KEY_E: return true;
         case DEV_KEY_F4: ModelToggleDebug(); return true;
-        case DEV_KEY_F5: ToggleDevDialog(view, DEV_CHILD_SOUND); return true;
-        case DEV_KEY_F6: ToggleDevDialog(view, DEV_CHILD_TEXT); return true;
+        // The sound tuner opens and closes; the style sheet opens once.
+        case DEV_KEY_F5: DlgDevRunCommand(view, DEV_KEY_F5); return true;
+        case DEV_KEY_F6: DlgDevRunCommand(view, DEV_KEY_F6); return true;
         case DEV_KEY_F7: NextPostPreset(); return true;
         case DEV_KEY_F11: PropUnderCursor(); return true;
         case DEV_KEY_S: AgentToggleDebug(); return true;

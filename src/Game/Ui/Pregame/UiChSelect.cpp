@@ -46,6 +46,7 @@ constexpr uint32_t FEATURE_EXTRA_SLOTS = 1, FEATURE_PAID_RENAMES = 89;
 constexpr uint32_t BASE_SLOTS = 2;
 constexpr uint32_t STATUS_MUST_RENAME = 107;
 constexpr uint32_t UI_MSG_ACCOUNT_ACCESS_CHANGED = 0x10000006;
+constexpr uint32_t SELECT_GAMEPAD_FLAGS = 8;
 // The account's features changed (slots or renames bought); the network client posts it
 // without a record.
 constexpr uint32_t NET_RESULT_ACCOUNT_FEATURES = 20;
@@ -187,6 +188,7 @@ void CChSelect::OnCreate(void*, uint32_t) {
     FrameApplyForm(frame, u"UiCharSelect");
     FrameSubscribeMsg(frame, UI_MSG_ACCOUNT_ACCESS_CHANGED);
     FrameSubscribeMsg(frame, FRAME_MSG_APP_EVENT);
+    FrameSetGamepadFlags(frame, SELECT_GAMEPAD_FLAGS, 0);
     FrameGamepadEnable(frame);
 }
 

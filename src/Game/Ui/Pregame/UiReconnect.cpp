@@ -8,6 +8,7 @@
 #include "Engine/Controls/CtlLayout.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameForm.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameLayout.h"
@@ -17,6 +18,7 @@
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
+#include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/UiCountdown.h"
 #include "Game/Ui/UiScreens.h"
@@ -54,7 +56,9 @@ void CReconnect::OnCreate(void* p1, uint32_t) {
     FramePushClass(frame, UiCtlDlgProc, 0);
     FrameCreate(frame, 0x444000, RC_YES, UiCtlBtnProc, (void*)TextCode(RC_TEXT_YES), u"BtnYes");
     FrameCreate(frame, 0x442000, RC_NO, UiCtlBtnProc, (void*)TextCode(RC_TEXT_NO), u"BtnNo");
-    FrameCreate(frame, 0x20000, RC_MESSAGE, CtlTextMlProc, (void*)param->message, u"TxtMessage");
+    // A long message scrolls inside the dialog instead of stretching it.
+    const uint32_t message = FrameCreate(frame, 0x20000, RC_MESSAGE, UiCtlViewProc, nullptr, u"TxtMessage");
+    CtlViewSetPage(message, 0, CtlTextMlProc, (void*)param->message);
     CtlImageListImage icon = {s_imageList, RC_ICON_IMAGE};
     FrameCreate(frame, 0, RC_ICON, CtlImageListProc, &icon, u"ImgIcon");
     if (param->countdown) {

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameInput.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Dialog/DlgDev.h"
 #include "Game/Ui/Game/GmContext.h"
 #include "Game/Ui/Game/GmBundle.h"
 #include "Game/Ui/Game/GmViewInternal.h"
@@ -394,11 +395,18 @@ TEST(GmViewKeys, DeveloperSwitchesDialogsAndThePropRay) {
     v.Press(KEY_F4, MOD_CTRL_SHIFT);
     v.Press(KEY_S, MOD_CTRL_SHIFT);
     EXPECT_EQ(Calls(), "ModelToggleDebug\nAgentToggleDebug\n");
+    // The sound tuner opens and closes; the style sheet opens once and stays.
     for (uint32_t pass = 0; pass < 2; ++pass) {
         v.Press(KEY_F5, MOD_CTRL_SHIFT);
         v.Press(KEY_F6, MOD_CTRL_SHIFT);
-        EXPECT_EQ(FrameGetChild(v.view, 17) != 0, pass == 0);
-        EXPECT_EQ(FrameGetChild(v.view, 18) != 0, pass == 0);
+        const uint32_t tuner = FrameGetChild(v.view, 17);
+        EXPECT_EQ(tuner != 0, pass == 0);
+        if (tuner) {
+            EXPECT_TRUE(FrameHasClass(tuner, DlgDevSoundProc));
+        }
+        const uint32_t sheet = FrameGetChild(v.view, 18);
+        ASSERT_NE(sheet, 0u);
+        EXPECT_TRUE(FrameHasClass(sheet, DlgDevTextProc));
     }
     CLogCapture log;
     v.Press(KEY_F11, MOD_CTRL_SHIFT);
@@ -411,6 +419,18 @@ TEST(GmViewKeys, DeveloperSwitchesDialogsAndThePropRay) {
     g_fakeGmKeys.propName = archived;
     v.Press(KEY_F11, MOD_CTRL_SHIFT);
     EXPECT_TRUE(log.Contains("Intersection with prop file 0x1a2b3 found"));
+}
+
+// Without the privilege the developer keys open no tool window.
+TEST(GmViewKeys, DeveloperDialogsAreAGameMastersOnly) {
+    constexpr uint32_t KEY_F5 = 36, KEY_F6 = 37;
+    Reset(MISSION_MAP_GAME);
+    g_fakeLoading.mapCreated = true;
+    View v;
+    v.Press(KEY_F5, MOD_CTRL_SHIFT);
+    v.Press(KEY_F6, MOD_CTRL_SHIFT);
+    EXPECT_EQ(FrameGetChild(v.view, 17), 0u);
+    EXPECT_EQ(FrameGetChild(v.view, 18), 0u);
 }
 
 // The player's flags change the keys: a privilege granted after the build brings the

@@ -5,11 +5,14 @@
 
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/UiScreens.h"
 #include "support/FrameHarnessText.h"
 #include "support/fakes/FakeUiNeighbours.h"
@@ -60,6 +63,14 @@ TEST(UiReconnect, BuildsAModalDialogOfGameControls) {
     EXPECT_TRUE(FrameHasClass(d.Child(3), UiCtlBtnProc));
     EXPECT_TRUE(FrameHasClass(d.Child(4), UiCtlBtnProc));
     EXPECT_TRUE(d.YesEnabled());
+    // The message is the page of the game's scroll view.
+    EXPECT_TRUE(FrameHasClass(d.Child(1), UiCtlViewProc));
+    const uint32_t page = CtlViewGetPage(d.Child(1));
+    ASSERT_NE(page, 0u);
+    Array<char16_t> coded;
+    CtlTextMlGetCodedText(page, &coded);
+    ASSERT_GT(coded.Count(), 0u);
+    EXPECT_EQ(std::u16string(coded.Ptr()), std::u16string(TextCode(4321)));
 }
 
 // 00:03, 00:02, 00:01, then the timer goes and "BtnYes" is usable.

@@ -28,6 +28,7 @@
 #include "Game/Ui/Game/CharCreate/CrBodyScale.h"
 #include "Game/Ui/Game/CharCreate/CrChapter.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
+#include "Game/Ui/Controls/UiPanel.h"
 #include "Game/Ui/Game/CharCreate/CrDownload.h"
 #include "Game/Ui/Game/CharCreate/CrItemColor.h"
 #include "Game/Ui/Game/CharCreate/CrModes.h"
@@ -165,7 +166,7 @@ void CameraHelpProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     CtlImgImage picture = {material, {1.0f, 1.0f}, {0.0f, 0.0f}, {64.0f, 128.0f}};
     FrameSendMsg(image, CTL_IMG_MSG_SET_IMAGE, &picture, nullptr);
     if (material) HandleClose(HandleOf(material));
-    FramePushClass(frame, CrPanelBorderProc, 0);
+    FramePushClass(frame, UiPanelProc, 0);
     FrameApplyForm(frame, u"CharCreate-CameraHelp");
 }
 

@@ -298,6 +298,8 @@ void CrContextSetSlotColour(CrContext* c, uint32_t slot, uint32_t colour) {
 void CrContextOnItemAdded(CrContext* c, uint32_t item) {
     if (!ItemCliValidate(item)) {
         LogMsgA(LOG_ERROR, "Character creation: item %u added, which the item client does not know; dropped", item);
+        // Still the answer to the request: the next one may go.
+        EndRequest(c);
         return;
     }
     UiIconDropItem(item);

@@ -1,8 +1,7 @@
-// The character-creation panels' content classes: the bordered panel and the banner strip.
-// Interactive thread only.
+// The step bar's content class: the banner strip over the bar's width, no insets (the panels
+// are the shared UiPanelProc). Interactive thread only.
 #pragma once
 
 #include "Engine/Frame/Frame.h"
 
-void CrPanelBorderProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void CrBannerProc(const FrameMsgHdr* hdr, void* p1, void* p2);

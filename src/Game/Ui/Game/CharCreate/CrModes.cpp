@@ -18,6 +18,7 @@
 #include "Game/Ui/Controls/UiCtlModeIcon.h"
 #include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
+#include "Game/Ui/Controls/UiPanel.h"
 #include "Game/Ui/Game/CharCreate/CrDownload.h"
 
 namespace {
@@ -126,7 +127,7 @@ uint32_t CrModesFlagOf(uint32_t childCode) { return childCode < CR_MODES_TOGGLES
 void CrModesProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
         // The panel art only while a toggle is there: a character offered none shows nothing.
-        *((FrameClassCreateMsg*)p1)->baseProc = CrPanelBorderProc;
+        *((FrameClassCreateMsg*)p1)->baseProc = UiPanelProc;
         return;
     }
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && !FrameGetChild(hdr->frameId, CR_MODES_CHILD_MODE0) &&

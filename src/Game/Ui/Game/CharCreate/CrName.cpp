@@ -13,6 +13,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
+#include "Game/Ui/Controls/UiPanel.h"
 #include "Game/Ui/Game/CharCreate/CrDownload.h"
 #include "Game/Ui/Pregame/UiNameCreator.h"
 #include "Game/Ui/Ui.h"
@@ -73,7 +74,7 @@ void Measure(uint32_t frame, const FrameMeasureMsg* m) {
 void CrNameProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_CLASS_CREATE) {
         FrameClassCreateMsg* m = (FrameClassCreateMsg*)p1;
-        *m->baseProc = CrPanelBorderProc;
+        *m->baseProc = UiPanelProc;
         *m->style = 0;
         return;
     }

@@ -1,10 +1,12 @@
 #include "Game/Ui/Game/CharCreate/CrState.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameModel.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
@@ -25,6 +27,9 @@ constexpr float CAPTION_RAISE = 9.0f;
 constexpr uint32_t MARK_ART = 144533, MARK_FORMAT = 17, MARK_TEX_OP = 7, MARK_IMAGES = 4;
 constexpr uint32_t MARK_STEP = 2, MARK_DONE = 1;
 constexpr uint32_t CONTENT_FIRST_LAYER = 0x1;
+// The current step's highlight bar.
+constexpr uint32_t HIGHLIGHT_ART = 164424, HIGHLIGHT_TEX_OP = 7;
+constexpr float HIGHLIGHT_CAP = 16.0f, HIGHLIGHT_EDGE = 0.015625f;
 
 HFrameImageList s_marks;  // while the step class is loaded
 
@@ -101,6 +106,24 @@ MathVec2 CaptionSize(uint32_t step, float height) {
     return size;
 }
 
+// The current step's bar behind its caption: a 16-unit cap, the middle stretched to the
+// caption's width, and the cap mirrored out to the step's far side.
+void AddHighlight(uint32_t step, float w, float h) {
+    const float lw = CaptionSize(step, h).x;
+    UiArtPath art(HIGHLIGHT_ART);
+    HGrMaterial material = FrameArtMaterial(art.path, HIGHLIGHT_TEX_OP, 0);
+    // Frame rects count upwards: the art's top row is at the step's top.
+    const float xs[4] = {0.0f, HIGHLIGHT_CAP, lw + HIGHLIGHT_CAP, w};
+    const float us[3][2] = {{HIGHLIGHT_EDGE, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (xs[i + 1] <= xs[i]) continue;
+        const MathRect rect = {xs[i], 0.0f, xs[i + 1], h};
+        FrameContentAddMaterial(step, &rect, material, {us[i][1] - us[i][0], HIGHLIGHT_EDGE - (1.0f - HIGHLIGHT_EDGE)},
+                                {us[i][0], 1.0f - HIGHLIGHT_EDGE}, 0, nullptr);
+    }
+    HandleClose(HandleOf(material));
+}
+
 }  // namespace
 
 uint32_t CrStateCameraFor(uint32_t page, bool* sticky) {
@@ -156,11 +179,15 @@ void CrStepProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             return;
         case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_marks); return;
         case FRAME_MSG_CONTENT_BUILD: {
-            // The current step shows its caption alone; the others their mark, and the pages
-            // before the current one their completion mark over it.
+            // The current step shows its caption on the highlight bar; the others their mark,
+            // and the pages before the current one their completion mark over it.
             const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
-            if (!step || !m || !(m->layers & CONTENT_FIRST_LAYER) || step->m_current == step->m_state || !s_marks)
+            if (!step || !m || !(m->layers & CONTENT_FIRST_LAYER)) break;
+            if (step->m_current == step->m_state) {
+                AddHighlight(hdr->frameId, m->clientW, m->clientH);
                 break;
+            }
+            if (!s_marks) break;
             const float x = (m->clientW - CR_STEP_SIDE) * 0.5f, y = (m->clientH - CR_STEP_SIDE) * 0.5f;
             const MathRect square = {x, y, x + CR_STEP_SIDE, y + CR_STEP_SIDE};
             FrameContentAddImage(hdr->frameId, &square, s_marks, MARK_STEP, 0, nullptr);

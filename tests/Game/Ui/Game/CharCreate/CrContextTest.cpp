@@ -249,18 +249,21 @@ TEST(CrContext, StartingItemsAndDyeAnswersFillTheSlots) {
         EXPECT_EQ(CrContextGetSlotItem(c.context, 0), 101u);
         EXPECT_FALSE(CrContextIsSlotBusy(c.context, 0));
         EXPECT_EQ(Heard(CR_MSG_SLOT_ITEM), 1u);
-        // An item the client does not know is dropped; one outside the equipment bag fills no
-        // slot but still ends the outstanding request.
+        // An item the client does not know is dropped, and one outside the equipment bag fills
+        // no slot; each still ends the outstanding request, so the next one leaves at once.
+        c.Tick(CR_COLOUR_INTERVAL_MS);
+        CrContextSetSlotColour(c.context, 2, CrContextGetSlotColour(c.context, 2) == 2 ? 3 : 2);
+        ASSERT_EQ(c.Sent().size(), 1u);
         CrContextOnItemAdded(c.context, 999);
         EXPECT_TRUE(log.WaitFor("item 999 added, which the item client does not know"));
         c.Tick(CR_COLOUR_INTERVAL_MS);
-        CrContextSetSlotColour(c.context, 2, CrContextGetSlotColour(c.context, 2) == 2 ? 3 : 2);
+        CrContextSetSlotColour(c.context, 3, CrContextGetSlotColour(c.context, 3) == 2 ? 3 : 2);
         ASSERT_EQ(c.Sent().size(), 1u);
         ASSERT_TRUE(c.server.Send(0x15e, {102u, 0x100u, 2u, 0u, 0u, 0u, 0u, 0u, 100u}) && c.server.Sync());
         CrContextOnItemAdded(c.context, 102);
         EXPECT_TRUE(log.WaitFor("equipment slot 9"));
         c.Tick(CR_COLOUR_INTERVAL_MS);
-        CrContextSetSlotColour(c.context, 3, CrContextGetSlotColour(c.context, 3) == 2 ? 3 : 2);
+        CrContextSetSlotColour(c.context, 1, CrContextGetSlotColour(c.context, 1) == 2 ? 3 : 2);
         EXPECT_EQ(c.Sent().size(), 1u);  // nothing outstanding: it left at once
     });
 }

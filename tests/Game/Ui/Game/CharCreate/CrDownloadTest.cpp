@@ -1,4 +1,6 @@
 #include "Game/Ui/Game/CharCreate/CrDownload.h"
+
+#include "Game/Ui/Controls/UiPanel.h"
 #include "Game/Ui/Game/CharCreate/CrSlotDownload.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +119,7 @@ TEST(CrDownload, ThePanelClassesKeepTheirInsets) {
     struct Case {
         FrameProc proc;
         MathRect insets;
-    } cases[] = {{CrPanelBorderProc, {13, 10, 11, 13}}, {CrBannerProc, {0, 0, 0, 0}}};
+    } cases[] = {{UiPanelProc, {8, 14, 16, 10}}, {CrBannerProc, {0, 0, 0, 0}}};
     for (const Case& c : cases) {
         uint32_t frame = FrameCreate(0, 0, 4, c.proc, nullptr, nullptr);
         MathRect insets = {-1, -1, -1, -1};
