@@ -62,6 +62,8 @@
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
 #include "Game/Ui/Game/Controls/GmPosseLabel.h"
+#include "Game/Ui/Game/GmStartMenu.h"
+#include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 #include "Game/Ui/Game/PvpItem/PvpItemCreate.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
@@ -364,6 +366,8 @@ void MainCliGameStart() {
     // The party window's entries name their agents with the view's agent status control.
     PtAgentNameSetBaseProc(GmAgentStatusProc);
     PtPartyEntrySetNameProc(GmPosseLabelProc);
+    // The formation offers party search where the start menu does.
+    PtFormationSetSearchRule([] { return GmStartMenuItemIsAvailable(GM_START_MENU_ITEM_PARTY_SEARCH); });
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

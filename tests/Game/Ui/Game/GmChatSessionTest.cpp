@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Chat/ChatEdit.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmChatLog.h"
@@ -58,16 +59,29 @@ bool HoldsWords(uint32_t frame, const std::u16string& words) {
     return false;
 }
 
+// The text control under `frame` whose coded text holds `words` (0: none). Game thread.
+uint32_t TextHolding(uint32_t frame, const std::u16string& words) {
+    if (FrameHasClass(frame, CtlTextMlProc)) {
+        Array<char16_t> coded;
+        CtlTextMlGetCodedText(frame, &coded);
+        if (coded.Count() && std::u16string(coded.Ptr()).find(words) != std::u16string::npos) return frame;
+    }
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        if (uint32_t found = TextHolding(child, words)) return found;
+    return 0;
+}
+
 bool LogShows(const std::u16string& words) {
     const uint32_t chat = Chat();
     const uint32_t log = chat ? FrameGetChild(chat, GM_CHAT_CHILD_LOG) : 0;
     return log && HoldsWords(log, words);
 }
 
-std::u16string EntryText() {
+std::u16string EntryText(uint32_t child = GM_CHAT_CHILD_MESSAGE) {
     const uint32_t chat = Chat();
     char16_t text[256] = {};
-    if (chat) CtlEditGetText(FrameGetChild(chat, GM_CHAT_CHILD_MESSAGE), 256, text);
+    if (chat) CtlEditGetText(FrameGetChild(chat, child), 256, text);
     return text;
 }
 
@@ -119,6 +133,26 @@ void RunChat() {
         ASSERT_TRUE(server.Sync());
         EXPECT_TRUE(session.WaitUntil([] { return LogShows(u"Well met"); }));
 
+        // The speaker's link holds the name the player sees, and pressing it (the line's text
+        // reports the press of link 1) starts a whisper to that name.
+        std::u16string speaker;
+        ASSERT_TRUE(session.OnGame([&] {
+            const uint32_t chat = Chat();
+            const uint32_t line = chat ? TextHolding(FrameGetChild(chat, GM_CHAT_CHILD_LOG), u"Well met") : 0;
+            if (!line) return;
+            char16_t name[256] = {};
+            CtlTextMlGetAnchorText(line, GM_CHAT_LOG_SPEAKER_LINK, name, 256);
+            speaker = name;
+            FrameNotifyParent(line, CTL_TEXTML_NOTIFY_ANCHOR, (void*)(uintptr_t)GM_CHAT_LOG_SPEAKER_LINK, nullptr);
+        }));
+        EXPECT_EQ(speaker, u"Ann");
+        ASSERT_TRUE(session.WaitFrames(2));
+        std::u16string whisperTo;
+        ASSERT_TRUE(session.OnGame([&] { whisperTo = EntryText(GM_CHAT_CHILD_WHISPER_NAME); }));
+        EXPECT_EQ(whisperTo, u"Ann");
+        ASSERT_TRUE(session.OnGame([] { FrameSendMsg(Chat(), GM_CHAT_MSG_CLOSE, nullptr, nullptr); }));
+        ASSERT_TRUE(session.WaitFrames(2));
+
         // The slash key opens the entry with the command's slash typed; it goes, and a line
         // the player types reaches the server.
         Press(session, SDL_SCANCODE_SLASH, SDLK_SLASH);
@@ -146,6 +180,30 @@ void RunChat() {
         ASSERT_TRUE(server.Auth().LastMessage(AUTH_TEXT, &handed));
         EXPECT_EQ(handed.texts, std::vector<std::u16string>{u"\"Ann,How goes it"});
         EXPECT_TRUE(session.WaitUntil([] { return LogShows(GAME_SESSION_WHISPER_REPLY); }));
+
+        // A full entry on the whisper tab, the tightest limit: the box takes 120 characters
+        // less the name's of the 130 typed, and all of them reach the server after the
+        // designator and the name, as the sent history keeps them.
+        ASSERT_TRUE(session.OnGame([] { FrameSendMsg(Chat(), GM_CHAT_MSG_WHISPER, (void*)u"Ann", nullptr); }));
+        ASSERT_TRUE(session.WaitFrames(2));
+        std::string full;
+        while (full.size() < 130) full += (char)('a' + full.size() % 26);
+        Type(session, full.c_str());
+        std::u16string kept;
+        ASSERT_TRUE(session.OnGame([&] { kept = EntryText(); }));
+        EXPECT_EQ(kept.size(), 116u);
+        EXPECT_EQ(kept, std::u16string(full.begin(), full.begin() + (std::ptrdiff_t)kept.size()));
+        Press(session, SDL_SCANCODE_RETURN, SDLK_RETURN);
+        ASSERT_TRUE(server.Sync());
+        std::u16string history;
+        ASSERT_TRUE(session.OnGame([&] {
+            if (const char16_t* line = ChatEditOlderLine()) history = line;
+            ChatEditStopBrowsing();
+        }));
+        const std::vector<std::u16string> sent = SentTexts(server);
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent.back(), u"\"Ann," + kept);
+        EXPECT_EQ(history, kept);
 
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
         EXPECT_TRUE(server.WaitClosed());

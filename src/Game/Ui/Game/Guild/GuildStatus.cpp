@@ -47,7 +47,7 @@ public:
         Text(GUILD_MOTD_CHILD_TITLE, TEXT_MOTD_TITLE, u"TxtTitle");
         FrameCreate(m_frameId, AUTHOR_STYLE, GUILD_MOTD_CHILD_AUTHOR, CtlTextProc, nullptr, u"TxtAuthor");
         const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLE, GUILD_MOTD_CHILD_MESSAGE, UiCtlEditProc, nullptr, u"EditMessage");
-        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(MOTD_CHARS + 1), nullptr);
+        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)MOTD_CHARS, nullptr);
         Button(GUILD_MOTD_CHILD_EDIT, TEXT_EDIT, u"BtnEdit");
         Button(GUILD_MOTD_CHILD_CANCEL, TEXT_CANCEL, u"BtnCancel");
         Button(GUILD_MOTD_CHILD_SUBMIT, TEXT_SUBMIT, u"BtnSubmit");
