@@ -51,6 +51,7 @@ TEST(GmProximityGolden, TwoRowsWithNamesAndTheKeyGlyph) {
             g_fakeUi = {};
             g_fakeUiPrefs = {};
             g_fakeGmView = {};
+            g_fakeGmView.agentName = TextCodeFormat(8, TEXT_PARAM_STR1, u"Tamsin", TEXT_PARAM_END);
             FakeGmActionReset();
             g_fakeGmAction.agents[CHARACTER].type = 219;
             g_fakeGmAction.agents[CHARACTER].allegiance = 6;
