@@ -141,7 +141,8 @@ public:
         FrameCreate(m_frameId, 0xA0000, GUILD_INVITATIONS_CHILD_HEADER, UiCtlTitleTextProc,
                     (void*)TextCode(LIST_KINDS[m_kind].header), u"TxtHeader");
         CtlViewFrameDesc page = {LIST_STYLE, CtlFrameListSelectProc, nullptr};
-        FrameCreate(m_frameId, 0x20000, GUILD_INVITATIONS_CHILD_LIST, UiCtlViewProc, &page, u"ListInvites");
+        const uint32_t list = FrameCreate(m_frameId, 0x20000, GUILD_INVITATIONS_CHILD_LIST, UiCtlViewProc, &page, u"ListInvites");
+        FramePushClass(list, UiCtlFrameArtProc, 0);
         FrameCreate(m_frameId, 0x40000, GUILD_INVITATIONS_CHILD_ACCEPT, UiCtlBtnProc,
                     (void*)TextCode(LIST_KINDS[m_kind].accept), u"BtnAccept");
         FrameCreate(m_frameId, 0x40000, GUILD_INVITATIONS_CHILD_DECLINE, UiCtlBtnProc, (void*)TextCode(TEXT_DECLINE),

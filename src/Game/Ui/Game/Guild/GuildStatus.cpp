@@ -15,6 +15,7 @@
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlEdit.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Guild/GuildPages.h"
 #include "Game/Ui/Game/Guild/GuildRoster.h"
@@ -187,8 +188,9 @@ public:
 // --- The page --------------------------------------------------------------------------------
 
 void GuildStatusCreate(uint32_t frame) {
-    FrameCreate(frame, 0, GUILD_STATUS_CHILD_MOTD, GuildMotdProc, nullptr, u"MOTD");
-    FrameCreate(frame, 0, GUILD_STATUS_CHILD_HISTORY, GuildHistoryProc, nullptr, u"History");
+    FramePushClass(FrameCreate(frame, 0, GUILD_STATUS_CHILD_MOTD, GuildMotdProc, nullptr, u"MOTD"), UiCtlFrameArtProc, 0);
+    FramePushClass(FrameCreate(frame, 0, GUILD_STATUS_CHILD_HISTORY, GuildHistoryProc, nullptr, u"History"),
+                   UiCtlFrameArtProc, 0);
     FrameApplyForm(frame, u"GuildStatus");
 }
 
