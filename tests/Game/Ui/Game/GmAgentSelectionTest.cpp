@@ -15,6 +15,12 @@ namespace {
 constexpr uint32_t UI_MSG_SELECTION_CHANGED = 0x10000020;
 constexpr uint32_t TARGET = 41;
 
+// The selection's notice: {shown target, changed, automatic, changed, manual, changed}.
+void SelectionChanged(uint32_t target, uint32_t manual) {
+    uint32_t record[6] = {target, 1, manual ? 0 : target, 1, manual, 1};
+    FrameBroadcastMsg(UI_MSG_SELECTION_CHANGED, record, nullptr);
+}
+
 bool Shown(uint32_t frame) {
     bool all = true, any = false;
     for (uint32_t code :
@@ -37,15 +43,15 @@ TEST(GmAgentSelection, ShowsTheManualTargetUntilItsButtonClearsIt) {
     EXPECT_FALSE(Shown(frame));
     // A target picked automatically alone shows nothing.
     g_fakeGmView.target = TARGET;
-    FrameBroadcastMsg(UI_MSG_SELECTION_CHANGED, (void*)(uintptr_t)TARGET, nullptr);
+    SelectionChanged(TARGET, 0);
     EXPECT_FALSE(Shown(frame));
     g_fakeGmSk.manual = TARGET;
-    FrameBroadcastMsg(UI_MSG_SELECTION_CHANGED, (void*)(uintptr_t)TARGET, nullptr);
+    SelectionChanged(TARGET, TARGET);
     EXPECT_TRUE(Shown(frame));
     FrameNotifyParent(FrameGetChild(frame, GM_AGENT_SELECTION_CHILD_CLEAR), CTL_BTN_NOTIFY_CLICK, nullptr, nullptr);
     EXPECT_EQ(g_fakeGmSk.manual, 0u);
     g_fakeGmView.target = 0;
-    FrameBroadcastMsg(UI_MSG_SELECTION_CHANGED, nullptr, nullptr);
+    SelectionChanged(0, 0);
     EXPECT_FALSE(Shown(frame));
     FrameDestroy(frame);
 }
