@@ -48,6 +48,7 @@ TEST(GmWeaponBarGolden, FourSetsWithTheirItems) {
             ItemCliData weapon = {}, offHand = {};
             weapon.fileId = 0x1101;
             offHand.fileId = 0x1102;
+            g_fakeUi.itemIconsFromFiles = true;
             g_fakeUi.items[WEAPON] = weapon;
             g_fakeUi.items[OFF_HAND] = offHand;
             g_fakeGmAction.setItems[0][0] = WEAPON;
