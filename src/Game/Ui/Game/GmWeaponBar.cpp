@@ -42,7 +42,11 @@ constexpr uint32_t ART_BACK = 144758, ART_GLYPHS = 143032;
 constexpr uint32_t ART_BACK_W = 128, ART_BACK_H = 64, ART_GLYPHS_SIDE = 256, GLYPH_COLUMNS = 5;
 constexpr float GLYPH_CELL = 0.1875f, GLYPH_INSET = 0.0390625f;
 constexpr uint32_t ART_TEX_OP = 7;
-constexpr uint32_t SLOT_LAYER = 4;
+// The picture's parts stack by content layer (models of one layer keep no order): the back,
+// the off-hand's icon, the weapon's over it and the key glyph on top. Layers 6 and 7 are the
+// frame system's text and focus layers.
+constexpr uint32_t SLOT_LAYER = 4, OFF_HAND_LAYER = 5, WEAPON_LAYER = 8, GLYPH_LAYER = 9;
+constexpr uint32_t SLOT_LAYERS = 1u << SLOT_LAYER | 1u << OFF_HAND_LAYER | 1u << WEAPON_LAYER | 1u << GLYPH_LAYER;
 
 // The picture is 52 units square, the glyph 24 in its lower-left corner.
 constexpr float PICTURE_SIDE = 52.0f, GLYPH_SIDE = 24.0f;
@@ -83,9 +87,11 @@ void DrawBack(uint32_t frame, const MathRect& rect, uint32_t glowAlpha) {
 
 // An item's icon over the whole picture: the off-hand's first, the weapon's over it. An id no
 // table knows is a server's value and draws nothing.
-constexpr uint32_t ICON_TEX_OP = 7, ICON_LAYER_FLAGS = 410, ICON_MATERIAL_FLAGS = 0x20003E2;
+// Drawn as the frame art is (the same layer and material flags), so the icons stack in the
+// order they are added.
+constexpr uint32_t ICON_TEX_OP = 7, ICON_LAYER_FLAGS = 0x12, ICON_MATERIAL_FLAGS = 0x20003E0;
 
-void DrawIcon(uint32_t frame, const MathRect& rect, uint32_t item) {
+void DrawIcon(uint32_t frame, const MathRect& rect, uint32_t item, uint32_t layer) {
     if (!item || !ItemCliValidate(item)) return;
     HGrTexture icon = UiIconGetItem(item);
     if (!icon) return;
@@ -94,7 +100,7 @@ void DrawIcon(uint32_t frame, const MathRect& rect, uint32_t item) {
         GrMaterialCreate(1, &icon, &ICON_TEX_OP, &ICON_LAYER_FLAGS, &array, &transform, ICON_MATERIAL_FLAGS, 0);
     HandleClose(HandleOf(icon));
     if (!material) return;
-    FrameContentAddMaterial(frame, &rect, material, {1.0f, 1.0f}, {0.0f, 0.0f}, SLOT_LAYER, nullptr);
+    FrameContentAddMaterial(frame, &rect, material, {1.0f, 1.0f}, {0.0f, 0.0f}, layer, nullptr);
     HandleClose(HandleOf(material));
 }
 
@@ -105,7 +111,7 @@ void DrawGlyph(uint32_t frame, const MathRect& rect, uint32_t cell) {
     const uint32_t y = (uint32_t)std::lround(cellPixels * ((float)(cell / GLYPH_COLUMNS) + GLYPH_INSET));
     const UiArtPath art(ART_GLYPHS);
     FrameContentAddArt(frame, &rect, art.path, {ART_GLYPHS_SIDE, ART_GLYPHS_SIDE}, {x, y},
-                       {(uint32_t)cellPixels, (uint32_t)cellPixels}, ART_TEX_OP, 0, SLOT_LAYER, nullptr);
+                       {(uint32_t)cellPixels, (uint32_t)cellPixels}, ART_TEX_OP, 0, GLYPH_LAYER, nullptr);
 }
 
 // The picture of a set at scale s inside a w x h client, shrunk about its centre.
@@ -203,19 +209,20 @@ bool AcceptsItem(const FrameDragMsg* m) {
 }
 
 void Build(GmWeaponSlot* s, const FrameContentBuildMsg* m) {
-    if (!m || !(m->layers & (1u << SLOT_LAYER))) return;
+    if (!m || !(m->layers & SLOT_LAYERS)) return;
     ReadItems(s);
     s->active = CurrentSet() == s->set;
     const float w = m->clientW, h = m->clientH;
     const MathRect picture = PictureRect(w, h, s->scale);
     // Fully lit at the active size, gone at the inactive one.
     const uint32_t alpha = (uint32_t)((s->scale - SCALE_INACTIVE) * 4.0f * 255.0f);
-    DrawBack(s->frame, picture, std::min(alpha, 255u));
-    DrawIcon(s->frame, picture, s->items[1]);
-    DrawIcon(s->frame, picture, s->items[0]);
+    if (m->layers & 1u << SLOT_LAYER) DrawBack(s->frame, picture, std::min(alpha, 255u));
+    if (m->layers & 1u << OFF_HAND_LAYER) DrawIcon(s->frame, picture, s->items[1], OFF_HAND_LAYER);
+    if (m->layers & 1u << WEAPON_LAYER) DrawIcon(s->frame, picture, s->items[0], WEAPON_LAYER);
     const float glyph = GLYPH_SIDE * (picture.x1 - picture.x0) / PICTURE_SIDE;
     const MathRect glyphRect = {picture.x0, picture.y0, picture.x0 + glyph, picture.y0 + glyph};
-    DrawGlyph(s->frame, glyphRect, s->keyCode < 0 ? GLYPH_EMPTY : GmWeaponBarGlyphCell((uint32_t)s->keyCode));
+    if (m->layers & 1u << GLYPH_LAYER)
+        DrawGlyph(s->frame, glyphRect, s->keyCode < 0 ? GLYPH_EMPTY : GmWeaponBarGlyphCell((uint32_t)s->keyCode));
 }
 
 }  // namespace

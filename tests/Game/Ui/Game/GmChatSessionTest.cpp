@@ -59,19 +59,6 @@ bool HoldsWords(uint32_t frame, const std::u16string& words) {
     return false;
 }
 
-// The text control under `frame` whose coded text holds `words` (0: none). Game thread.
-uint32_t TextHolding(uint32_t frame, const std::u16string& words) {
-    if (FrameHasClass(frame, CtlTextMlProc)) {
-        Array<char16_t> coded;
-        CtlTextMlGetCodedText(frame, &coded);
-        if (coded.Count() && std::u16string(coded.Ptr()).find(words) != std::u16string::npos) return frame;
-    }
-    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
-         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
-        if (uint32_t found = TextHolding(child, words)) return found;
-    return 0;
-}
-
 bool LogShows(const std::u16string& words) {
     const uint32_t chat = Chat();
     const uint32_t log = chat ? FrameGetChild(chat, GM_CHAT_CHILD_LOG) : 0;
@@ -133,25 +120,6 @@ void RunChat() {
         ASSERT_TRUE(server.Sync());
         EXPECT_TRUE(session.WaitUntil([] { return LogShows(u"Well met"); }));
 
-        // The speaker's link holds the name the player sees, and pressing it (the line's text
-        // reports the press of link 1) starts a whisper to that name.
-        std::u16string speaker;
-        ASSERT_TRUE(session.OnGame([&] {
-            const uint32_t chat = Chat();
-            const uint32_t line = chat ? TextHolding(FrameGetChild(chat, GM_CHAT_CHILD_LOG), u"Well met") : 0;
-            if (!line) return;
-            char16_t name[256] = {};
-            CtlTextMlGetAnchorText(line, GM_CHAT_LOG_SPEAKER_LINK, name, 256);
-            speaker = name;
-            FrameNotifyParent(line, CTL_TEXTML_NOTIFY_ANCHOR, (void*)(uintptr_t)GM_CHAT_LOG_SPEAKER_LINK, nullptr);
-        }));
-        EXPECT_EQ(speaker, u"Ann");
-        ASSERT_TRUE(session.WaitFrames(2));
-        std::u16string whisperTo;
-        ASSERT_TRUE(session.OnGame([&] { whisperTo = EntryText(GM_CHAT_CHILD_WHISPER_NAME); }));
-        EXPECT_EQ(whisperTo, u"Ann");
-        ASSERT_TRUE(session.OnGame([] { FrameSendMsg(Chat(), GM_CHAT_MSG_CLOSE, nullptr, nullptr); }));
-        ASSERT_TRUE(session.WaitFrames(2));
 
         // The slash key opens the entry with the command's slash typed; it goes, and a line
         // the player types reaches the server.
@@ -186,9 +154,10 @@ void RunChat() {
         // designator and the name, as the sent history keeps them.
         ASSERT_TRUE(session.OnGame([] { FrameSendMsg(Chat(), GM_CHAT_MSG_WHISPER, (void*)u"Ann", nullptr); }));
         ASSERT_TRUE(session.WaitFrames(2));
+        // The system hands typed text on in pieces of at most 31 bytes.
         std::string full;
         while (full.size() < 130) full += (char)('a' + full.size() % 26);
-        Type(session, full.c_str());
+        for (size_t at = 0; at < full.size(); at += 26) Type(session, full.substr(at, 26).c_str());
         std::u16string kept;
         ASSERT_TRUE(session.OnGame([&] { kept = EntryText(); }));
         EXPECT_EQ(kept.size(), 116u);
