@@ -62,6 +62,9 @@
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
 #include "Game/Ui/Game/Controls/GmPosseLabel.h"
+#include "Game/Ui/Game/GmStartMenu.h"
+#include "Game/Ui/Game/Guild/GuildInvite.h"
+#include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 #include "Game/Ui/Game/PvpItem/PvpItemCreate.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
@@ -87,6 +90,7 @@ static_assert(sizeof(VnItemTipParams) == sizeof(GmTipItemParams) && VN_GOLD_MSG_
 static_assert(VN_ITEM_IMAGE_FLAG_NO_BACKGROUND == GM_CTL_ITEM_FLAG_NO_BACKGROUND &&
               VN_ITEM_IMAGE_FLAG_MARK == GM_CTL_ITEM_FLAG_MARK_A);
 static_assert(VN_GOLD_STYLE_SHOW_AFFORDABILITY == GOLD_STYLE_SHOW_AFFORDABILITY);
+static_assert(GUILD_GOLD_MSG_SET_AMOUNT == GOLD_MSG_SET_AMOUNT);
 static_assert(VN_DOLL_MSG_SET_AGENT == AGENT_DOLL_MSG_SET_AGENT && VN_DOLL_MSG_SET_TABARD == AGENT_DOLL_MSG_SET_COLORS &&
               VN_DOLL_MSG_POSE == AGENT_DOLL_MSG_POSE && sizeof(VnDollPose) == sizeof(GmDollPoseMsg) &&
               sizeof(uint32_t[VN_TABARD_WORDS]) == sizeof(CpsTabard));
@@ -364,6 +368,10 @@ void MainCliGameStart() {
     // The party window's entries name their agents with the view's agent status control.
     PtAgentNameSetBaseProc(GmAgentStatusProc);
     PtPartyEntrySetNameProc(GmPosseLabelProc);
+    // The guild invite box shows its cost with the view's gold display.
+    GuildInviteSetGoldProc(GmGoldProc);
+    // The formation offers party search where the start menu does.
+    PtFormationSetSearchRule([] { return GmStartMenuItemIsAvailable(GM_START_MENU_ITEM_PARTY_SEARCH); });
     UiCreateRoot();
     if (ParamGetFlag(PARAM_FLAG_LODFULL)) {
         ModelForceFullDetail(1);

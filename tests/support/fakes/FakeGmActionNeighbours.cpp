@@ -81,6 +81,10 @@ void ItemCliGetEquipSetItems(uint32_t set, uint32_t out[2]) {
     out[0] = set < 4 ? g_fakeGmAction.setItems[set][0] : 0;
     out[1] = set < 4 ? g_fakeGmAction.setItems[set][1] : 0;
 }
+uint32_t ItemCliGetAgentItemId(uint32_t agent) {
+    const auto it = g_fakeGmAction.agentItems.find(agent);
+    return it == g_fakeGmAction.agentItems.end() ? 0 : it->second;
+}
 bool ItemCliIsUsable(uint32_t item) { return Item(item).usable; }
 uint32_t ItemCliIsEquippable(uint32_t item) { return Item(item).equipMask; }
 uint32_t ItemCliGetFormula(uint32_t item) { return Item(item).formula; }

@@ -70,6 +70,7 @@ struct FakeGmActionKnobs {
     std::map<uint32_t, uint32_t> wornSlots;
     uint32_t currentSet = 0;                    // ItemCliGetCurrentEquipSet
     uint32_t setItems[4][2] = {};               // ItemCliGetEquipSetItems
+    std::map<uint32_t, uint32_t> agentItems;    // ItemCliGetAgentItemId: the item an item agent is (absent: 0)
     uint32_t highlight = 0;                     // AvSelectGetHighlight; the view's hover pick sets it
     bool observePlayers = false, observeAgents = false;  // GmApiCanObservePlayer / Agent
     uint32_t visibility = 0;                    // CharCliGetVisibilityFlags

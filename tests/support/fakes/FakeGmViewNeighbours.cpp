@@ -82,8 +82,10 @@ void AvCollectModels(float, Array<HModel>*, uint32_t* first, uint32_t* count, Ar
 void GmCinematicEffectsProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void GmPerfProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
 void GmLabelShowMap(uint32_t) { ++g_fakeGmView.mapLabels; }
-// Every agent is the unknown one.
-const char16_t* CharCliAgentGetName(uint32_t) { return TextCode(3); }
+// Every agent is the unknown one, or the one name the knob gives them all.
+const char16_t* CharCliAgentGetName(uint32_t) {
+    return g_fakeGmView.agentName.empty() ? TextCode(3) : g_fakeGmView.agentName.c_str();
+}
 uint32_t CharCliAgentGetAppearance(uint32_t agent) {
     auto found = g_fakeGmView.appearances.find(agent);
     return found == g_fakeGmView.appearances.end() ? 0 : found->second;

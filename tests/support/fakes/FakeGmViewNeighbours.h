@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 struct PartyCliSearchParty;
 struct CharCliHeroData;
@@ -35,6 +36,7 @@ struct FakeGmViewKnobs {
     bool steamDeck = false;     // GcPlatformIsSteamDeck
     uint32_t mapLabels = 0;     // calls of GmLabelShowMap
     uint32_t downloadUpdates = 0;  // calls of DownloadUpdate
+    std::u16string agentName;      // CharCliAgentGetName's coded name (empty: text 3, the unknown agent)
     const PartyCliSearchParty* search = nullptr;  // PartyCliSearchGet's answer for its id
     uint32_t playerAgent = 0;                     // CharCliPlayerGetAgentId
     std::map<uint32_t, uint32_t> appearances;     // CharCliAgentGetAppearance: agent -> word (else 0)

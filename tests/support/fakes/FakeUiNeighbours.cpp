@@ -151,7 +151,15 @@ static HGrTexture FakeIcon(const std::string& call) {
     CallLogAdd(call);
     return GrTextureCreateEmpty(GR_FORMAT_ARGB8888, {4, 4}, 0, 0);
 }
-HGrTexture CpsItemLoadUiTexture(uint32_t itemId) { return FakeIcon("CpsIcon(" + std::to_string(itemId) + ")"); }
+HGrTexture CpsItemLoadUiTexture(uint32_t itemId) {
+    const auto item = g_fakeUi.items.find(itemId);
+    if (g_fakeUi.itemIconsFromFiles && item != g_fakeUi.items.end() && item->second.fileId) {
+        char16_t path[3];
+        MakeArchiveFilePath(item->second.fileId, path);
+        return GrTextureCreateFromFile(path, 0);
+    }
+    return FakeIcon("CpsIcon(" + std::to_string(itemId) + ")");
+}
 HGrTexture CpsLoadUiTexture(uint32_t fileId, uint32_t itemFlags) {
     return FakeIcon("CpsIcon(" + std::to_string(fileId) + "," + std::to_string(itemFlags) + ")");
 }

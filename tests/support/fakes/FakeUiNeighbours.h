@@ -63,6 +63,9 @@ struct FakeUiKnobs {
     bool downloadActive = false;                 // DownloadIsActive
     uint32_t downloadBytes = 0;                  // DownloadTrackGetBytes
     std::map<uint32_t, ItemCliData> items = {};  // ItemCliValidate, ItemCliGetData
+    // CpsItemLoadUiTexture: the item's data file as its icon (a picture needs real pixels);
+    // without it every icon is a blank 4 x 4 texture.
+    bool itemIconsFromFiles = false;
     uint32_t unknownRace = 0xF;                  // an appearance of this race builds no composite
     uint32_t compositeItems = 1u << 30;          // composite items below it exist (CpsIsItem)
     uint32_t liveComposites = 0;                 // composites not yet closed

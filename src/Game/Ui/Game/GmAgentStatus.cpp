@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
 #include "Engine/Controls/CtlImageList.h"
@@ -109,6 +110,11 @@ void RefreshHealth(const CStatus* s) {
     uint32_t skin = SKIN_TEAM, colour = COLOUR_NONE;
     if (Styled(s, AGENT_STATUS_STYLE_TEAM_COLOR)) {
         colour = AvValidate(s->agent) ? GmAgentStatusReadTeamColor(s->agent) : COLOUR_NO_VIEW;
+        // The team colour is the server's byte: one past the bar's colours shows none.
+        if (colour > UI_CTL_PROGRESS_TEAM_NONE) {
+            LogMsgA(LOG_ERROR, "Agent status: agent %u has team colour %u; shown without one", s->agent, colour);
+            colour = COLOUR_NONE;
+        }
     } else {
         skin = HealthSkin(stat.flags);
     }

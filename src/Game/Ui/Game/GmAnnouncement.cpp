@@ -13,7 +13,9 @@ constexpr uint32_t VIEW_STYLE = 0x20080;
 void Create(uint32_t frameId, const char16_t* text) {
     const uint32_t view = FrameCreate(frameId, VIEW_STYLE, GM_ANNOUNCEMENT_CHILD_VIEW, UiCtlViewProc, nullptr, nullptr);
     CtlViewSetPage(view, 0, CtlTextMlProc, nullptr);
-    if (const uint32_t page = CtlViewGetPage(view)) CtlTextMlSetPlainText(page, text);
+    // The game's operators write the announcements with markup (emphasis, lists), and the
+    // control reads it as such: image tags name no file here, only images handed over by index.
+    if (const uint32_t page = CtlViewGetPage(view)) CtlTextMlSetText(page, text);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Engine/Frame/FrameKey.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Chat/Chat.h"
@@ -75,6 +76,12 @@ void GmChatActiveProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc
 
 void GmChatPassiveProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     if (hdr->msgId == FRAME_MSG_CONTENT_BUILD) return;
+    if (hdr->msgId == FRAME_MSG_HIT_TEST || hdr->msgId == FRAME_MSG_HIT_TEST_CLIENT) {
+        // The window itself takes no click: between its children the world is clicked.
+        const FrameHitTestMsg* m = (const FrameHitTestMsg*)p1;
+        if (m && m->result) *m->result = 0;
+        return;
+    }
     FrameDefProc(hdr, p1, p2);
 }
 
@@ -125,7 +132,7 @@ void Create(Window& w) {
     const uint32_t whisper =
         FrameCreate(f, STYLE_WHISPER_NAME, GM_CHAT_CHILD_WHISPER_NAME, UiCtlEditAutoProc, nullptr, u"EditName");
     FramePushClass(whisper, GmChatEditProc, 0);
-    FrameSendMsg(whisper, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(GM_CHAT_WHISPER_NAME_CHARS + 1), nullptr);
+    FrameSendMsg(whisper, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)GM_CHAT_WHISPER_NAME_CHARS, nullptr);
     FrameSendMsg(whisper, CTL_EDIT_MSG_SET_HINT, (void*)TextCode(TEXT_WHISPER_NAME_CUE), nullptr);
     FrameCreate(f, 0, GM_CHAT_CHILD_FILTERS, GmChatFiltersProc, nullptr, u"Filters");
     const uint32_t log = FrameCreate(f, 0, GM_CHAT_CHILD_LOG, GmChatLogProc, nullptr, u"Log");

@@ -230,7 +230,7 @@ void SetEntryLimit(Window& w) {
     const uint32_t nameChars =
         w.tab == GM_CHAT_TAB_WHISPER ? (uint32_t)EntryText(Child(w, GM_CHAT_CHILD_WHISPER_NAME)).size() : 0;
     const uint32_t limit = GmChatEntryLimit(w.tab, nameChars);
-    FrameSendMsg(Child(w, GM_CHAT_CHILD_MESSAGE), CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(limit + 1), nullptr);
+    FrameSendMsg(Child(w, GM_CHAT_CHILD_MESSAGE), CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)limit, nullptr);
 }
 
 void InsertText(Window& w, const char16_t* text) {

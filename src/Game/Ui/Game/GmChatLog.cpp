@@ -163,6 +163,15 @@ void Replay(Log& log) {
     while (const char16_t* text = ChatLogNextLine(&position, &commType, &time)) AddLine(log, commType, text, time, true);
 }
 
+// Unless the reader had scrolled up from the end, the end stays in view when the page grows.
+void KeepEndInView(const Log& log, const CtlViewChange& change) {
+    const CtlViewScrollData& was = change.oldV;
+    if (was.pageSize != 0 && was.position < was.rangeMax - (int32_t)was.pageSize + 1) return;
+    const CtlViewScrollData& now = change.newV;
+    const int32_t end = now.rangeMax - (int32_t)now.pageSize + 1;
+    CtlViewSetScroll(FrameGetChild(log.frameId, GM_CHAT_LOG_CHILD_VIEW), (uint32_t)(end > 0 ? end : 0));
+}
+
 void SetActive(Log& log, uint32_t active) {
     log.active = active;
     const uint32_t view = FrameGetChild(log.frameId, GM_CHAT_LOG_CHILD_VIEW);
@@ -246,8 +255,10 @@ void OnBus(Log& log, uint32_t msgId, void* p1) {
             const uint32_t textId = m->value == 11 && MissionCliIsObserver() ? TEXT_OBSERVED_TEAM
                                     : m->value == 1                          ? TEXT_ALLIANCE_LINE
                                                                              : TEXT_SPEAKER_LINE;
+            // The player's name is coded text already: it nests as such, so the speaker's link
+            // holds the name the player sees and a click whispers to or targets that name.
             const char16_t* name = CharCliPlayerGetName(m->player);
-            const std::u16string speaker = TextCodeFormat(TEXT_LITERAL, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END);
+            const std::u16string speaker = name ? name : TextCode(TEXT_EMPTY);
             AddNew(log, m->value,
                    TextCodeFormat(textId, TEXT_PARAM_CODED1, speaker.c_str(), TEXT_PARAM_CODED2, m->text,
                                   TEXT_PARAM_END));
@@ -417,6 +428,14 @@ void GmChatLogProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
                     return;
                 }
                 case FRAME_MSG_UI_SCALE: DecodeDisclaimers(*log); break;
+                case FRAME_MSG_NOTIFY: {
+                    const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
+                    if (n && n->childCode == GM_CHAT_LOG_CHILD_VIEW && n->notifyId == CTL_VIEW_NOTIFY_CHANGED && n->p1) {
+                        KeepEndInView(*log, *(const CtlViewChange*)n->p1);
+                        return;
+                    }
+                    break;
+                }
                 case GM_CHAT_LOG_MSG_ACTIVE: SetActive(*log, (uint32_t)(uintptr_t)p1); return;
                 case GM_CHAT_LOG_MSG_TOUCH: {
                     const uint32_t view = FrameGetChild(hdr->frameId, GM_CHAT_LOG_CHILD_VIEW);

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Agent/AgApi.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvWindowCalls.h"
@@ -247,6 +250,19 @@ void Fill(const GmCoreActionTarget* t) {
     }
 }
 
+// The flat colours of the button's parts 1 to 5; the other parts draw nothing.
+constexpr uint32_t PART_COLOURS[] = {0xFF404040, 0xFF808080, 0x80FFFFFF, 0x808080FF, 0x8080FF80};
+constexpr uint32_t PART_MATERIAL_FLAGS = 0x020003E0;
+
+void AddPart(uint32_t frame, const FrameContentRequestMsg& request) {
+    if (request.kind < 1 || request.kind > sizeof(PART_COLOURS) / sizeof(PART_COLOURS[0])) return;
+    HGrMaterial material = GrMaterialCreateColor(&PART_COLOURS[request.kind - 1], PART_MATERIAL_FLAGS, 0);
+    if (!material) return;
+    FrameContentAddMaterial(frame, &request.rect, material, {1.0f, 1.0f}, {0.0f, 0.0f}, request.layer,
+                            request.outModel);
+    HandleClose(HandleOf(material));
+}
+
 }  // namespace
 
 void GmCoreActionProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
@@ -264,6 +280,9 @@ void GmCoreActionProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             delete Target(hdr);
             *hdr->param = 0;
             break;
+        case FRAME_MSG_CONTENT_REQUEST:
+            if (p1) AddPart(hdr->frameId, *(const FrameContentRequestMsg*)p1);
+            return;
         case FRAME_MSG_NOTIFY: {
             const FrameNotifyMsg* n = (const FrameNotifyMsg*)p1;
             if (!n || n->childCode != 0) break;

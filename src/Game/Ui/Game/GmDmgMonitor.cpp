@@ -310,6 +310,17 @@ void GmDmgMonitorProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         *hdr->param = 0;
         break;
     case FRAME_MSG_SIZED: MonitorSized(GetMonitor(hdr), (const FrameSizedMsg*)p1); return;
+    case FRAME_MSG_MEASURE: {
+        // The default size, unless the list of lines it lays out wants one of its own.
+        FrameDefProc(hdr, p1, p2);
+        const FrameMeasureMsg* m = (const FrameMeasureMsg*)p1;
+        if (!m || !m->result) return;
+        MathVec2 wanted = {};
+        const MathVec2 limit = {m->availW, m->availH};
+        FrameGetDesiredSize(&wanted, FrameGetChild(hdr->frameId, GM_DMG_MONITOR_CHILD_LIST), &limit);
+        if (wanted.x != 0.0f || wanted.y != 0.0f) *m->result = wanted;
+        return;
+    }
     case UI_MSG_DAMAGE_TAKEN:
         if (const uint32_t* words = (const uint32_t*)p1) AddDamage(GetMonitor(hdr), words[0], words[1]);
         return;

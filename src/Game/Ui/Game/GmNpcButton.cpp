@@ -25,6 +25,9 @@ constexpr uint32_t ICON_LARGE_COUNT = 26;
 constexpr uint32_t ICON_SMALL_COUNT = 22;
 constexpr uint32_t KIND_SKILL = 27;
 constexpr uint32_t NO_ICON = 0xFF;
+// The background: nine-part art of 32 x 32 cells.
+constexpr uint32_t ART_BACK = 134696, ART_BACK_HOVERED = 134698;
+constexpr uint32_t BACK_LAYER = 0;
 
 HFrameImageList s_iconLargeImageList;
 HFrameImageList s_iconSmallImageList;
@@ -207,6 +210,15 @@ void GmNpcButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             break;
         case FRAME_MSG_SIZED: Layout(hdr->frameId, *(const FrameSizedMsg*)p1); break;
         case FRAME_MSG_MEASURE: Measure(hdr->frameId, *(const FrameMeasureMsg*)p1); return;
+        case FRAME_MSG_CONTENT_BUILD: {
+            // The background: the lit nine-part art while hovered, the plain one otherwise.
+            const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+            if (m && (m->layers & 1u << BACK_LAYER)) {
+                const UiArtPath art(Get(hdr).state & STATE_HOVERED ? ART_BACK_HOVERED : ART_BACK);
+                FrameContentAddArtGrid(hdr->frameId, &m->outer, art.path, {32, 32}, 7, 0, BACK_LAYER, nullptr);
+            }
+            break;
+        }
         default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -17,9 +17,14 @@
 #include "Engine/Frame/FrameTree.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvManager.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
+#include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiCtlScaledImage.h"
 #include "Game/Ui/Controls/UiInput.h"
+#include "Game/Ui/Game/Controls/GmPosseLabel.h"
 #include "Game/Ui/Game/GmCoreAction.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
 
 // --- The queue ---------------------------------------------------------------------------
 
@@ -280,6 +285,19 @@ namespace {
 
 constexpr float ROW_HEIGHT = 28.8f, ROW_MIN_WIDTH = 24.0f;
 constexpr uint32_t ROW_LAYER_GLYPH = 0x20;
+constexpr uint32_t ROW_CHILD_IMAGE = 0, ROW_CHILD_NAME = 1;
+// The row: the key glyph 24 units square at the left, the picture 24 square after it, the
+// name after that, all 2.4 units from the bottom; the background art reaches 9.6 units in.
+constexpr float ROW_CELL = 24.0f, ROW_INSET = 2.4f, ROW_ART_SHIFT = 9.6f;
+constexpr uint32_t ROW_LAYER_ART = 0, ROW_LAYER_KEY = 5;
+constexpr uint32_t ART_ROW = 382150, ART_ROW_W = 256, ART_ROW_H = 64, ART_TEX_OP = 7;
+// The pictures of a character (list A) and of a gadget (list B); an item shows its own.
+constexpr uint32_t ART_CHARACTER = 151338, ART_GADGET = 382152;
+constexpr uint32_t INTERACTION_CHARACTER = 2, INTERACTION_ITEM = 3, INTERACTION_GADGET = 5;
+constexpr uint32_t ITEM_IMAGE_STYLE = 0x80, ITEM_IMAGE_FLAGS = 0x402;
+constexpr uint32_t NAME_STYLE_CHARACTER = 0x9000, NAME_STYLE_OTHER = 0x1000, NAME_TEXT_STYLE = 7;
+
+HFrameImageList s_characterImages, s_gadgetImages;
 
 struct RowState {
     uint32_t frame;
@@ -292,18 +310,83 @@ RowState* RowOf(const FrameMsgHdr* hdr) {
     return (RowState*)*hdr->param;
 }
 
+void BuildRow(const RowState& row) {
+    const uint32_t image = FrameCreate(row.frame, 0, ROW_CHILD_IMAGE, CtlImageListProc, nullptr, nullptr);
+    FramePushClass(image, UiCtlScaledImageProc, UI_CTL_SCALED_IMAGE_FIT);
+    FrameSetMouseFlags(image, 0, ~0u);
+    const uint32_t interaction = row.entry.interaction;
+    if (interaction == INTERACTION_CHARACTER && s_characterImages) {
+        CtlImageListSetImage(image, (uintptr_t)s_characterImages, 0);
+    } else if (interaction == INTERACTION_GADGET && s_gadgetImages) {
+        CtlImageListSetImage(image, (uintptr_t)s_gadgetImages, 0);
+    } else if (interaction == INTERACTION_ITEM) {
+        GmCtlItemImageParams item = {ITEM_IMAGE_FLAGS, 0, ItemCliGetAgentItemId(row.entry.agent), GM_CTL_ITEM_TYPE_ITEM};
+        const uint32_t picture = FrameCreate(image, ITEM_IMAGE_STYLE, 0, GmCtlItemImageProc, &item, nullptr);
+        FrameSetMouseFlags(picture, 0, ~0u);
+    }
+    const uint32_t nameStyle = interaction == INTERACTION_CHARACTER ? NAME_STYLE_CHARACTER : NAME_STYLE_OTHER;
+    const uint32_t name = FrameCreate(row.frame, nameStyle, ROW_CHILD_NAME, GmPosseLabelProc, nullptr, nullptr);
+    FrameSendMsg(name, GM_POSSE_LABEL_MSG_SET_AGENT, (void*)(uintptr_t)row.entry.agent, nullptr);
+    FrameSendMsg(name, GM_POSSE_LABEL_MSG_SET_STYLE, (void*)(uintptr_t)NAME_TEXT_STYLE, nullptr);
+    FrameSetMouseFlags(name, 0, ~0u);
+}
+
+void BuildRowContent(const RowState& row, const FrameContentBuildMsg& m) {
+    if (m.layers & 1u << ROW_LAYER_ART) {
+        // The art starts a little in from the glyph and keeps the row's width, so it runs
+        // past the row's right edge by as much.
+        const MathRect rect = {ROW_ART_SHIFT, 0.0f, m.clientW + ROW_ART_SHIFT, m.clientH};
+        const UiArtPath art(ART_ROW);
+        FrameContentAddArt(row.frame, &rect, art.path, {ART_ROW_W, ART_ROW_H}, {0, 0}, {ART_ROW_W, ART_ROW_H},
+                           ART_TEX_OP, 0, ROW_LAYER_ART, nullptr);
+    }
+    if (row.highlighted && (m.layers & 1u << ROW_LAYER_KEY)) {
+        HFrameImageList images = {};
+        uint32_t index = 0, osKey = 0, button = 0, kind = 0;
+        if (UiInputGetKeyGlyph(GM_PROXIMITY_KEY_ACTIVATE, &images, &index, &osKey, &button, &kind) && images) {
+            const MathRect rect = {0.0f, ROW_INSET, ROW_CELL, ROW_CELL + ROW_INSET};
+            FrameContentAddImage(row.frame, &rect, images, index, ROW_LAYER_KEY, nullptr);
+        }
+    }
+}
+
+void LayoutRow(const RowState& row, const FrameSizedMsg& m) {
+    const MathVec2 imageAt = {ROW_CELL, ROW_INSET}, imageSize = {ROW_CELL, ROW_CELL};
+    FrameSetRect(FrameGetChild(row.frame, ROW_CHILD_IMAGE), &imageAt, &imageSize);
+    // The name keeps the row's width less one cell, so it may reach a cell past the right edge.
+    const MathVec2 nameAt = {2.0f * ROW_CELL, ROW_INSET};
+    const MathVec2 nameSize = {std::max(m.clientW - ROW_CELL, 0.0f), std::max(m.clientH - 2.0f * ROW_INSET, 0.0f)};
+    FrameSetRect(FrameGetChild(row.frame, ROW_CHILD_NAME), &nameAt, &nameSize);
+}
+
 }  // namespace
 
 void GmProximityItemProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_LOAD:
+            s_characterImages = UiArtCreateImageList(19, ART_TEX_OP, ART_CHARACTER, {32, 16}, {64, 32}, 1);
+            s_gadgetImages = UiArtCreateImageList(17, ART_TEX_OP, ART_GADGET, {64, 64}, {64, 64}, 1);
+            break;
+        case FRAME_MSG_CLASS_UNLOAD:
+            UiArtReleaseImageList(&s_characterImages);
+            UiArtReleaseImageList(&s_gadgetImages);
+            break;
         case FRAME_MSG_CREATE: {
             ASSERT_TEXT(hdr->param && !*hdr->param, "hdr.param == NULL || *hdr.param != NULL");
             const GmProximityEntry* entry = p1 ? *(const GmProximityEntry* const*)p1 : nullptr;
             ASSERT(entry);
-            *hdr->param = (uintptr_t) new RowState{hdr->frameId, *entry, false};
+            RowState* row = new RowState{hdr->frameId, *entry, false};
+            *hdr->param = (uintptr_t)row;
+            BuildRow(*row);
             FrameSetMouseFlags(hdr->frameId, 0, ~0u);
             return;
         }
+        case FRAME_MSG_CONTENT_BUILD:
+            if (p1) BuildRowContent(*RowOf(hdr), *(const FrameContentBuildMsg*)p1);
+            break;
+        case FRAME_MSG_SIZED:
+            if (p1) LayoutRow(*RowOf(hdr), *(const FrameSizedMsg*)p1);
+            break;
         case FRAME_MSG_DESTROY:
             delete RowOf(hdr);
             *hdr->param = 0;

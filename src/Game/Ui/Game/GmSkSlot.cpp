@@ -3,13 +3,16 @@
 #include <cmath>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameCursor.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Text/Text.h"
 #include "Game/AgentView/AgentView.h"
 #include "Game/Char/Cli/CharCli.h"
@@ -20,9 +23,11 @@
 #include "Game/Const/ConstSkill.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
+#include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/Controls/GmCtlSkImage.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmSkBar.h"
+#include "Game/Ui/Game/GmSkDlgReads.h"
 #include "Game/Ui/Game/GmSkHelpers.h"
 #include "Game/Ui/Game/GmTipSkill.h"
 
@@ -170,6 +175,42 @@ void GmSkSlotRefresh(GmSkSlot* slot) {
     GmSkSlotUpdateTip(slot);
 }
 
+namespace {
+
+// The darkener: a translucent black over the whole slot.
+constexpr uint32_t DARKENER_COLOR = 0xA0000000;
+constexpr uint32_t DARKENER_LAYER = 5;
+
+void GmSkSlotDarkenerProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == FRAME_MSG_CONTENT_BUILD && p1) {
+        const FrameContentBuildMsg* m = (const FrameContentBuildMsg*)p1;
+        if (!(m->layers & 1u << DARKENER_LAYER)) return;
+        HGrMaterial material = GrMaterialCreateColorSimple(&DARKENER_COLOR);
+        if (!material) return;
+        FrameContentAddMaterial(hdr->frameId, &m->client, material, {1.0f, 1.0f}, {0.0f, 0.0f}, DARKENER_LAYER,
+                                nullptr);
+        HandleClose(HandleOf(material));
+        return;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+// Over a place that takes the skill the accepting cursor, elsewhere the refusing one.
+constexpr uint32_t CURSOR_ACCEPT = 9075, CURSOR_REFUSE = 8957, CURSOR_REFUSE_ART = 89820;
+
+void GmSkSlotDragFeedback(uint32_t frame, const FrameDragMsg* m) {
+    if (!m || m->value != MOUSE_OP_DRAG_SKILL) return;
+    const FrameCursorHotspot hotspot = {0, 0};
+    if (m->result) {
+        FrameSetCursorFile(frame, UiArtPath(CURSOR_ACCEPT).path, &hotspot);
+    } else {
+        FrameSetCursorFile(frame, UiArtPath(CURSOR_REFUSE).path, &hotspot);
+        FrameSetCursorArt(frame, UiArtPath(CURSOR_REFUSE_ART).path);
+    }
+}
+
+}  // namespace
+
 void GmSkSlotSetDarkened(GmSkSlot* slot, bool on) {
     uint32_t effective = on && FrameTestStyles(slot->m_frameId, GM_SK_BAR_STYLE_PICK) ? 1 : 0;
     if (effective == slot->m_darkened) return;
@@ -178,8 +219,8 @@ void GmSkSlotSetDarkened(GmSkSlot* slot, bool on) {
     uint32_t darkener = FrameGetChild(slot->m_frameId, GM_SK_SLOT_CHILD_DARKENER);
     if (effective) {
         ASSERT_TEXT(!darkener, "!darkenerFrameId");
-        // A plain child over the image; the pick bar's darkening is its desaturated icon.
-        darkener = FrameCreate(slot->m_frameId, DARKENER_STYLE, GM_SK_SLOT_CHILD_DARKENER, FrameDefProc, nullptr, nullptr);
+        darkener = FrameCreate(slot->m_frameId, DARKENER_STYLE, GM_SK_SLOT_CHILD_DARKENER, GmSkSlotDarkenerProc,
+                               nullptr, nullptr);
         FrameSetMouseFlags(darkener, 0, 0xFFFFFFFF);
         FrameSetDepthLayer(darkener, 2);
     } else {
@@ -380,7 +421,9 @@ bool GmSkSlotPlaceSkill(uint32_t agent, uint32_t hotKey, uint32_t sourceSkillId)
 
     uint32_t owned = 0;
     if (agent == CharCliAgentGetControlled()) owned = GmSkSlotOwnedCopies(skill);
-    else if (CharCliHeroFind(agent)) owned = 1;  // heroes draw on the account's unlocked skills
+    // Heroes draw on the account's unlocked skills, one copy each: the account's table is the
+    // server's, so a skill it does not hold is dropped rather than placed.
+    else if (CharCliHeroFind(agent)) owned = IGmSkDlg::ReadSkillUnlocked(skill) ? 1 : 0;
     if (!owned) {
         LogMsgA(LOG_ERROR, "Skill %u not placed on agent %u's bar: no copy owned", (unsigned)skill, (unsigned)agent);
         return false;
@@ -497,6 +540,7 @@ void GmSkSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         if (p1 && *(const uint32_t*)p1 == PREF_FLAG_SKILL_TIPS_OFF) GmSkSlotUpdateTip(GmSkSlotGet(hdr));
         return;
     case UI_MSG_SKILL_BAR_DARKEN: GmSkSlotSetDarkened(GmSkSlotGet(hdr), p1 != nullptr); return;
+    case FRAME_MSG_DRAG_MOVE: GmSkSlotDragFeedback(hdr->frameId, (const FrameDragMsg*)p1); return;
     case UI_MSG_HINT_HIGHLIGHT: {
         GmSkSlot* slot = GmSkSlotGet(hdr);
         if ((uintptr_t)p1 == HINT_TARGET_FIRST_SLOT + slot->m_hotKey && slot->m_agentId &&

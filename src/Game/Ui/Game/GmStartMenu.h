@@ -18,6 +18,7 @@ struct FrameNotifyMsg;
 
 // The items of the start menu (17); GM_START_MENU_ITEMS also answers "none".
 constexpr uint32_t GM_START_MENU_ITEMS = 17;
+constexpr uint32_t GM_START_MENU_ITEM_PARTY_SEARCH = 14;
 
 // --- Items (fatal for an item from GM_START_MENU_ITEMS on) ----------------------------------
 

@@ -10,7 +10,10 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrModel.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
@@ -18,6 +21,9 @@
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmChat.h"
+#include "Game/Ui/Game/GmCtlItemImage.h"
+#include "Game/Ui/Game/GmTipItem.h"
+#include "Game/Ui/UiIcon.h"
 
 // --- Shared -------------------------------------------------------------------------------
 
@@ -36,7 +42,11 @@ constexpr uint32_t ART_BACK = 144758, ART_GLYPHS = 143032;
 constexpr uint32_t ART_BACK_W = 128, ART_BACK_H = 64, ART_GLYPHS_SIDE = 256, GLYPH_COLUMNS = 5;
 constexpr float GLYPH_CELL = 0.1875f, GLYPH_INSET = 0.0390625f;
 constexpr uint32_t ART_TEX_OP = 7;
-constexpr uint32_t SLOT_LAYER = 4;
+// The picture's parts stack by content layer (models of one layer keep no order): the back,
+// the off-hand's icon, the weapon's over it and the key glyph on top. Layers 6 and 7 are the
+// frame system's text and focus layers.
+constexpr uint32_t SLOT_LAYER = 4, OFF_HAND_LAYER = 5, WEAPON_LAYER = 8, GLYPH_LAYER = 9;
+constexpr uint32_t SLOT_LAYERS = 1u << SLOT_LAYER | 1u << OFF_HAND_LAYER | 1u << WEAPON_LAYER | 1u << GLYPH_LAYER;
 
 // The picture is 52 units square, the glyph 24 in its lower-left corner.
 constexpr float PICTURE_SIDE = 52.0f, GLYPH_SIDE = 24.0f;
@@ -75,6 +85,25 @@ void DrawBack(uint32_t frame, const MathRect& rect, uint32_t glowAlpha) {
     HandleClose(HandleOf(glow));
 }
 
+// An item's icon over the whole picture: the off-hand's first, the weapon's over it. An id no
+// table knows is a server's value and draws nothing.
+// Drawn as the frame art is (the same layer and material flags), so the icons stack in the
+// order they are added.
+constexpr uint32_t ICON_TEX_OP = 7, ICON_LAYER_FLAGS = 0x12, ICON_MATERIAL_FLAGS = 0x20003E0;
+
+void DrawIcon(uint32_t frame, const MathRect& rect, uint32_t item, uint32_t layer) {
+    if (!item || !ItemCliValidate(item)) return;
+    HGrTexture icon = UiIconGetItem(item);
+    if (!icon) return;
+    const int32_t array = 0, transform = 0;
+    HGrMaterial material =
+        GrMaterialCreate(1, &icon, &ICON_TEX_OP, &ICON_LAYER_FLAGS, &array, &transform, ICON_MATERIAL_FLAGS, 0);
+    HandleClose(HandleOf(icon));
+    if (!material) return;
+    FrameContentAddMaterial(frame, &rect, material, {1.0f, 1.0f}, {0.0f, 0.0f}, layer, nullptr);
+    HandleClose(HandleOf(material));
+}
+
 void DrawGlyph(uint32_t frame, const MathRect& rect, uint32_t cell) {
     if (cell >= GLYPH_EMPTY) return;
     const float cellPixels = GLYPH_CELL * (float)ART_GLYPHS_SIDE;
@@ -82,7 +111,7 @@ void DrawGlyph(uint32_t frame, const MathRect& rect, uint32_t cell) {
     const uint32_t y = (uint32_t)std::lround(cellPixels * ((float)(cell / GLYPH_COLUMNS) + GLYPH_INSET));
     const UiArtPath art(ART_GLYPHS);
     FrameContentAddArt(frame, &rect, art.path, {ART_GLYPHS_SIDE, ART_GLYPHS_SIDE}, {x, y},
-                       {(uint32_t)cellPixels, (uint32_t)cellPixels}, ART_TEX_OP, 0, SLOT_LAYER, nullptr);
+                       {(uint32_t)cellPixels, (uint32_t)cellPixels}, ART_TEX_OP, 0, GLYPH_LAYER, nullptr);
 }
 
 // The picture of a set at scale s inside a w x h client, shrunk about its centre.
@@ -129,7 +158,26 @@ int32_t LookUpKey(uint32_t set) {
     return (int32_t)osKey;
 }
 
-void ReadItems(GmWeaponSlot* s) { SetItems(s->set, s->items); }
+// No tooltip for an empty set; one item's tooltip, or both one below the other.
+void SetTip(const GmWeaponSlot* s) {
+    const uint32_t weapon = s->items[0], offHand = s->items[1];
+    if (weapon && offHand) {
+        const GmTipItemPairParams params = {weapon, offHand, GM_TIP_ITEM_DETAIL_FULL};
+        FrameSetTip(s->frame, GM_TIP_ITEM_STYLE_SLOT, GmTipItemPairProc, &params, sizeof(params));
+    } else if (weapon || offHand) {
+        const GmTipItemParams params = {weapon ? weapon : offHand, GM_TIP_ITEM_DETAIL_FULL, GM_CTL_ITEM_TYPE_ITEM};
+        FrameSetTip(s->frame, GM_TIP_ITEM_STYLE_SLOT, GmTipItemProc, &params, sizeof(params));
+    } else {
+        FrameClearTip(s->frame);
+    }
+}
+
+// The tooltip follows the items; it is set again only when they changed.
+void ReadItems(GmWeaponSlot* s, bool tipAnyway = false) {
+    const uint32_t before[2] = {s->items[0], s->items[1]};
+    SetItems(s->set, s->items);
+    if (tipAnyway || before[0] != s->items[0] || before[1] != s->items[1]) SetTip(s);
+}
 
 void Animate(GmWeaponSlot* s) {
     if (s->animating) return;
@@ -161,17 +209,20 @@ bool AcceptsItem(const FrameDragMsg* m) {
 }
 
 void Build(GmWeaponSlot* s, const FrameContentBuildMsg* m) {
-    if (!m || !(m->layers & (1u << SLOT_LAYER))) return;
+    if (!m || !(m->layers & SLOT_LAYERS)) return;
     ReadItems(s);
     s->active = CurrentSet() == s->set;
     const float w = m->clientW, h = m->clientH;
     const MathRect picture = PictureRect(w, h, s->scale);
     // Fully lit at the active size, gone at the inactive one.
     const uint32_t alpha = (uint32_t)((s->scale - SCALE_INACTIVE) * 4.0f * 255.0f);
-    DrawBack(s->frame, picture, std::min(alpha, 255u));
+    if (m->layers & 1u << SLOT_LAYER) DrawBack(s->frame, picture, std::min(alpha, 255u));
+    if (m->layers & 1u << OFF_HAND_LAYER) DrawIcon(s->frame, picture, s->items[1], OFF_HAND_LAYER);
+    if (m->layers & 1u << WEAPON_LAYER) DrawIcon(s->frame, picture, s->items[0], WEAPON_LAYER);
     const float glyph = GLYPH_SIDE * (picture.x1 - picture.x0) / PICTURE_SIDE;
     const MathRect glyphRect = {picture.x0, picture.y0, picture.x0 + glyph, picture.y0 + glyph};
-    DrawGlyph(s->frame, glyphRect, s->keyCode < 0 ? GLYPH_EMPTY : GmWeaponBarGlyphCell((uint32_t)s->keyCode));
+    if (m->layers & 1u << GLYPH_LAYER)
+        DrawGlyph(s->frame, glyphRect, s->keyCode < 0 ? GLYPH_EMPTY : GmWeaponBarGlyphCell((uint32_t)s->keyCode));
 }
 
 }  // namespace
@@ -186,12 +237,14 @@ void GmWeaponSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             ASSERT_TEXT(s->set < GM_WEAPON_SETS, "slotIndex < ITEM_PLAYER_EQUIP_SETS");
             *hdr->param = (uintptr_t)s;
             FrameSetMouseFlags(hdr->frameId, SLOT_MOUSE_FLAGS, 0);
+            const MathVec2 tipOffset = {0.0f, 0.0f};
+            FrameSetTipPlacement(hdr->frameId, 10, 3, &tipOffset);
             FrameSubscribeMsg(hdr->frameId, UI_MSG_ITEM_ICON_INVALIDATED);
             FrameSubscribeMsg(hdr->frameId, GM_WEAPON_MSG_SET_ITEMS);
             FrameSubscribeMsg(hdr->frameId, FRAME_MSG_KEY_REMAP);
             FrameSubscribeMsg(hdr->frameId, FRAME_MSG_GAMEPAD_STATE);
             s->keyCode = LookUpKey(s->set);
-            ReadItems(s);
+            ReadItems(s, true);
             s->active = CurrentSet() == s->set;
             s->scale = s->active ? SCALE_ACTIVE : SCALE_INACTIVE;
             FrameSetDepthLayer(hdr->frameId, s->active ? 1 : 0);
@@ -202,6 +255,14 @@ void GmWeaponSlotProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             *hdr->param = 0;
             break;
         case FRAME_MSG_CONTENT_BUILD: Build(Slot(hdr), (const FrameContentBuildMsg*)p1); break;
+        case FRAME_MSG_HIT_TEST_CLIENT: {
+            // Only the picture takes the mouse: the slots overlap by a quarter.
+            const FrameHitTestMsg* m = (const FrameHitTestMsg*)p1;
+            if (!m || !m->result) return;
+            const MathRect picture = PictureRect(m->w, m->h, Slot(hdr)->scale);
+            *m->result = m->x >= picture.x0 && m->x < picture.x1 && m->y >= picture.y0 && m->y < picture.y1 ? 1 : 0;
+            return;
+        }
         case FRAME_MSG_MOUSE_DOWN: {
             const FrameMouseMsg* m = (const FrameMouseMsg*)p1;
             if (m && m->button == FRAME_BUTTON_LEFT)

@@ -5,6 +5,7 @@
 // authentication server, whose answer, a whisper back, shows in the log too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Chat/ChatEdit.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmChatLog.h"
@@ -64,10 +66,10 @@ bool LogShows(const std::u16string& words) {
     return log && HoldsWords(log, words);
 }
 
-std::u16string EntryText() {
+std::u16string EntryText(uint32_t child = GM_CHAT_CHILD_MESSAGE) {
     const uint32_t chat = Chat();
     char16_t text[256] = {};
-    if (chat) CtlEditGetText(FrameGetChild(chat, GM_CHAT_CHILD_MESSAGE), 256, text);
+    if (chat) CtlEditGetText(FrameGetChild(chat, child), 256, text);
     return text;
 }
 
@@ -119,6 +121,7 @@ void RunChat() {
         ASSERT_TRUE(server.Sync());
         EXPECT_TRUE(session.WaitUntil([] { return LogShows(u"Well met"); }));
 
+
         // The slash key opens the entry with the command's slash typed; it goes, and a line
         // the player types reaches the server.
         Press(session, SDL_SCANCODE_SLASH, SDLK_SLASH);
@@ -146,6 +149,42 @@ void RunChat() {
         ASSERT_TRUE(server.Auth().LastMessage(AUTH_TEXT, &handed));
         EXPECT_EQ(handed.texts, std::vector<std::u16string>{u"\"Ann,How goes it"});
         EXPECT_TRUE(session.WaitUntil([] { return LogShows(GAME_SESSION_WHISPER_REPLY); }));
+
+        // A full entry on the whisper tab, the tightest limit: the box takes 120 characters
+        // less the name's of the 130 typed, and all of them reach the server after the
+        // designator and the name, as the sent history keeps them.
+        ASSERT_TRUE(session.OnGame([] { FrameSendMsg(Chat(), GM_CHAT_MSG_WHISPER, (void*)u"Ann", nullptr); }));
+        ASSERT_TRUE(session.WaitFrames(2));
+        // The system hands typed text on in pieces of at most 31 bytes.
+        std::string full;
+        while (full.size() < 130) full += (char)('a' + full.size() % 26);
+        for (size_t at = 0; at < full.size(); at += 26) Type(session, full.substr(at, 26).c_str());
+        std::u16string kept;
+        ASSERT_TRUE(session.OnGame([&] { kept = EntryText(); }));
+        EXPECT_EQ(kept.size(), 116u);
+        EXPECT_EQ(kept, std::u16string(full.begin(), full.begin() + (std::ptrdiff_t)kept.size()));
+        Press(session, SDL_SCANCODE_RETURN, SDLK_RETURN);
+        ASSERT_TRUE(server.Sync());
+        // The sent history, walked back to its oldest line and forward to its newest.
+        std::vector<std::u16string> history;
+        ASSERT_TRUE(session.OnGame([&] {
+            ChatEditStopBrowsing();
+            for (uint32_t n = 0; n < CHAT_EDIT_HISTORY; ++n) {
+                const char16_t* line = ChatEditOlderLine();
+                if (!line || (!history.empty() && history.back() == line)) break;
+                history.push_back(line);
+            }
+            for (uint32_t n = 0; n < CHAT_EDIT_HISTORY; ++n) {
+                const char16_t* line = ChatEditNewerLine();
+                if (!line) break;
+                history.push_back(line);
+            }
+            ChatEditStopBrowsing();
+        }));
+        const std::vector<std::u16string> sent = SentTexts(server);
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent.back(), u"\"Ann," + kept);
+        EXPECT_NE(std::find(history.begin(), history.end(), kept), history.end());
 
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
         EXPECT_TRUE(server.WaitClosed());

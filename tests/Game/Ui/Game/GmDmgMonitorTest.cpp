@@ -163,3 +163,16 @@ TEST(GmDmgMonitor, TheHoveredLineDoesNotFade) {
     m.Age(0.5f);
     EXPECT_LT(FrameGetOpacity(line), 0.05f);
 }
+
+// Asked for its size, the monitor wants room for the lines it holds, one line's height each.
+TEST(GmDmgMonitor, MeasuresItsLines) {
+    Monitor m;
+    m.Hit(10, 100);
+    m.Hit(20, 101);
+    m.Hit(30, 102);
+    const float entry = FrameGetFontHeight(m.frame) / 2.0f + 32.0f;
+    MathVec2 wanted = {};
+    const MathVec2 limit = {300.0f, 1000.0f};
+    FrameGetDesiredSize(&wanted, m.frame, &limit);
+    EXPECT_FLOAT_EQ(wanted.y, 3.0f * entry);
+}

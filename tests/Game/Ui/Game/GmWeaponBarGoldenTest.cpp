@@ -26,12 +26,15 @@ constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
 constexpr uint32_t PICTURE_W = 256, PICTURE_H = 64;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr uint32_t KEY_REMAP_ENTRIES = 117;
+constexpr uint32_t WEAPON = 100, OFF_HAND = 101;
 
 }  // namespace
 
 // Four sets in one row, each overlapping the next by a quarter; set 1 is current (full size,
 // lit); keys 1 to 4 switch to sets 0 to 3 and their glyph cells sit in the lower-left corners.
-TEST(GmWeaponBarGolden, FourSets) {
+// Set 0 holds a weapon, set 1 an off-hand item, set 2 both (the weapon's icon over the
+// off-hand's), set 3 nothing.
+TEST(GmWeaponBarGolden, FourSetsWithTheirItems) {
     EXPECT_IN_CHILD({
         std::vector<uint32_t> image;
         {
@@ -41,6 +44,17 @@ TEST(GmWeaponBarGolden, FourSets) {
             g_fakeUiPrefs = {};
             FakeGmActionReset();
             g_fakeGmAction.currentSet = 1;
+            // The weapon's icon is the test archive's wood, the off-hand's its grey checker.
+            ItemCliData weapon = {}, offHand = {};
+            weapon.fileId = 0x1101;
+            offHand.fileId = 0x1102;
+            g_fakeUi.itemIconsFromFiles = true;
+            g_fakeUi.items[WEAPON] = weapon;
+            g_fakeUi.items[OFF_HAND] = offHand;
+            g_fakeGmAction.setItems[0][0] = WEAPON;
+            g_fakeGmAction.setItems[1][1] = OFF_HAND;
+            g_fakeGmAction.setItems[2][0] = WEAPON;
+            g_fakeGmAction.setItems[2][1] = OFF_HAND;
             for (uint32_t pref = 13; pref < 17; ++pref) g_fakeUiPrefs.flags[pref] = 1;
             uint32_t remap[KEY_REMAP_ENTRIES];
             FrameKeyGetRemapTable(KEY_REMAP_ENTRIES, remap);

@@ -7,6 +7,8 @@
 
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameRect.h"
+#include "Engine/Frame/FrameTip.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Frame/FrameTreePart.h"
 #include "Game/Pref/Pref.h"
@@ -135,4 +137,45 @@ TEST(GmWeaponBar, HidingASetRemovesItsSlotAndKeysAreGlyphCells) {
     for (const Glyph& g : {Glyph{49, 0}, Glyph{57, 8}, Glyph{96, 0}, Glyph{48, 9}, Glyph{95, 9}, Glyph{32, 10},
                            Glyph{43, 21}, Glyph{44, 24}, Glyph{117, 24}})
         EXPECT_EQ(GmWeaponBarGlyphCell(g.key), g.cell) << g.key;
+}
+
+// A set with items carries their tooltip, an empty set none; a set emptied by the item client
+// loses it.
+TEST(GmWeaponBar, SetsWithItemsCarryATooltip) {
+    Bar b;
+    g_fakeGmAction.setItems[1][0] = SWORD;
+    g_fakeGmAction.setItems[2][0] = SWORD;
+    g_fakeGmAction.setItems[2][1] = SWORD + 1;
+    g_fakeGmAction.setItems[3][1] = SWORD + 1;
+    for (uint32_t set = 0; set < 4; ++set) {
+        uint32_t record[2] = {0, set};
+        FrameBroadcastMsg(GM_WEAPON_MSG_SET_ITEMS, record, nullptr);
+        EXPECT_EQ(FrameIsTipActive(b.Slot(set)), set != 0) << set;
+    }
+    g_fakeGmAction.setItems[2][0] = g_fakeGmAction.setItems[2][1] = 0;
+    uint32_t record[2] = {0, 2};
+    FrameBroadcastMsg(GM_WEAPON_MSG_SET_ITEMS, record, nullptr);
+    EXPECT_FALSE(FrameIsTipActive(b.Slot(2)));
+}
+
+// Only the picture takes the mouse: the whole square of the current set, the smaller square
+// of another set about the slot's centre (the slots overlap by a quarter).
+TEST(GmWeaponBar, OnlyThePictureIsHit) {
+    Bar b;
+    struct Hit {
+        uint32_t set;
+        float x, y;
+        int32_t hit;
+    };
+    const Hit HITS[] = {
+        {0, 2.0f, 2.0f, 1},  {0, 50.0f, 50.0f, 1}, {1, 26.0f, 26.0f, 1},
+        {1, 2.0f, 2.0f, 0},  {1, 47.0f, 26.0f, 0}, {1, 8.0f, 44.0f, 1},
+    };
+    for (const Hit& c : HITS) {
+        SCOPED_TRACE(testing::Message() << "set " << c.set << " at " << c.x << "," << c.y);
+        int32_t result = 1 - c.hit;
+        FrameHitTestMsg m = {c.x, c.y, 52.0f, 52.0f, &result};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(b.Slot(c.set)), FRAME_MSG_HIT_TEST_CLIENT, &m, nullptr);
+        EXPECT_EQ(result, c.hit);
+    }
 }

@@ -115,7 +115,7 @@ void CGroup::OnCreate(void* p1, uint32_t) {
         const uint32_t flag = i ? GM_FRIENDS_FLAG_ADD2 : GM_FRIENDS_FLAG_ADD1;
         if (!(m_flags & flag)) continue;
         const uint32_t edit = CtlFrameListAddItem(list, STYLE_ADD, AddItemOf(flag), UiCtlEditProc, nullptr);
-        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(GM_FRIENDS_NAME_CHARS + 1), nullptr);
+        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)GM_FRIENDS_NAME_CHARS, nullptr);
         FrameSendMsg(edit, CTL_EDIT_MSG_SET_HINT, (void*)TextCode(TEXT_ADD_CUE[i]), nullptr);
     }
     const uint32_t entries = CtlFrameListAddItem(list, 0, GM_FRIENDS_GROUP_ITEM_ENTRIES, CtlFrameListProc, nullptr);

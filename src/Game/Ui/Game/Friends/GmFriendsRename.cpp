@@ -79,7 +79,7 @@ void CRename::OnCreate(void* p1, uint32_t) {
     FrameCreate(f, 0, GM_FRIENDS_RENAME_CHILD_NEW_LABEL, CtlTextProc, (void*)TextCode(TEXT_NEW_LABEL), nullptr);
     const uint32_t typed =
         FrameCreate(f, STYLE_NEW_NAME, GM_FRIENDS_RENAME_CHILD_NEW_NAME, UiCtlEditProc, nullptr, u"EditName");
-    FrameSendMsg(typed, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(GM_FRIENDS_NAME_CHARS + 1), nullptr);
+    FrameSendMsg(typed, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)GM_FRIENDS_NAME_CHARS, nullptr);
     const uint32_t error = FrameCreate(f, STYLE_ERROR, GM_FRIENDS_RENAME_CHILD_ERROR, CtlTextProc, nullptr, nullptr);
     uint32_t color = COLOR_ERROR;
     CtlSendMsg89(error, (uintptr_t)&color);

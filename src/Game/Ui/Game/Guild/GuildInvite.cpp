@@ -21,6 +21,7 @@
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Game/Ui/Controls/UiCtlAddBtn.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/Controls/UiCtlEdit.h"
@@ -140,7 +141,8 @@ public:
         FrameCreate(m_frameId, 0xA0000, GUILD_INVITATIONS_CHILD_HEADER, UiCtlTitleTextProc,
                     (void*)TextCode(LIST_KINDS[m_kind].header), u"TxtHeader");
         CtlViewFrameDesc page = {LIST_STYLE, CtlFrameListSelectProc, nullptr};
-        FrameCreate(m_frameId, 0x20000, GUILD_INVITATIONS_CHILD_LIST, UiCtlViewProc, &page, u"ListInvites");
+        const uint32_t list = FrameCreate(m_frameId, 0x20000, GUILD_INVITATIONS_CHILD_LIST, UiCtlViewProc, &page, u"ListInvites");
+        FramePushClass(list, UiCtlFrameArtProc, 0);
         FrameCreate(m_frameId, 0x40000, GUILD_INVITATIONS_CHILD_ACCEPT, UiCtlBtnProc,
                     (void*)TextCode(LIST_KINDS[m_kind].accept), u"BtnAccept");
         FrameCreate(m_frameId, 0x40000, GUILD_INVITATIONS_CHILD_DECLINE, UiCtlBtnProc, (void*)TextCode(TEXT_DECLINE),
@@ -276,6 +278,7 @@ private:
 // --- The invite box --------------------------------------------------------------------------
 
 constexpr uint32_t EDIT_STYLE = 0x92E000;
+FrameProc s_goldProc = nullptr;
 constexpr uint32_t GOLD_MISSING_TEXT_PARAM = TEXT_PARAM_CODED1;
 
 class GuildInviteEdit : public UiCtl {
@@ -283,10 +286,16 @@ public:
     void OnCreate(void* p1, uint32_t) override {
         m_type = p1 ? (uint32_t)(uintptr_t) * (void* const*)p1 : 0;
         const GuildInviteRow* row = GuildInviteGetRow(m_type);
-        const uint32_t button = FrameCreate(m_frameId, 0, GUILD_INVITE_EDIT_CHILD_BUTTON, UiCtlBtnProc, nullptr, u"BtnInvite");
+        const uint32_t button =
+            FrameCreate(m_frameId, 0, GUILD_INVITE_EDIT_CHILD_BUTTON, UiCtlAddBtnProc, nullptr, u"BtnInvite");
         FrameEnable(button, false);
         const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLE, GUILD_INVITE_EDIT_CHILD_EDIT, UiCtlEditProc, nullptr, u"EditInvite");
         FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)row->maxChars, nullptr);
+        if (row->goldCost && s_goldProc) {
+            const uint32_t gold =
+                FrameCreate(m_frameId, GUILD_GOLD_STYLE, GUILD_INVITE_EDIT_CHILD_GOLD, s_goldProc, nullptr, u"Gold");
+            FrameSendMsg(gold, GUILD_GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)row->goldCost, nullptr);
+        }
         FrameApplyForm(m_frameId, row->goldCost ? u"GuildInviteEdit" : u"GuildInviteEdit-NoGold");
         FrameSetMouseFlags(m_frameId, 0, ~0u);
     }
@@ -420,3 +429,5 @@ void GuildInvitationProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }
 
 void GuildInviteEditProc(const FrameMsgHdr* hdr, void* p1, void* p2) { UiCtlInstance<GuildInviteEdit>(hdr, p1, p2); }
+
+void GuildInviteSetGoldProc(FrameProc proc) { s_goldProc = proc; }

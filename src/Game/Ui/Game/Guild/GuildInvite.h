@@ -8,6 +8,12 @@
 
 // The invite box; create parameter: the invite type (GuildInviteType).
 void GuildInviteEditProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The gold display the invite box shows its cost with ("Gold", set by
+// GUILD_GOLD_MSG_SET_AMOUNT): the view's, which lives above the guild window; none set, no
+// cost shows. Set before a box is built.
+void GuildInviteSetGoldProc(FrameProc proc);
+constexpr uint32_t GUILD_GOLD_MSG_SET_AMOUNT = 85;  // p1 = amount
+constexpr uint32_t GUILD_GOLD_STYLE = 0x21000;
 
 // A list of the pending invitations of one kind (create parameter: the kind, a
 // GuildInviteType) with its accept and decline buttons, and one invitation in it.

@@ -78,7 +78,7 @@ public:
     void OnCreate(void* p1, uint32_t) override {
         const GuildCliMember* member = p1 ? *(const GuildCliMember* const*)p1 : nullptr;
         ASSERT_TEXT(member, "msg.createParam");
-        UiCtlDropMenuCreate menu = {UiCtlDropMenuBtnProc, nullptr};
+        UiCtlDropMenuCreate menu = {GuildMemberMenuBtnProc, nullptr};
         FrameCreate(m_frameId, PART_STYLE, GUILD_MEMBER_CHILD_MENU, UiCtlDropMenuProc, &menu, nullptr);
         const uint32_t name = FrameCreate(m_frameId, TEXT_STYLE, GUILD_MEMBER_CHILD_NAME, CtlTextProc, nullptr, nullptr);
         CtlSendMsg90(name, TEXT_FLAGS);
@@ -212,7 +212,7 @@ private:
             if (e.separatorBefore) FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_ADD_SEPARATOR, nullptr, nullptr);
             const char16_t* text = !e.named ? TextCode(e.text)
                                    : Named(e.text, e.action == TRANSACTION_GUILD_LEAVE_LAST ? guildName : member->name2);
-            UiCtlDropMenuEntryRecord record = {e.action, {nullptr, nullptr, nullptr, text}};
+            UiCtlDropMenuEntryRecord record = {e.action, {GuildMemberMenuEntryProc, nullptr, nullptr, text}};
             FrameSendMsg(menu, e.enabled ? UI_CTL_DROP_MENU_MSG_ADD : UI_CTL_DROP_MENU_MSG_ADD_DISABLED, &record, nullptr);
         }
     }

@@ -16,6 +16,7 @@
 #include "Game/Guild/Cli/GuildCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtl.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Guild/GuildCategory.h"
@@ -167,7 +168,8 @@ class GuildMemberList : public UiCtl {
 public:
     void OnCreate(void*, uint32_t) override {
         CtlViewFrameDesc page = {0, CtlFrameListSelectProc, nullptr};
-        FrameCreate(m_frameId, VIEW_STYLE, GUILD_CATEGORY_LIST_CHILD_VIEW, UiCtlViewProc, &page, nullptr);
+        const uint32_t view = FrameCreate(m_frameId, VIEW_STYLE, GUILD_CATEGORY_LIST_CHILD_VIEW, UiCtlViewProc, &page, nullptr);
+        FramePushClass(view, UiCtlFrameArtProc, 0);
         CtlFrameListSetSortHandler(Categories(), CategoryAfter);
     }
 

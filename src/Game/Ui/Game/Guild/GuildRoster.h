@@ -12,6 +12,10 @@ void GuildMemberListProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void GuildMemberCategoryProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 void GuildMemberProc(const FrameMsgHdr* hdr, void* p1, void* p2);  // create parameter: the member record
 void GuildMemberTipProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The member's action menu: its button skin (base: the drop menu's button, 32 x 16) and its
+// entries (base: the drop menu's entry, at least 16 high).
+void GuildMemberMenuBtnProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+void GuildMemberMenuEntryProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
 // The roster page's children.
 enum : uint32_t { GUILD_ROSTER_CHILD_MEMBERS, GUILD_ROSTER_CHILD_TABARD };

@@ -15,6 +15,7 @@
 #include "Game/Ui/Controls/UiCtl.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
 #include "Game/Ui/Controls/UiCtlEdit.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlSkin.h"
 #include "Game/Ui/Game/Guild/GuildPages.h"
 #include "Game/Ui/Game/Guild/GuildRoster.h"
@@ -47,7 +48,7 @@ public:
         Text(GUILD_MOTD_CHILD_TITLE, TEXT_MOTD_TITLE, u"TxtTitle");
         FrameCreate(m_frameId, AUTHOR_STYLE, GUILD_MOTD_CHILD_AUTHOR, CtlTextProc, nullptr, u"TxtAuthor");
         const uint32_t edit = FrameCreate(m_frameId, EDIT_STYLE, GUILD_MOTD_CHILD_MESSAGE, UiCtlEditProc, nullptr, u"EditMessage");
-        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(MOTD_CHARS + 1), nullptr);
+        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)MOTD_CHARS, nullptr);
         Button(GUILD_MOTD_CHILD_EDIT, TEXT_EDIT, u"BtnEdit");
         Button(GUILD_MOTD_CHILD_CANCEL, TEXT_CANCEL, u"BtnCancel");
         Button(GUILD_MOTD_CHILD_SUBMIT, TEXT_SUBMIT, u"BtnSubmit");
@@ -187,8 +188,9 @@ public:
 // --- The page --------------------------------------------------------------------------------
 
 void GuildStatusCreate(uint32_t frame) {
-    FrameCreate(frame, 0, GUILD_STATUS_CHILD_MOTD, GuildMotdProc, nullptr, u"MOTD");
-    FrameCreate(frame, 0, GUILD_STATUS_CHILD_HISTORY, GuildHistoryProc, nullptr, u"History");
+    FramePushClass(FrameCreate(frame, 0, GUILD_STATUS_CHILD_MOTD, GuildMotdProc, nullptr, u"MOTD"), UiCtlFrameArtProc, 0);
+    FramePushClass(FrameCreate(frame, 0, GUILD_STATUS_CHILD_HISTORY, GuildHistoryProc, nullptr, u"History"),
+                   UiCtlFrameArtProc, 0);
     FrameApplyForm(frame, u"GuildStatus");
 }
 

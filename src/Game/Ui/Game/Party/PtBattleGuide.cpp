@@ -213,7 +213,7 @@ public:
         FrameCreate(f, BUTTON_STYLE, PT_BATTLE_CHILD_TOURNAMENT, UiCtlBtnProc, (void*)TextCode(LABEL_TOURNAMENT),
                     nullptr);
         const uint32_t name = FrameCreate(f, EDIT_STYLE, PT_BATTLE_CHILD_NAME, UiCtlEditProc, nullptr, nullptr);
-        FrameSendMsg(name, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(NAME_UNITS[m_place] + 1), nullptr);
+        FrameSendMsg(name, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)NAME_UNITS[m_place], nullptr);
         const uint32_t view = FrameCreate(f, VIEW_STYLE, PT_BATTLE_CHILD_LIST, UiCtlViewProc, nullptr, nullptr);
         CtlViewSetPage(view, 0, CtlFrameListSelectProc, nullptr);
         FramePushClass(view, UiCtlFrameArtProc, 0);

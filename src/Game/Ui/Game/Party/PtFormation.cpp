@@ -43,7 +43,6 @@ constexpr uint32_t PT_JOIN_PANEL_STYLE = 0x300, PT_SEPARATOR_STYLE = 0x2300;
 constexpr uint32_t PT_BROADCAST_BATTLE_GUIDE = 0x100001A9;
 constexpr uint32_t PT_BOX_STYLE = 0x94000;
 constexpr uint32_t TEXT_SMALL_PARTY = 1223;
-constexpr uint32_t PT_FORMATION_SEARCH = 4;
 constexpr uint32_t PT_MODE_GROUP_STYLE = 0x300;
 constexpr uint32_t NOTE_HARD_MODE_UNLOCKED = 0x10000035, NOTE_HARD_MODE = 0x1000011A;
 constexpr uint32_t PT_FORMATION_MSG_ROSTER_HEIGHT = 87;  // -, float*: the roster part's desired height
@@ -59,6 +58,9 @@ enum : uint32_t {
 };
 constexpr uint32_t PT_START_NOTES[] = {NOTE_ENTERING, NOTE_FAILED, NOTE_LOCK,
                                        NOTE_REQUEST,  NOTE_CHOICE, NOTE_STATUS_START};
+
+// Whether the start menu offers party search; the view, which owns the menu, sets it.
+bool (*s_searchRule)() = nullptr;
 
 // The start button's label: what pressing it does here.
 uint32_t StartLabel() {
@@ -78,6 +80,7 @@ public:
 private:
     void Build();
     void RefreshStart();
+    void ShowSearch(bool locked);
     void Click();
     void Confirm();
     void Layout(const FrameSizedMsg& sized);
@@ -101,10 +104,16 @@ void CPtFormation::Build() {
         for (uint32_t code : PT_START_NOTES) FrameSubscribeMsg(m_frame, code);
         RefreshStart();
     }
-    if (!PtIsPartyFormingAllowed()) return;
     const bool compact = FrameTestStyles(m_frame, PT_FORMATION_STYLE_COMPACT) != 0;
-    FrameCreate(m_frame, compact ? 0x1300 : 0x300, PT_FORMATION_TARGET, PtFormationTargetProc, nullptr, nullptr);
     const uint32_t buttonStyle = compact ? 0x1000300 : 0x300;
+    if (s_searchRule && s_searchRule()) {
+        uint32_t searchType = PARTY_BUTTON_SEARCH;
+        FrameCreate(m_frame, buttonStyle, PT_FORMATION_SEARCH, PtButtonProc, &searchType, nullptr);
+        if (!Start()) FrameSubscribeMsg(m_frame, NOTE_LOCK);
+        ShowSearch(PartyCliIsMembershipLocked());
+    }
+    if (!PtIsPartyFormingAllowed()) return;
+    FrameCreate(m_frame, compact ? 0x1300 : 0x300, PT_FORMATION_TARGET, PtFormationTargetProc, nullptr, nullptr);
     uint32_t removeType = PARTY_BUTTON_REMOVE, leaveType = PARTY_BUTTON_LEAVE;
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_REMOVE, PtButtonProc, &removeType, nullptr);
     FrameCreate(m_frame, buttonStyle, PT_FORMATION_LEAVE, PtButtonProc, &leaveType, nullptr);
@@ -124,6 +133,14 @@ void CPtFormation::Build() {
     BuildModeGroup();
     for (uint32_t code : {NOTE_HARD_MODE_UNLOCKED, NOTE_HARD_MODE, 0x10000122u}) FrameSubscribeMsg(m_frame, code);
     PtSubscribeRosterNotifications(m_frame);
+}
+
+// Party search is offered while the membership can still change; a change lays out again.
+void CPtFormation::ShowSearch(bool locked) {
+    const uint32_t search = FrameGetChild(m_frame, PT_FORMATION_SEARCH);
+    if (!search || FrameIsShown(search) == !locked) return;
+    FrameShow(search, !locked);
+    FrameInvalidateLayout(m_frame);
 }
 
 // The join panel and its separator show together, only on a change; the parent learns the
@@ -342,6 +359,8 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             RefreshStart();
             return;
         case NOTE_LOCK:
+            ShowSearch(p1 ? *(const uint32_t*)p1 != 0 : PartyCliIsMembershipLocked());
+            if (!Start()) return;
             m_start.OnAnswered();
             RefreshStart();
             return;
@@ -371,3 +390,5 @@ void CPtFormation::Msg(const FrameMsgHdr* hdr, void* p1, void* p2) {
 }  // namespace
 
 void PtFormationProc(const FrameMsgHdr* hdr, void* p1, void* p2) { CtlInstance<CPtFormation>::Proc(hdr, p1, p2); }
+
+void PtFormationSetSearchRule(bool (*rule)()) { s_searchRule = rule; }

@@ -8,10 +8,15 @@
 #include "Engine/Frame/Frame.h"
 
 void PtFormationProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+// The rule that offers party search (child 4, shown while the membership is not locked): the
+// start menu's, which lives above the party windows; none set, no search button. Set before a
+// formation is built.
+void PtFormationSetSearchRule(bool (*rule)());
 
 // Children.
 constexpr uint32_t PT_FORMATION_START = 0;
 constexpr uint32_t PT_FORMATION_REMOVE = 1, PT_FORMATION_LEAVE = 2;  // party buttons
+constexpr uint32_t PT_FORMATION_SEARCH = 4;                          // party search, while not locked
 constexpr uint32_t PT_FORMATION_SEPARATOR = 6;                       // over the join panel, shown with it
 constexpr uint32_t PT_FORMATION_MODE = 7;                            // the hard-mode group
 constexpr uint32_t PT_FORMATION_JOIN = 9;  // the parties inviting this one (not in a compact panel)

@@ -17,10 +17,12 @@ constexpr uint32_t TEXT_ACTION_REMOVE = 1209;
 constexpr uint32_t TEXT_ACTION_INVITE = 68602;
 constexpr uint32_t TEXT_CANCEL = 24;
 
-// Names come from the server: they go in as string parameters, never as text of their own.
+// The character client's names are coded text already (the server's name inside a literal):
+// they nest as coded text, or the title would show the name's codes in front of it.
 IPtFrame::Proposal Offer(uint32_t kind, uint32_t memberType, uint32_t id, uint32_t titleText, const char16_t* name,
                          IPtFrame::ProposedAction* out) {
-    out->title = TextCodeFormat(titleText, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_END);
+    out->title = name ? TextCodeFormat(titleText, TEXT_PARAM_CODED1, name, TEXT_PARAM_END)
+                      : TextCodeFormat(titleText, TEXT_PARAM_STR1, u"", TEXT_PARAM_END);
     out->action = TextCode(kind == PT_ACTION_REMOVE ? TEXT_ACTION_REMOVE : TEXT_ACTION_INVITE);
     out->cancel = TextCode(TEXT_CANCEL);
     out->partyAction = {kind, memberType, id};

@@ -28,7 +28,7 @@ public:
     void OnCreate(void*, uint32_t) override {
         const uint32_t edit =
             FrameCreate(m_frameId, EDIT_STYLE, PT_SEARCH_DESCRIPTION_CHILD_EDIT, UiCtlEditProc, nullptr, nullptr);
-        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)(PARTY_SEARCH_TEXT_UNITS + 1), nullptr);
+        FrameSendMsg(edit, CTL_EDIT_MSG_SET_MAX_CHARS, (void*)(uintptr_t)PARTY_SEARCH_TEXT_UNITS, nullptr);
         FrameSendMsg(edit, CTL_EDIT_MSG_SET_HINT, (void*)TextCode(TEXT_HINT), nullptr);
         const uint32_t list =
             FrameCreate(m_frameId, LIST_STYLE, PT_SEARCH_DESCRIPTION_CHILD_TYPE, UiCtlDropListProc, nullptr, nullptr);

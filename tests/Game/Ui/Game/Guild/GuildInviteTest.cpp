@@ -16,6 +16,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Game/Ui/Controls/UiCtlAddBtn.h"
 #include "Game/Ui/Game/Guild/Guild.h"
 #include "Game/Ui/Game/Guild/GuildInvite.h"
 #include "Game/Ui/Game/Guild/GuildInviteRules.h"
@@ -169,6 +170,34 @@ TEST_F(GuildInviteTest, AllianceInvitationsAreAnsweredByTheLeaderOnly) {
         EXPECT_EQ(FrameIsShown(FrameGetChild(m_frame, GUILD_INVITATIONS_CHILD_ACCEPT)), rank == 5);
         EXPECT_EQ(FrameIsShown(FrameGetChild(m_frame, GUILD_INVITATIONS_CHILD_DECLINE)), rank == 5);
         FrameDestroy(m_frame);
+    }
+    m_frame = 0;
+}
+
+// The box's cost shows in the gold display the view hands it ("Gold"), beside the add button.
+uint32_t s_goldShown = 0;
+void GoldStandIn(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    if (hdr->msgId == GUILD_GOLD_MSG_SET_AMOUNT) {
+        s_goldShown = (uint32_t)(uintptr_t)p1;
+        return;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
+TEST_F(GuildInviteTest, TheInviteBoxShowsItsCost) {
+    struct Case {
+        uint32_t type, cost;
+    };
+    for (const Case& c : {Case{GUILD_INVITE_ALLIANCE, 1000}, Case{GUILD_INVITE_MEMBER, 100}}) {
+        SCOPED_TRACE(c.type);
+        s_goldShown = 0;
+        GuildInviteSetGoldProc(GoldStandIn);
+        m_frame = FrameCreate(0, 0, 2, GuildInviteEditProc, (void*)(uintptr_t)c.type, nullptr);
+        EXPECT_TRUE(FrameHasClass(FrameGetChild(m_frame, GUILD_INVITE_EDIT_CHILD_BUTTON), UiCtlAddBtnProc));
+        EXPECT_TRUE(FrameHasClass(FrameGetChild(m_frame, GUILD_INVITE_EDIT_CHILD_GOLD), GoldStandIn));
+        EXPECT_EQ(s_goldShown, c.cost);
+        FrameDestroy(m_frame);
+        GuildInviteSetGoldProc(nullptr);
     }
     m_frame = 0;
 }

@@ -106,6 +106,7 @@ class PtFormationFrameTest : public PtFrameTest {
 protected:
     void SetUp() override {
         PtFrameTest::SetUp();
+        PtFormationSetSearchRule(nullptr);
         g_fakePt.map = MISSION_MAP_OUTPOST;
         g_fakePartyNeighbours.missionRow.counts[1] = 8;
         m_harness.On(0, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
@@ -428,6 +429,50 @@ TEST_F(PtFormationFrameTest, LeaveButtonGetsRoomWhenASecondPlayerJoins) {
     EXPECT_FLOAT_EQ(leaveSize.y, wanted.y);
     EXPECT_GE(leaveAt.y, 0.0f);
     EXPECT_LE(leaveAt.y + leaveSize.y, formationSize.y);
+}
+
+}  // namespace
+
+namespace {
+
+// Party search (child 4) is offered where the start menu offers it, and shows only while the
+// membership can still change: the server's lock hides it and its release shows it again.
+TEST_F(PtFormationFrameTest, SearchButtonFollowsTheRuleAndTheLock) {
+    struct Case {
+        bool (*rule)();
+        bool lockedAtBuild;
+        bool built;
+    };
+    const Case CASES[] = {
+        {nullptr, false, false},
+        {[] { return false; }, false, false},
+        {[] { return true; }, false, true},
+        {[] { return true; }, true, true},
+    };
+    Own({1});
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << "rule " << (c.rule ? c.rule() : -1) << " locked " << c.lockedAtBuild);
+        PtFormationSetSearchRule(c.rule);
+        if (c.lockedAtBuild) {
+            ASSERT_TRUE(m_conn.Receive(0x1b9, {}));
+        }
+        const uint32_t window = Window();
+        const uint32_t search = FrameGetChild(FrameGetChild(window, 1), PT_FORMATION_SEARCH);
+        EXPECT_EQ(search != 0, c.built);
+        if (search) {
+            EXPECT_EQ(FrameIsShown(search), !c.lockedAtBuild);
+            if (!c.lockedAtBuild) {
+                ASSERT_TRUE(m_conn.Receive(0x1b9, {}));
+                EXPECT_FALSE(FrameIsShown(search));
+            }
+            ASSERT_TRUE(m_conn.Receive(0x1ba, {}));
+            EXPECT_TRUE(FrameIsShown(search));
+        } else if (c.lockedAtBuild) {
+            ASSERT_TRUE(m_conn.Receive(0x1ba, {}));
+        }
+        FrameDestroy(window);
+    }
+    PtFormationSetSearchRule(nullptr);
 }
 
 }  // namespace

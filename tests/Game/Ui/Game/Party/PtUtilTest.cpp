@@ -99,7 +99,7 @@ TEST_F(PtUtilTest, PartyKeyProposesByTarget) {
         EXPECT_EQ(out.partyAction.kind, c.action.kind);
         EXPECT_EQ(out.partyAction.memberType, c.action.memberType);
         EXPECT_EQ(out.partyAction.id, c.action.id);
-        EXPECT_EQ(Utf8(out.title), c.title);  // the name is a parameter, markup and all
+        EXPECT_EQ(Utf8(out.title), c.title);  // the coded name nests whole
         EXPECT_EQ(Utf8(out.action), c.action.kind == PT_ACTION_REMOVE ? "text:1209" : "text:68602");
         EXPECT_EQ(Utf8(out.cancel), "text:24");
     }
