@@ -41,6 +41,8 @@ constexpr uint32_t UI_STYLE_ACCOUNT_CREATE_PLAIN = 0x8000;
 constexpr uint32_t UI_STYLE_ACCOUNT_EDIT_OFFERED = 0x2000;
 constexpr uint32_t UI_STYLE_ACCOUNT_FORCED = 0x4000;
 constexpr uint32_t UI_STYLE_RECONNECT = 0x20;
+// Set while the concise skill text is still to be offered after a login.
+constexpr uint32_t UI_PREF_FLAG_CONCISE_OFFER = 37;
 constexpr uint32_t UI_STYLE_STORE = FRAME_STYLE_RENDER_3D;  // it draws its backdrop scene
 constexpr uint32_t UI_FRIEND_STATUS_PLAYING = 1;
 constexpr uint32_t UI_FRIEND_STATUS_NEW = 4;
@@ -287,6 +289,8 @@ void UiGameOnCharacters(uint32_t game, const NetLoginRecord& account) {
         UiReconnectParam param = {0, TextCode(UI_TEXT_REJOIN_LISTED)};
         FrameCreate(game, UI_STYLE_RECONNECT, UI_GAME_CHILD_RECONNECT_LISTED, UiReconnectProc, &param, nullptr);
     }
+    if (PrGetFlag(UI_PREF_FLAG_CONCISE_OFFER) && !Child(game, UI_GAME_CHILD_CONCISE_NOTICE))
+        ActDlgConciseSkillTextOffer(game, UI_GAME_CHILD_CONCISE_NOTICE);
 }
 
 void UiGameShowMessage(uint32_t game, uint32_t msg, const void* p1) {

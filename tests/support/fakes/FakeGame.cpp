@@ -10,6 +10,7 @@
 #include "Game/Ui/Game/Book/BkMain.h"
 #include "Game/Ui/Game/Feat/FeatBoard.h"
 #include "Game/Ui/Game/Friends/GmFriendsList.h"
+#include "Game/Ui/Game/Guild/GuildInvite.h"
 #include "Game/Ui/Game/GmAgentDoll.h"
 #include "Game/Ui/Game/GmAgentStatus.h"
 #include "Game/Ui/Game/GmApi.h"
@@ -19,6 +20,7 @@
 #include "Game/Ui/Game/GmDeckBuilder.h"
 #include "Game/Ui/Game/GmDoll.h"
 #include "Game/Ui/Game/GmGold.h"
+#include "Game/Ui/Game/GmStartMenu.h"
 #include "Game/Ui/Game/GmTipItem.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmViewWorldMap.h"
@@ -29,6 +31,7 @@
 #include "Game/Ui/Game/Inventory/InvSalvage.h"
 #include "Game/Ui/Game/Map/GmMapWindow.h"
 #include "Game/Ui/Game/Map/GmMapWorld.h"
+#include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtUtil.h"
 #include "Game/Ui/Game/Templates/TemplatesCode.h"
 #include "Game/Ui/Game/Templates/TemplatesLoad.h"
@@ -151,6 +154,10 @@ void PtAgentNameSetBaseProc(FrameProc) {}
 // The party's entries name their players through the posse label.
 void GmPosseLabelProc(const FrameMsgHdr*, void*, void*) {}
 void PtPartyEntrySetNameProc(FrameProc) {}
+// The guild invite box's gold display and the formation's party search rule.
+void GuildInviteSetGoldProc(FrameProc) {}
+void PtFormationSetSearchRule(bool (*)()) {}
+bool GmStartMenuItemIsAvailable(uint32_t) { return false; }
 void TemplatesCodeProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesLoadProc(const FrameMsgHdr*, void*, void*) {}
 void TemplatesManageProc(const FrameMsgHdr*, void*, void*) {}
