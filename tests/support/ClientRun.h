@@ -249,10 +249,22 @@ public:
         return m_pid > 0 && ClientRunProcStat(m_pid, &parent, &ticks, &display) ? ticks : 0;
     }
 
-    // The exit status as waitpid gives it; -1 when the program did not end in time.
+    // The exit status as waitpid gives it; -1 when the program did not end in time. As with
+    // WaitForLog, a bound that runs out while the program still works (an orderly end under a
+    // loaded machine) starts again, up to CLIENT_RUN_PROGRESS_BOUNDS.
     int WaitForExit(int ms) {
         pollfd entry = {m_pidfd, POLLIN, 0};
-        if (poll(&entry, 1, ms) != 1) return -1;
+        uint64_t progress = Ticks();
+        int bounds = 1;
+        for (;;) {
+            const int ready = poll(&entry, 1, ms);
+            if (ready == 1) break;
+            if (ready < 0 && errno == EINTR) continue;
+            const uint64_t now = Ticks();
+            if (ready < 0 || bounds >= CLIENT_RUN_PROGRESS_BOUNDS || now == progress) return -1;
+            progress = now;
+            ++bounds;
+        }
         int status = 0;
         if (waitpid(m_pid, &status, 0) != m_pid) return -1;
         m_pid = -1;

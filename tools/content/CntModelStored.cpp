@@ -246,7 +246,9 @@ CntRiff CntModelStored(const CntModel& model) {
     }
     riff.Add(3008, List(1, model.materialPaths));
     riff.Add(3009, List(1, model.modelEventFiles));
-    if (model.type == 5) {
+    // A type 5 model always carries its two UI images; another carries them when its entry
+    // lists them (an item's icon stored with the model the character wears).
+    if (model.type == 5 || !model.uiImages[0].empty()) {
         riff.Add(4003, model.uiImages[0]);
         riff.Add(4010, model.uiImages[1]);
     }

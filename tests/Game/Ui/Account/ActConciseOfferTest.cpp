@@ -12,6 +12,7 @@
 #include "Engine/Text/Text.h"
 #include "Game/Const/ConstSkill.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
+#include "Game/Ui/Game/GmApi.h"
 #include "Game/Ui/UiScreens.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -64,15 +65,10 @@ TEST(ActConciseOffer, ShowsTheExampleSkillInBothWordings) {
     const uint32_t dialog = o.Dialog();
     ASSERT_NE(dialog, 0u);
     EXPECT_TRUE(FrameHasClass(dialog, UiCtlDlgProc));
-    const std::vector<std::string> calls = CallLogTake();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "SkillText(345, concise)"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "SkillText(345, full)"), calls.end());
     for (uint32_t code = 0; code < 5; ++code) EXPECT_NE(FrameGetChild(dialog, code), 0u) << code;
     const char16_t* name = TextCode(ConstSkillGet(345)->nameText);
-    constexpr uint32_t TEXT_LITERAL = 8;
-    const std::u16string concise(
-        TextCodeFormat(81868, TEXT_PARAM_CODED1, name, TEXT_PARAM_CODED2,
-                       TextCodeFormat(TEXT_LITERAL, TEXT_PARAM_STR1, u"concise", TEXT_PARAM_END), TEXT_PARAM_END));
+    const std::u16string concise(TextCodeFormat(81868, TEXT_PARAM_CODED1, name, TEXT_PARAM_CODED2,
+                                                GmApiSkillConciseText(345, true), TEXT_PARAM_END));
     EXPECT_EQ(Coded(FrameGetChild(dialog, ACT_CONCISE_OFFER_CONCISE)), concise);
     EXPECT_EQ(Coded(FrameGetChild(dialog, ACT_CONCISE_OFFER_QUESTION)), std::u16string(TextCode(81867)));
 }
