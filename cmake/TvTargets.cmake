@@ -173,7 +173,122 @@ function(tv_target_sources target)
     target_sources(${target} PRIVATE ${sources})
 endfunction()
 
-# tv_test(<name> [THREADED] [IO_ENGINE] [ONE_RUN] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
+# The names a test file defines at its outer level (a line that starts in the first column):
+# types, aliases, functions and variables, and "#define" for a file that defines a macro.
+# The test files keep their helpers in unnamed namespaces without indenting them, so these
+# are the names two files of one group could clash on.
+function(tv_unity_names var file)
+    file(STRINGS "${file}" lines REGEX "^[A-Za-z#]")
+    set(names "")
+    set(id "[A-Za-z_][A-Za-z0-9_]*")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^#[ \t]*define")
+            list(APPEND names "#define")
+        elseif(line MATCHES "^(using namespace|template|extern|namespace|TEST|INSTANTIATE|typedef)")
+            if(line MATCHES "^typedef .*[ *&](${id}) *;")
+                list(APPEND names ${CMAKE_MATCH_1})
+            endif()
+        elseif(line MATCHES "^(struct|class|union|enum)( class| struct)? +(${id})")
+            list(APPEND names ${CMAKE_MATCH_3})
+        elseif(line MATCHES "^using +(${id}) *=")
+            list(APPEND names ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^${id}[A-Za-z0-9_:<>,*& ]* [*&]*(${id}) *[(={[;]")
+            list(APPEND names ${CMAKE_MATCH_1})
+            # Further declarators of the same line: "constexpr int A = 1, B = 2;".
+            string(REGEX MATCHALL ", *${id} *[={[;]" more "${line}")
+            foreach(declarator IN LISTS more)
+                string(REGEX REPLACE "^, *(${id}).*" "\\1" declarator "${declarator}")
+                list(APPEND names ${declarator})
+            endforeach()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    set(${var} "${names}" PARENT_SCOPE)
+endfunction()
+
+# tv_unity_group(<var> <target> <sources>...)
+# Sets <var> to <sources> with a test binary's own test files compiled in groups of up to
+# TV_UNITY_SIZE. Every test file pays about two seconds of processor time for what GoogleTest's
+# headers leave the compiler to instantiate at the end of each unit, whatever the precompiled
+# header holds; a group pays it once. Files whose outer-level names meet (tv_unity_names) go to
+# different groups, and a file that defines a macro stays alone. A clash the scan cannot see (a
+# file-local name against one a using-directive of another file brings in) fails the group's
+# compile as ambiguous: give the file-local name a name of its own. Support files
+# (tests/support) stay objects of their own (tv_support_objects). Each group is a generated
+# file that includes its members, written again only when its list changes; diagnostics and
+# test failures still name the member file and line.
+set(TV_UNITY_SIZE 8)
+function(tv_unity_group var target)
+    set(members "")
+    set(rest "")
+    foreach(src IN LISTS ARGN)
+        if(NOT src MATCHES "^\\$<" AND src MATCHES "\\.cpp$")
+            cmake_path(ABSOLUTE_PATH src NORMALIZE OUTPUT_VARIABLE abs)
+            cmake_path(IS_PREFIX TV_SUPPORT_DIR "${abs}" NORMALIZE inSupport)
+            if(NOT inSupport)
+                list(APPEND members "${abs}")
+                continue()
+            endif()
+        endif()
+        list(APPEND rest "${src}")
+    endforeach()
+    list(LENGTH members count)
+    if(NOT TV_UNITY_TESTS OR count LESS 2)
+        set(${var} "${ARGN}" PARENT_SCOPE)
+        return()
+    endif()
+    # First fit: each file joins the first group that has room and none of its names.
+    set(groups 0)
+    foreach(file IN LISTS members)
+        tv_unity_names(names "${file}")
+        set(placed -1)
+        set(g 0)
+        while(placed EQUAL -1 AND g LESS groups AND NOT "#define" IN_LIST names)
+            list(LENGTH group_${g}_files size)
+            if(size LESS TV_UNITY_SIZE AND NOT group_${g}_alone)
+                set(placed ${g})
+                foreach(n IN LISTS names)
+                    if(n IN_LIST group_${g}_names)
+                        set(placed -1)
+                        break()
+                    endif()
+                endforeach()
+            endif()
+            math(EXPR g "${g} + 1")
+        endwhile()
+        if(placed EQUAL -1)
+            set(placed ${groups})
+            math(EXPR groups "${groups} + 1")
+            set(group_${placed}_files "")
+            set(group_${placed}_names "")
+            set(group_${placed}_alone FALSE)
+            if("#define" IN_LIST names)
+                set(group_${placed}_alone TRUE)
+            endif()
+        endif()
+        list(APPEND group_${placed}_files "${file}")
+        list(APPEND group_${placed}_names ${names})
+    endforeach()
+    set(out "")
+    math(EXPR last "${groups} - 1")
+    foreach(g RANGE 0 ${last})
+        list(LENGTH group_${g}_files size)
+        if(size EQUAL 1)
+            list(APPEND out ${group_${g}_files})
+            continue()
+        endif()
+        set(content "// Generated by tv_unity_group: test files of ${target}, compiled as one unit.\n")
+        foreach(file IN LISTS group_${g}_files)
+            string(APPEND content "#include \"${file}\"\n")
+        endforeach()
+        set(unity "${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${g}.cpp")
+        file(CONFIGURE OUTPUT "${unity}" CONTENT "${content}")
+        list(APPEND out "${unity}")
+    endforeach()
+    set(${var} ${out} ${rest} PARENT_SCOPE)
+endfunction()
+
+# tv_test(<name> [THREADED] [IO_ENGINE] [ONE_RUN] [SLOW] SOURCES <files>... [LIBS <targets>...] [MODULE_SOURCES <modules>...])
 # One GoogleTest binary, registered with CTest under <name>. MODULE_SOURCES links the named
 # modules' own objects into the binary instead of their libraries (tv_module_objects), so
 # their neighbours are not pulled in and the test can link fakes of them under the
@@ -187,8 +302,11 @@ endfunction()
 # machine can starve past their bounds: they get the CTest label "machine", and ./test.sh runs
 # a failed test of that label once more (and only those). ONE_RUN keeps the label off: the
 # whole-program runs must pass on their first run.
+# SLOW marks the longest runs (sessions under Xvfb, large sets of goldens): CTest starts them
+# first (COST). A fresh clone has no record of earlier runs, and in the order of their
+# declaration they would start last and end the run alone.
 function(tv_test name)
-    cmake_parse_arguments(T "THREADED;IO_ENGINE;ONE_RUN" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
+    cmake_parse_arguments(T "THREADED;IO_ENGINE;ONE_RUN;SLOW" "" "SOURCES;LIBS;MODULE_SOURCES" ${ARGN})
     set(extra "")
     if(T_IO_ENGINE)
         list(APPEND extra ${PROJECT_SOURCE_DIR}/tests/support/IoEngine.cpp)
@@ -198,16 +316,25 @@ function(tv_test name)
         tv_module_objects(objects ${m})
         list(APPEND extra "${objects}")
     endforeach()
-    tv_support_objects(sources ${T_SOURCES} ${extra})
+    tv_unity_group(grouped ${name} ${T_SOURCES})
+    tv_support_objects(sources ${grouped} ${extra})
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} tv_test_support GTest::gtest GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${TV_TEST_COMPILE_OPTIONS})
+    if(NOT grouped STREQUAL T_SOURCES)
+        # A fixture in an unnamed namespace is the base of its tests' classes; in a group the
+        # tests are defined in an included file, which is what this warning is about.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_precompile_headers(${name} REUSE_FROM tv_test_support)
     add_test(NAME ${name} COMMAND ${name})
     # One hang guard for every test: a stuck quit path or connection fails in bounded time.
     # It is no speed check: on a shared machine at three times its cores' load the slowest
     # binaries take ten minutes.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TV_TEST_ENVIRONMENT}" TIMEOUT 1800)
+    if(T_SLOW)
+        set_tests_properties(${name} PROPERTIES COST 1000)
+    endif()
     if((T_THREADED OR T_IO_ENGINE) AND NOT T_ONE_RUN)
         set_property(TEST ${name} APPEND PROPERTY LABELS machine)
     endif()

@@ -25,8 +25,8 @@ using namespace FrameKit;
 
 namespace {
 
-constexpr int PARENT = 0;
-constexpr int ON_TOP = 1;  // pushed on the edit: answers the list setup
+constexpr int PARENT_PROC = 0;
+constexpr int SETUP_PROC = 1;  // pushed on the edit: answers the list setup
 
 // The words are coded texts: text 7 with the word as its literal parameter, which the UI
 // tests' text service shows as 7{"word"}; Shown drops that wrapping again. Rows of
@@ -73,21 +73,21 @@ struct AutoEdit {
     // plainRows: the rows are PlainRowProc's, through a class pushed on the edit.
     explicit AutoEdit(uint32_t style, bool plainRows = true, float y = 300.0f) {
         PlaceRoot();
-        h.Frames().On(PARENT, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
+        h.Frames().On(PARENT_PROC, FRAME_MSG_NOTIFY, [this](const FrameMsgHdr*, void* p1, void*) {
             if (((const FrameNotifyMsg*)p1)->notifyId == CTL_EDIT_NOTIFY_CHANGED) ++changes;
         });
-        parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(PARENT), nullptr, nullptr);
+        parent = FrameCreate(0, 0, 0, CFrameHarness::Proc(PARENT_PROC), nullptr, nullptr);
         MathVec2 origin = {0, 0}, screen = Screen(), at = {50, y}, size = {200, 24};
         FrameSetRect(parent, &origin, &screen);
         edit = FrameCreate(parent, style, 0, CtlEditAutoCompleteProc, nullptr, nullptr);
         FrameSetRect(edit, &at, &size);
         if (plainRows) {
-            h.Frames().On(ON_TOP, CTL_EDIT_MSG_GET_LIST_SETUP, [](const FrameMsgHdr* hdr, void* p1, void* p2) {
+            h.Frames().On(SETUP_PROC, CTL_EDIT_MSG_GET_LIST_SETUP, [](const FrameMsgHdr* hdr, void* p1, void* p2) {
                 ((AutoCompleteListSetup*)p2)->itemProc = PlainRowProc;
                 FrameDefProc(hdr, p1, p2);
             });
         }
-        FramePushClass(edit, CFrameHarness::Proc(ON_TOP), 0);
+        FramePushClass(edit, CFrameHarness::Proc(SETUP_PROC), 0);
         Layout();
     }
     void Layout() { h.Run(16); }
@@ -325,7 +325,7 @@ TEST(CtlEditAutoComplete, PlacesTheListBelowOrAbove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AutoEdit a(CTL_EDIT_STYLE_SHOW_LIST_WHEN_EMPTY, false, c.fieldY);
-        a.h.Frames().On(ON_TOP, CTL_EDIT_MSG_GET_LIST_SETUP, [](const FrameMsgHdr* hdr, void* p1, void* p2) {
+        a.h.Frames().On(SETUP_PROC, CTL_EDIT_MSG_GET_LIST_SETUP, [](const FrameMsgHdr* hdr, void* p1, void* p2) {
             AutoCompleteListSetup* setup = (AutoCompleteListSetup*)p2;
             setup->offsetX = 1, setup->widthAdjust = -1, setup->gapBelow = 5, setup->offsetY = 2;
             FrameDefProc(hdr, p1, p2);

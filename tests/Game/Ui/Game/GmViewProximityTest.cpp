@@ -10,6 +10,7 @@
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/UiContext.h"
+#include "Game/Ui/UiGame.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr uint32_t PROXIMITY = 102;
-constexpr uint32_t UI_MSG_CINEMATIC_START = 0x10000076, UI_MSG_CINEMATIC_END = 0x1000007a;
+constexpr uint32_t UI_MSG_CINEMATIC_END = 0x1000007a;
 constexpr uint32_t BITS_EXPLORABLE = 1777, BITS_OTHER = 1696;
 constexpr uint32_t FULL_MASK = 0xffffffff;
 constexpr uint32_t GAMEPAD_SWITCH = 1u << AV_DISPLAY_SWITCH_GAMEPAD;
