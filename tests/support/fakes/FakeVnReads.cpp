@@ -87,6 +87,10 @@ uint32_t ReadEquipSets(uint32_t itemId) {
     return item ? item->equipSets : 0;
 }
 
+bool ReadItemKnown(uint32_t itemId) {
+    return std::find(g_fakeVn.unknownItems.begin(), g_fakeVn.unknownItems.end(), itemId) == g_fakeVn.unknownItems.end();
+}
+
 uint32_t ReadItemValue(uint32_t itemId) {
     const FakeVnItem* item = Item(itemId);
     return item ? item->value : 0;

@@ -41,6 +41,7 @@ struct FakeVnKnobs {
     uint32_t agent = 0;       // the controlled character
     uint32_t profession = 0;  // its primary profession
     std::map<uint32_t, FakeVnItem> items;
+    std::vector<uint32_t> unknownItems;  // ReadItemKnown answers no for these (the rest are known)
     std::vector<uint32_t> carried;  // ReadCarriedItems, in order
     uint32_t gold = 0;
     uint32_t stats[16] = {};  // ReadStat

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
@@ -145,8 +146,15 @@ public:
         FrameSubscribeMsg(f, UI_MSG_VENDOR_TRANSACTION_DONE);
         const uint32_t list = List();
         const uint32_t* goods = (const uint32_t*)offer->list;
-        for (uint32_t i = 0; goods && i < offer->words[1]; ++i)
+        for (uint32_t i = 0; goods && i < offer->words[1]; ++i) {
+            // The entry reads the item's name, picture and price from the item client, which
+            // holds only what the server sent it: a good it does not know is left out.
+            if (!IVnReads::ReadItemKnown(goods[i])) {
+                LogMsg(LOG_ERROR, u"VnBuy: offered item %u is unknown; left out", goods[i]);
+                continue;
+            }
             CtlFrameListAddItem(list, 0, goods[i], VnBuyItemProc, (void*)&goods[i]);
+        }
         FrameApplyForm(f, u"VnBuy");
     }
 

@@ -108,6 +108,8 @@ const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t count
 
 uint32_t ReadEquipSets(uint32_t itemId) { return ItemCliGetEquipSetMask(itemId); }
 
+bool ReadItemKnown(uint32_t itemId) { return ItemCliValidate(itemId); }
+
 uint32_t ReadItemValue(uint32_t itemId) {
     const ItemCliData* data = ItemCliGetData(itemId);
     return data ? data->value : 0;

@@ -53,6 +53,8 @@ uint32_t ReadCarriedItems(uint32_t max, uint32_t* ids);
 const char16_t* ReadItemName(uint32_t itemId, uint32_t nameFlags, uint32_t count, const char16_t** description);
 // The equip sets an item is one of the two items of (a mask, one bit per set; 0 for none).
 uint32_t ReadEquipSets(uint32_t itemId);
+// Whether the item client holds the item (never fatal: the vendor's lists come from the server).
+bool ReadItemKnown(uint32_t itemId);
 // The item data's value in gold and its flag word (0 for an unknown item).
 uint32_t ReadItemValue(uint32_t itemId);
 uint32_t ReadItemDataFlags(uint32_t itemId);

@@ -108,6 +108,15 @@ TEST_F(VnBuyTest, TheGoodsAreListedInOfferOrderAndTheDetailFollowsTheSelection) 
     EXPECT_TRUE(CanBuy());
 }
 
+// The goods come from the server: one the item client does not hold gets no row.
+TEST_F(VnBuyTest, AGoodTheItemClientDoesNotHoldIsLeftOut) {
+    g_fakeVn.unknownItems = {PRICEY};
+    Open({SWORD, PRICEY, ARROWS});
+    EXPECT_EQ(CtlFrameListGetItemFrameId(List(), PRICEY), 0u);
+    EXPECT_NE(CtlFrameListGetItemFrameId(List(), SWORD), 0u);
+    EXPECT_NE(CtlFrameListGetItemFrameId(List(), ARROWS), 0u);
+}
+
 // The maximum: what the purse buys, then 10 or 250 for stacking goods; free goods take the cap
 // whatever the purse; less than one unit hides the quantity and disables Buy.
 TEST_F(VnBuyTest, QuantitiesAreCappedByThePurseAndTheKindOfGood) {
