@@ -71,7 +71,7 @@
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiLanguage.h"
-#include "GameWindowsFuzzProcs.h"
+#include "Game/Main/MainCliWindows.h"
 #include "GameWindowsFuzzSeeds.h"
 #include "support/CallLog.h"
 #include "support/FakeGameMsg.h"
@@ -130,7 +130,7 @@ void FuzzSetUp() {
     FrameTestCoreStart();  // the language reaches the frame system too
     UiLanguageSet(0, LANGUAGE_USE_TEXT);
     FrameTestCoreStop();
-    GameWindowsFuzzGiveProcs();
+    MainCliGiveGameWindows();
     s_formats = std::make_unique<FakeGameFormats>();
     s_ids = s_formats->RecvIds();
     if (const char* folder = getenv("GAME_WINDOWS_FUZZ_SEEDS")) GameWindowsFuzzWriteSeeds(*s_formats, folder);
