@@ -71,7 +71,7 @@
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiLanguage.h"
-#include "GameWindowsFuzzProcs.h"
+#include "Game/Main/MainCliWindows.h"
 #include "GameWindowsFuzzSeeds.h"
 #include "support/CallLog.h"
 #include "support/FakeGameMsg.h"
@@ -96,10 +96,12 @@ constexpr uint32_t GAME_FUZZ_NOTIFY_KEY = 14;  // an edit's key, to its parent
 // The view's windows the player opens by a key, the start menu or the HUD (the view hands the
 // others a create record of their own): the hero commanders, attributes, deck builder, dye,
 // feat board, friends, guild, help guide, inventory and its aggregate, the observer's
-// selection, the party search, the pet commanders, the quest log, the score chart and the
-// template windows. The map window needs a graphics device, which this target has not.
+// selection, the party search, the pet commanders, the quest log and the score chart. The
+// template windows are not among them: each opens with the create record its view message
+// carries (the key or the storage menu that asks for it), never bare. The map window needs a
+// graphics device, which this target has not.
 constexpr uint32_t DIALOGS[] = {0,  1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 19, 26,
-                                30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42, 47, 48, 49, 50, 51, 52, 53};
+                                30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42};
 
 std::vector<uint32_t> s_ids;  // every id the channel receives, ascending
 std::unique_ptr<FakeGameFormats> s_formats;
@@ -130,7 +132,7 @@ void FuzzSetUp() {
     FrameTestCoreStart();  // the language reaches the frame system too
     UiLanguageSet(0, LANGUAGE_USE_TEXT);
     FrameTestCoreStop();
-    GameWindowsFuzzGiveProcs();
+    MainCliGiveGameWindows();
     s_formats = std::make_unique<FakeGameFormats>();
     s_ids = s_formats->RecvIds();
     if (const char* folder = getenv("GAME_WINDOWS_FUZZ_SEEDS")) GameWindowsFuzzWriteSeeds(*s_formats, folder);

@@ -34,7 +34,7 @@ constexpr uint32_t TRADE_MODIFY = 0, TRADE_VIEW = 14;
 constexpr uint16_t KEY_BAG_1 = 178, KEY_TEMPLATE_SAVE = 213;
 // The target's DIALOGS, the rows its step 1 opens.
 constexpr uint32_t OPENED[] = {0,  1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 19, 26,
-                               30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42, 47, 48, 49, 50, 51, 52, 53};
+                               30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42};
 
 class CSeed {
 public:

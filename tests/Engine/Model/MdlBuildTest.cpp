@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <vector>
+
 #include "CntRiff.h"
 #include "Engine/Gr/GrClothInternal.h"
 #include "Engine/Gr/GrLightInternal.h"
 #include "Engine/Gr/GrLightningInternal.h"
+#include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrModelTypes.h"
+#include "Engine/Model/Intern/MdlData.h"
+#include "Engine/Model/Intern/MdlMtls.h"
 #include "Engine/Model/Intern/MdlLoad.h"
 #include "MdlTestKit.h"
 #include "support/FrameHarnessSound.h"
@@ -207,6 +215,108 @@ TEST_F(MdlBuild, LightTracksDriveColourIntensityAndRange) {
     EXPECT_NEAR(light->m_color[2], 2.0f * 100 / 255, 1e-4f);
     EXPECT_NEAR(light->m_nearDist, 20.0f, 1e-3f);
     EXPECT_NEAR(light->m_farDist, 200.0f, 1e-3f);
+    HandleClose(HandleOf(model));
+}
+
+// A two-key track {hash, 2, times 0 and 100, the same value twice}: the value at any time.
+Bytes ConstantTrack(const Bytes& value) {
+    Bytes t(16, 0);
+    Put32(&t, 4, 2);
+    Put32(&t, 12, 100);
+    Append(&t, value);
+    Append(&t, value);
+    return t;
+}
+
+Bytes Floats(std::initializer_list<float> values) {
+    Bytes b;
+    for (float v : values) {
+        uint32_t bits;
+        memcpy(&bits, &v, 4);
+        for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(bits >> (8 * i)));
+    }
+    return b;
+}
+
+// Animated material constants: each constant's track by its flags (2 scalar, 2|4 byte over
+// 255, 4 colour stored blue, green, red, alpha, else vector), all four floats set, none
+// without a track; each goes to the submodels whose material's range lists it, under its
+// registered key.
+TEST_F(MdlBuild, MaterialConstantsTakeTheirTracksByTheirFlags) {
+    HModel model = Create("mtlconst.mdl", Expanded(Quad()).Write());
+    CModel* m = Object(model);
+    ASSERT_TRUE(m->m_flags & MODEL_FLAG_READY);
+    ASSERT_NE(m->m_iOpaqueMtls, nullptr);
+    ASSERT_GE(m->m_iOpaqueMtls->mtlCount, 1u);
+    const Bytes scalar = ConstantTrack(Floats({0.25f})), vector = ConstantTrack(Floats({1, 2, 3, 4}));
+    const Bytes color = ConstantTrack({10, 20, 30, 40});
+    Bytes byte(16, 0);
+    Put32(&byte, 4, 2);
+    Put32(&byte, 12, 100);
+    byte.push_back(51);
+    byte.push_back(51);
+    const uint8_t* scalars[] = {scalar.data()};
+    const uint8_t* vectors[] = {vector.data()};
+    const uint8_t* colors[] = {color.data()};
+    const uint8_t* bytes[] = {byte.data()};
+    MdlMtlConst consts[] = {
+        {0x2, 0, 1, 101, "s"}, {0x6, 0, 1, 102, "b"}, {0x4, 0, 1, 103, "c"}, {0x0, 0, 1, 104, "v"},
+        {0x2, 0, 0, 105, "none"}, {0x0, 0, 1, 106, "unlisted"},
+    };
+    // The one geoset's material lists the first five constants; the sixth is in no range.
+    uint32_t first[1] = {0}, last[1] = {5};
+    ModelSkel* skel = m->m_skel;
+    MdlBinaryMtls& b = m->m_geom->m_binaryMtls;
+    ModelMtls* set = m->m_iOpaqueMtls;
+    const MdlBinaryMtls savedB = b;
+    // The loaded model's own tables go back before it is released.
+    const uint8_t* const* savedTracks[4] = {skel->m_scalarAnims, skel->m_vectorAnims, skel->m_mtlAnims,
+                                            skel->m_byteAnims};
+    const uint32_t savedCounts[4] = {skel->m_scalarAnimCount, skel->m_vectorAnimCount, skel->m_mtlAnimCount,
+                                     skel->m_byteAnimCount};
+    uint32_t* savedFirst = set->animFirst;
+    uint32_t* savedLast = set->animLast;
+    std::vector<uint32_t> savedIndices;
+    for (uint32_t i = 0; i < set->animIndices.Count(); ++i) savedIndices.push_back(set->animIndices[i]);
+    b.consts = consts;
+    b.constCount = (uint32_t)std::size(consts);
+    skel->m_scalarAnims = scalars, skel->m_scalarAnimCount = 1;
+    skel->m_vectorAnims = vectors, skel->m_vectorAnimCount = 1;
+    skel->m_mtlAnims = colors, skel->m_mtlAnimCount = 1;
+    skel->m_byteAnims = bytes, skel->m_byteAnimCount = 1;
+    set->animFirst = first, set->animLast = last;
+    set->animIndices.SetCount(0);
+    for (uint32_t c = 0; c < 5; ++c) set->animIndices.Add(c);
+    m->m_flags |= MODEL_FLAG_MTL_CONST_ANIM;
+
+    ModelUpdateMtlConstants(m);
+    GrSubmodel* sub = IGrModelGetSubmodel(IGrModelFromHandle(m->m_grModel), 0);
+    struct Want {
+        uint32_t key;
+        float v[4];
+    };
+    const Want wants[] = {
+        {101, {0.25f, 0.25f, 0.25f, 0.25f}},
+        {102, {0.2f, 0.2f, 0.2f, 0.2f}},
+        {103, {30 / 255.0f, 20 / 255.0f, 10 / 255.0f, 40 / 255.0f}},
+        {104, {1, 2, 3, 4}},
+        {105, {0, 0, 0, 0}},
+    };
+    ASSERT_EQ(sub->constants.Count(), std::size(wants));  // 106 is in no material's range
+    for (uint32_t i = 0; i < std::size(wants); ++i) {
+        SCOPED_TRACE(wants[i].key);
+        EXPECT_EQ(sub->constants[i].key, wants[i].key);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(sub->constants[i].value[k], wants[i].v[k], 1e-6f);
+    }
+
+    set->animIndices.SetCount(0);
+    for (uint32_t index : savedIndices) set->animIndices.Add(index);
+    set->animFirst = savedFirst, set->animLast = savedLast;
+    skel->m_scalarAnims = savedTracks[0], skel->m_scalarAnimCount = savedCounts[0];
+    skel->m_vectorAnims = savedTracks[1], skel->m_vectorAnimCount = savedCounts[1];
+    skel->m_mtlAnims = savedTracks[2], skel->m_mtlAnimCount = savedCounts[2];
+    skel->m_byteAnims = savedTracks[3], skel->m_byteAnimCount = savedCounts[3];
+    b = savedB;
     HandleClose(HandleOf(model));
 }
 

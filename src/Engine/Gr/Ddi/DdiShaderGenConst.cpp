@@ -65,3 +65,23 @@ uint32_t DdiShaderConstKindFromName(const char* name) {
     }
     return DDI_CONST_KIND_COUNT;
 }
+
+uint32_t DdiShaderConstKindOfRegister(const char* name, uint32_t* row) {
+    *row = 0;
+    if (name && !std::strcmp(name, "grConstColor")) return DDI_CONST_MODEL_COLOR;
+    uint32_t kind = DdiShaderConstKindFromName(name);
+    if (kind != DDI_CONST_KIND_COUNT) return kind;
+    // "<kind>T<row>": a single digit row below the kind's register count.
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length < 3 || name[length - 2] != 'T' || name[length - 1] < '0' || name[length - 1] > '9')
+        return DDI_CONST_KIND_COUNT;
+    char base[32];
+    if (length - 2 >= sizeof base) return DDI_CONST_KIND_COUNT;
+    std::memcpy(base, name, length - 2);
+    base[length - 2] = 0;
+    kind = DdiShaderConstKindFromName(base);
+    const uint32_t r = static_cast<uint32_t>(name[length - 1] - '0');
+    if (kind == DDI_CONST_KIND_COUNT || r >= CONST_KINDS[kind].registers) return DDI_CONST_KIND_COUNT;
+    *row = r;
+    return kind;
+}

@@ -19,6 +19,13 @@ uint32_t DdiShaderConstKindRegisters(uint32_t kind);
 // (a material constant). Null answers DDI_CONST_KIND_COUNT.
 uint32_t DdiShaderConstKindFromName(const char* name);
 
+// The well-known value one register of a program names, for programs that list their
+// constants one register each: a kind's own name (its row 0), one row of a kind of several
+// rows ("grWorldViewProjT2": row 2 of grWorldViewProj), or "grConstColor", the draw's colour
+// (grModelColor) by the name such programs give it. *row is the row within the kind. A name
+// that is none of these answers DDI_CONST_KIND_COUNT (a material constant) with *row 0.
+uint32_t DdiShaderConstKindOfRegister(const char* name, uint32_t* row);
+
 // Ordinary kinds live in c0 - c52 (literals too, placed after them); grBones always starts
 // at c53, 3 registers per bone.
 constexpr uint32_t SHADER_MAX_VS_CONST = 53;

@@ -226,6 +226,36 @@ void DdiShaderRegistryBuildBindings(const DdiShaderRegistry* registry, const Ddi
     }
 }
 
+void DdiShaderRegistryBuildListBindings(const DdiQueryTable* query, uint32_t constantCount,
+    const char* const* names, std::vector<uint32_t>* out) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t reg = 0; reg < constantCount; ++reg) {
+        uint32_t row = 0;
+        const uint32_t kind = DdiShaderConstKindOfRegister(names[reg], &row);
+        if (kind == DDI_CONST_KIND_COUNT) {
+            pairs.emplace_back(kind + query->DdiMatConstRegister(names[reg], 1), reg | 1u << 16);
+            continue;
+        }
+        if (row == 0) {
+            pairs.emplace_back(kind, reg | 1u << 16);
+            continue;
+        }
+        std::pair<uint32_t, uint32_t>* last = pairs.empty() ? nullptr : &pairs.back();
+        if (last && last->first == kind && last->second >> 16 == row && (last->second & 0xFFFF) + row == reg) {
+            last->second += 1u << 16;
+            continue;
+        }
+        LogMsgA(LOG_ERROR, "Program constant %s in c%u does not follow its kind's row before it; left unbound.",
+            names[reg], reg);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out->clear();
+    for (const auto& [kind, reg] : pairs) {
+        out->push_back(kind);
+        out->push_back(reg);
+    }
+}
+
 DdiShaderBindings DdiShaderRegistryBindingsOf(const std::vector<uint32_t>& pairs) {
     return DdiShaderBindings{static_cast<uint32_t>(pairs.size() / 2), pairs.data()};
 }

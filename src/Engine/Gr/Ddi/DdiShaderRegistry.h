@@ -66,6 +66,13 @@ DdiShaderRegistryProgram* DdiShaderRegistryPixelProgram(DdiShaderRegistry* regis
 // kind. Names that are not well-known kinds are material constants, numbered after the kinds.
 void DdiShaderRegistryBuildBindings(const DdiShaderRegistry* registry, const DdiShaderProgram& program,
     std::vector<uint32_t>* out);
+// The same for a program that lists its constants by name, register i for the i-th name
+// (material programs): consecutive rows of one kind from its row 0 bind as that kind over as
+// many registers; a row that does not follow its kind's previous row in the register after
+// it cannot be fed by a kind's upload and is left unbound, with a log line. Other names are
+// material constants of one register.
+void DdiShaderRegistryBuildListBindings(const DdiQueryTable* query, uint32_t constantCount,
+    const char* const* names, std::vector<uint32_t>* out);
 // The binding list a program or key entry keeps.
 DdiShaderBindings DdiShaderRegistryBindingsOf(const std::vector<uint32_t>& pairs);
 

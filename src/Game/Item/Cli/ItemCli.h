@@ -108,6 +108,7 @@ const char16_t* ItemCliFormatValue(uint32_t value, bool longForm);
 
 uint32_t ItemCliGetInventoryOwner();
 bool ItemCliHasOwnInventory();
+// The purses: 0 while there is no own inventory.
 uint32_t ItemCliGetGold();
 uint32_t ItemCliGetStorageGold();
 uint32_t ItemCliGetStorageBagCount();

@@ -120,8 +120,16 @@ void ItemCliLeaveEquipSets(ItemCliInventory* inventory, ItemCliItem* item) {
 
 uint32_t ItemCliGetInventoryOwner() { return OwnInventory()->id; }
 bool ItemCliHasOwnInventory() { return ItemCliGetContext()->own != nullptr; }
-uint32_t ItemCliGetGold() { return OwnInventory()->gold; }
-uint32_t ItemCliGetStorageGold() { return OwnInventory()->storageGold; }
+// The purses are read by windows the server can open before it sends the own inventory (a
+// trade's gold offer): until then both are empty rather than fatal.
+uint32_t ItemCliGetGold() {
+    const ItemCliInventory* own = ItemCliGetContext()->own;
+    return own ? own->gold : 0;
+}
+uint32_t ItemCliGetStorageGold() {
+    const ItemCliInventory* own = ItemCliGetContext()->own;
+    return own ? own->storageGold : 0;
+}
 uint32_t ItemCliGetStorageBagCount() { return OwnInventory()->storageBagCount; }
 bool ItemCliIsBagIndexValid(int32_t bagSlot) { return bagSlot < 5; }
 

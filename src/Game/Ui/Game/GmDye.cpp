@@ -171,6 +171,9 @@ uint32_t ItemEquipSlot(uint32_t itemId) {
 bool HasBodyPart(uint32_t slot) { return slot <= 8; }
 
 void PreviewDressOthers(const Preview& preview) {
+    // The server can end the own inventory, or not have sent it yet, while the window is up:
+    // there is nothing else to wear then.
+    if (!ItemCliHasOwnInventory()) return;
     const uint32_t skip = ItemEquipSlot(preview.itemId);
     const uint32_t visible = CharCliGetVisibilityFlags();
     const uint32_t inventory = ItemCliGetInventoryOwner();

@@ -209,10 +209,12 @@ uint32_t Create(uint32_t view, uint32_t index, void* param) {
 }  // namespace
 
 uint32_t GmViewDialogOpen(uint32_t view, uint32_t index, bool open, void* param) {
-    // The inventory shows the own inventory's bags, gold and sets: asked for before the server
-    // sent it (a bag key, a window remembered open, the first messages of a map), it waits.
-    if (open && index == GM_VIEW_DLG_INVENTORY && !ItemCliHasOwnInventory()) {
-        LogMsgA(LOG_ERROR, "GmView: inventory not opened: no own inventory yet");
+    // The inventory and its aggregate show the own inventory's bags, gold and sets: asked for
+    // before the server sent it (a bag key, the start menu, a window remembered open, the
+    // first messages of a map), they wait.
+    if (open && (index == GM_VIEW_DLG_INVENTORY || index == GM_VIEW_DLG_INV_AGGREGATE) && !ItemCliHasOwnInventory()) {
+        LogMsgA(LOG_ERROR, "GmView: %s not opened: no own inventory yet",
+                index == GM_VIEW_DLG_INVENTORY ? "inventory" : "inventory aggregate");
         return 0;
     }
     if (index == GM_VIEW_DLG_INVENTORY && GcPlatformIsSteamDeck()) {

@@ -316,3 +316,24 @@ TEST(DdiShaderGen, ConstantKindsByNameAndNumber) {
     EXPECT_EQ(DdiShaderConstKindRegisters(DDI_CONST_VIEW_PROJ), 4u);
     EXPECT_EQ(DdiShaderConstKindRegisters(DDI_CONST_TEX_TRANS0 + 3), 3u);
 }
+
+// Programs that list one name a register name single rows of the kinds.
+TEST(DdiShaderGen, RegisterNamesResolveToTheirKindsRowsOrStayMaterialConstants) {
+    struct Case {
+        const char* name;
+        uint32_t kind, row;
+    };
+    const Case cases[] = {
+        {"grWorldViewProjT0", DDI_CONST_WORLD_VIEW_PROJ, 0}, {"grWorldViewProjT3", DDI_CONST_WORLD_VIEW_PROJ, 3},
+        {"grTexTrans0T1", DDI_CONST_TEX_TRANS0, 1},         {"grConstColor", DDI_CONST_MODEL_COLOR, 0},
+        {"grWorldViewProj", DDI_CONST_WORLD_VIEW_PROJ, 0},   {"grWorldViewProjT4", DDI_CONST_KIND_COUNT, 0},
+        {"grTexTrans0T3", DDI_CONST_KIND_COUNT, 0},         {"znAfsT0", DDI_CONST_KIND_COUNT, 0},
+        {"T1", DDI_CONST_KIND_COUNT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t row = 99;
+        EXPECT_EQ(DdiShaderConstKindOfRegister(c.name, &row), c.kind);
+        EXPECT_EQ(row, c.row);
+    }
+}

@@ -10,7 +10,14 @@
 
 #include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Gr/Ddi/DdiShaderGenConst.h"
+#include "Engine/Gr/Ddi/DdiShaderRegistry.h"
+#include "Engine/Gr/Ddi/GrStageDef.h"
+#include "Engine/Gr/GrDevInternal.h"
 #include "Engine/Gr/GrGeoset.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatConst.h"
+#include "Engine/Gr/GrMatShader.h"
 #include "Engine/Gr/GrModelTypes.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/Img/ImgFormat.h"
@@ -165,6 +172,65 @@ TEST_F(ZnClusterMaterialTest, StoredDataServesWhenTheDeviceTakesIt) {
     EXPECT_NE(ZnCoverMaterialData(0, 0), ZnCoverMaterialData(1, 0));
     EXPECT_NE(ZnCoverMaterialData(0, 0), ZnCoverMaterialData(0, 1));
     EXPECT_NE(ZnCoverMaterialData(1, 1), ZnCoverMaterialData(0, 1));
+}
+
+// A back end that draws program materials: it reads the material's vertex program as the
+// device query offers it and binds its named constants from the engine's values, keeping
+// what it bound.
+struct ProgramDevice {
+    static inline std::vector<uint32_t> s_bound;
+    static bool Validate(HGrMaterial m) {
+        uint32_t shaderId, traits, collageId, flags, sortOrder;
+        GrMaterialGetDrawInfo(IGrMaterialFromHandle(m), &shaderId, &traits, &collageId, &flags, &sortOrder);
+        GrStageDef stages[8] = {};
+        uint32_t counts[4] = {8, 8, 8, 8}, rtMask = 0, isLast = 0;
+        if (!DdiShaderGetPass(shaderId, 0, counts, stages, &traits, &rtMask, &isLast)) return false;
+        const GrStageDef& closing = stages[counts[0] - 1];
+        if (closing.program2Id < 0) return false;
+        uint32_t bytes = 0, count = 0;
+        const void* data = nullptr;
+        const char* const* names = nullptr;
+        DdiProgramGetVertexData((uint32_t)closing.program2Id, &bytes, &data, &count, &names);
+        DdiShaderRegistryBuildListBindings(GrDeviceGetQueryTable(), count, names, &s_bound);
+        return true;
+    }
+};
+
+TEST_F(ZnClusterMaterialTest, TheProgramPathBindsTheEnginesValuesToItsRegisters) {
+    ASSERT_EQ(Make(CAPS_NO_DATA, ProgramDevice::Validate, lightMap, 1),
+              CLUSTER_FLAG_MULTITEXTURED | CLUSTER_FLAG_VARIANT);
+    // The program reads the transform from c0-c3, the light map's rows from c8-c9 and the
+    // cluster's fading colour from c10: each must come from the value the draw side feeds.
+    const std::vector<uint32_t>& b = ProgramDevice::s_bound;
+    auto registerOf = [&b](uint32_t kind) {
+        for (size_t i = 0; i + 1 < b.size(); i += 2)
+            if (b[i] == kind) return b[i + 1];
+        return 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(registerOf(DDI_CONST_WORLD_VIEW_PROJ), 0u | 4u << 16);
+    EXPECT_EQ(registerOf(DDI_CONST_TEX_TRANS0), 8u | 2u << 16);
+    EXPECT_EQ(registerOf(DDI_CONST_MODEL_COLOR), 10u | 1u << 16);
+    EXPECT_EQ(registerOf(DDI_CONST_WORLD), 14u | 3u << 16);
+    // The sway constants are the material constants the cluster sets by name.
+    for (const char* name : {"znConst1", "znConst2", "znConst3", "znAfs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(registerOf(DDI_CONST_KIND_COUNT + GrMatConstRegister(name)) & 0xFFFF0000u, 1u << 16);
+    }
+    EXPECT_EQ(registerOf(DDI_CONST_KIND_COUNT + GrMatConstRegister("znAfs")), 7u | 1u << 16);
+}
+
+TEST(ZnProgramConstants, ARowOutOfOrderIsLeftUnboundWithALogLine) {
+    // A row that does not follow its kind's row before it cannot be fed, and says so.
+    s_log.clear();
+    LogAddSink(Sink);
+    const char* const gap[] = {"grWorldViewProjT0", "znConst1", "grWorldViewProjT1"};
+    std::vector<uint32_t> bound;
+    DdiShaderRegistryBuildListBindings(GrDeviceGetQueryTable(), 3, gap, &bound);
+    LogRemoveSink(Sink);
+    ASSERT_EQ(bound.size(), 4u);
+    EXPECT_EQ(bound[0], (uint32_t)DDI_CONST_WORLD_VIEW_PROJ);
+    EXPECT_EQ(bound[1], 0u | 1u << 16);
+    EXPECT_EQ(s_log.size(), 1u);
 }
 
 namespace {

@@ -188,6 +188,10 @@ TEST_F(ItemCliItems, ResetForgetsItemsFilesAndListsButKeepsTheContext) {
     EXPECT_EQ(CallLogTake(), (Lines{"DownloadRemoveListener()", "FrameBroadcastMsg(0x100000f5,[0])"}));
     EXPECT_FALSE(ItemCliValidate(7));
     EXPECT_FALSE(ItemCliHasOwnInventory());
+    // A window the server opened before the next inventory (a trade's gold offer) reads
+    // empty purses.
+    EXPECT_EQ(ItemCliGetGold(), 0u);
+    EXPECT_EQ(ItemCliGetStorageGold(), 0u);
     ASSERT_TRUE(Record(7, 2, 0, 0x80000700));  // files are asked for again, without notice
     EXPECT_EQ(CallLogTake(), (Lines{"DownloadRequestFiles([1792],20)"}));
 }

@@ -279,6 +279,17 @@ TEST(GmDye, TheFigureWearsTheItemInTheMix) {
     EXPECT_DEATH(GmDyeTint(0x12345), "rgbCount < arrsize\\(rgbColor\\)");
 }
 
+// A window the server opens before the own inventory came (or after it went) dresses the
+// figure with nothing of the own equipment.
+TEST(GmDye, AFigureWithoutAnOwnInventoryWearsNothingElse) {
+    Window w(0, 0);
+    FrameDestroy(w.frame);
+    g_fakeGmAction.equipped = 70;
+    g_fakeGmAction.noOwnInventory = true;
+    w.Open(0, HAT);
+    EXPECT_EQ(w.Doll().items[0].itemId, 0u);
+}
+
 // An own dyeable item whose type (the server's) has no equipment slot: the figure refuses it
 // as a drop, and as the item the window opens with it is logged and not put on; the figure
 // still takes a wearable item afterwards.

@@ -635,9 +635,9 @@ TEST(GmViewDialogs, AccountStorageBeforeItsBagsIsLoggedAndDropped) {
     }
 }
 
-// The inventory asked for before the own inventory came (a bag key, the window remembered
-// open) is not opened and the wait logged; once the inventory is there the same request
-// opens it.
+// The inventory or its aggregate asked for before the own inventory came (a bag key, the
+// start menu, the window remembered open) is not opened and the wait logged; once the
+// inventory is there the same request opens it.
 TEST(GmViewDialogs, InventoryBeforeTheOwnInventoryWaits) {
     Reset();
     FakeGmActionReset();
@@ -645,9 +645,17 @@ TEST(GmViewDialogs, InventoryBeforeTheOwnInventoryWaits) {
         View v;
         CLogCapture log;
         g_fakeGmAction.noOwnInventory = true;
-        EXPECT_EQ(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr), 0u);
-        EXPECT_EQ(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
-        EXPECT_TRUE(log.Contains("GmView: inventory not opened: no own inventory yet"));
+        const struct {
+            uint32_t row;
+            const char* line;
+        } rows[] = {{GM_VIEW_DLG_INVENTORY, "GmView: inventory not opened: no own inventory yet"},
+                    {GM_VIEW_DLG_INV_AGGREGATE, "GmView: inventory aggregate not opened: no own inventory yet"}};
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.row);
+            EXPECT_EQ(GmViewDialogOpen(v.view, r.row, true, nullptr), 0u);
+            EXPECT_EQ(v.Dialog(r.row), 0u);
+            EXPECT_TRUE(log.Contains(r.line));
+        }
         g_fakeGmAction.noOwnInventory = false;
         EXPECT_NE(GmViewDialogOpen(v.view, GM_VIEW_DLG_INVENTORY, true, nullptr), 0u);
         EXPECT_NE(v.Dialog(GM_VIEW_DLG_INVENTORY), 0u);
