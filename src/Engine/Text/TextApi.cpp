@@ -1,4 +1,5 @@
 #include "Engine/Text/Text.h"
+#include "Engine/Text/TextStrings.h"
 
 #include <new>
 
@@ -138,6 +139,14 @@ void TextSetStringCount(uint32_t count, const uint32_t* securityBits) {
                 "!context->strCount || (context->strCount == count)");
     context->strCount = count;
     context->m_securityBits = securityBits;
+}
+
+bool TextIdHasText(uint32_t textId) {
+    const Context* context = ContextGet();
+    if (!context->strCount) return true;
+    if (textId >= context->strCount) return false;
+    const uint32_t* bits = context->m_securityBits;
+    return !bits || !(bits[textId / 32] >> (textId % 32) & 1);
 }
 
 void TextSetLanguage(uint32_t language) {

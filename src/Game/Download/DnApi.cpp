@@ -147,9 +147,16 @@ void DownloadRequestManifestUrgent() {
 }
 
 void DownloadResetUrgent() {
+    // The manifest is asked for (at once, past any batch) before the old requests are
+    // cancelled: the new task then shares every file still on its way, so the file client
+    // keeps waiting for it. Cancelled first, the client would be left without a task and tell
+    // the server to drop what it was sending, and the files dropped would be asked for again
+    // only when something else reached the server.
+    IDownload::FlushBatch();
+    DnRequestManifestList(1, 0);
+    IDownload::FlushBatch();
     DnCancelList(1);
     DnFreeList(1);
-    DnRequestManifestList(1, 0);
 }
 
 void DownloadSetMode(uint32_t mode) {

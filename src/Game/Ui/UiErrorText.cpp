@@ -4,6 +4,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Text/Text.h"
+#include "Engine/Text/TextStrings.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/NetGameClient.h"
 #include "Game/Pref/Pref.h"
@@ -151,14 +152,20 @@ const char16_t* RegionText(uint32_t territory, const uint8_t* address) {
     return TextCodeFormat(1295, TEXT_PARAM_CODED1, name, TEXT_PARAM_CODED2, TextCode(17), TEXT_PARAM_END);
 }
 
+// The store's own text when this client has one for the id, else the generic text.
+const char16_t* StoreTextOrGeneric(uint32_t text, uint32_t code) {
+    return TextIdHasText(text) ? TextCode(text) : Generic(code);
+}
+
 const char16_t* StoreText(const UiErrorRecord* r, uint32_t* shown) {
     *shown = r->code;
-    if (r->code == 173) return TextCode(40825);
-    if (r->code == 174) return TextCode(41252);
+    if (r->code == 173) return StoreTextOrGeneric(40825, r->code);
+    if (r->code == 174) return StoreTextOrGeneric(41252, r->code);
     if (r->code != 175 && r->code != 179) return Generic(r->code);
     *shown = r->code * 10000 + r->detail;
     for (const DetailRun& run : UI_STORE_DETAILS)
-        if (r->detail >= run.first && r->detail <= run.last) return TextCode(run.text + (r->detail - run.first));
+        if (r->detail >= run.first && r->detail <= run.last)
+            return StoreTextOrGeneric(run.text + (r->detail - run.first), r->code);
     return Generic(r->code);
 }
 

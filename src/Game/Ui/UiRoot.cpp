@@ -57,6 +57,9 @@ constexpr uint32_t UI_GAMEPAD_MODIFIERS[] = {0, 307, 308};
 // The form file of the interface's own layouts.
 constexpr uint32_t UI_FORM_FILE = 96337;
 constexpr uint32_t UI_GAMEPAD_SETTINGS_FILE = 382125;
+// The round gamepad cursor; its side and the hovered frame's cursor beside it come from
+// the gamepad settings file.
+constexpr uint32_t UI_GAMEPAD_CURSOR_ART = 382127;
 // The list bullet of every marked-up text: a 16 x 16 picture, set a little below the line's top.
 constexpr uint32_t UI_TEXT_BULLET_FILE = 192402;
 constexpr MathVec2 UI_TEXT_BULLET_SIZE = {16.0f, 16.0f};
@@ -227,6 +230,14 @@ bool UiStart(LogQueue**, const UiStartRecord* loginParams) {
 
 void UiCreateRoot() {
     s_rootCreated = true;
+    // A round cursor points with its centre. The sides were bounded when the file was read,
+    // and nothing happens here without gamepad support.
+    const UiGamepadSettings* pad = UiGamepadGetSettings();
+    char16_t cursorArt[3];
+    MakeArchiveFilePath(UI_GAMEPAD_CURSOR_ART, cursorArt);
+    const MathVec2 cursorDims = {(float)pad->cursorDiameter, (float)pad->cursorDiameter};
+    const MathVec2 hotspot = {cursorDims.x / 2, cursorDims.y / 2};
+    FrameGamepadSetCursorArt(cursorArt, &cursorDims, &hotspot, (float)pad->cursorOverlaySize);
     // Edits ask the system for its on-screen keyboard where the servers allow it.
     if (FeatureIsEnabled(FEATURE_ON_SCREEN_KEYBOARD)) CtlEditEnableOnScreenKeyboard(true);
     // The root covers the screen: a frame without a size is never visible, and the keys of

@@ -434,6 +434,9 @@ void FileCliOnCancelReply(uint32_t fileId) {
         if (marker) break;
     }
     for (FileCliTask* task = s_tasks.Head(); task; task = s_tasks.Next(task)) task->m_next = 0;
+    // What a task still needs of the dropped files is asked for now: with nothing else in
+    // flight no arrival would send it, and the link would idle until its silence ran out.
+    SendRequests();
 }
 
 void FileCliOnFileCorrupt(uint32_t fileId, uint32_t baseId) {

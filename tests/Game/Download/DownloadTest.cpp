@@ -72,20 +72,22 @@ TEST(Download, BatchModeJoinsEqualRequestsAndFlushesOnOtherFlags) {
     EXPECT_DEATH(DownloadSetMode(5), "No valid case for switch variable 'mode'");
 }
 
-// A map load starts its urgent requests over: those not yet in are cancelled and the current
-// manifest is asked for again.
-TEST(Download, ResetUrgentCancelsTheUrgentRequestsAndAsksForTheManifestAgain) {
+// A map load starts its urgent requests over: the current manifest is asked for again, at
+// once even in a batching mode, and only then are the old ones not yet in cancelled, so the
+// files they share with it stay asked for.
+TEST(Download, ResetUrgentAsksForTheManifestAgainThenCancelsTheUrgentRequests) {
     EXPECT_IN_CHILD({
         uint32_t count = 0;
         const uint32_t* manifest = ConstManifestGet(1, &count);
         ASSERT_GT(count, 0u);
         DownloadRequestFiles(1, IDS, DOWNLOAD_FLAG_CANCELABLE_EXTRA);  // task 1, unfinished
+        DownloadSetMode(1);
         CallLogTake();
         DownloadResetUrgent();
         const std::vector<std::string> requests = Requests();
         ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[0], "FileCliCancel(1)");
-        EXPECT_EQ(requests[1].rfind("FileCliRequestFiles(" + std::to_string(manifest[0]), 0), 0u) << requests[1];
+        EXPECT_EQ(requests[0].rfind("FileCliRequestFiles(" + std::to_string(manifest[0]), 0), 0u) << requests[0];
+        EXPECT_EQ(requests[1], "FileCliCancel(1)");
         DownloadResetUrgent();  // the cancelled one is forgotten
         EXPECT_EQ(Requests().size(), 1u);
     });

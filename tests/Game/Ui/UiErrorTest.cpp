@@ -11,6 +11,9 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextStrings.h"
+#include "Game/Const/Const.h"
 #include "Game/Ui/Controls/UiCtlDlg.h"
 #include "Game/Ui/UiLanguage.h"
 #include "Game/Ui/UiScreens.h"
@@ -96,6 +99,35 @@ TEST(UiError, StoreDetails) {
         EXPECT_EQ(s.text, c.want);
         EXPECT_EQ(s.number, c.number);
     }
+}
+
+// A store text this client holds no text for (here: stored enciphered, which codes as the
+// empty text) falls back to the generic one; the number shown stays as it was. The count is
+// the program's own, so the other tests of the process code as before.
+TEST(UiError, StoreTextsWithoutTextFallBackToTheGenericText) {
+    static uint32_t bits[TEXTSTRS / 32 + 1];
+    bits[41252 / 32] |= 1u << (41252 % 32);
+    bits[81466 / 32] |= 1u << (81466 % 32);
+    TextSetStringCount(TEXTSTRS, bits);
+    struct Case {
+        uint32_t code, detail;
+        const char* want;
+        uint32_t number;
+    } const cases[] = {
+        {174, 0, "1272{}", 174},
+        {173, 0, "40825{}", 173},
+        {175, 1340, "1272{}", 1751340},
+        {175, 1341, "81467{}", 1751341},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << "/" << c.detail);
+        UiErrorRecord r = Record(c.code);
+        r.detail = c.detail;
+        Shown s = Text(55, r);
+        EXPECT_EQ(s.text, c.want);
+        EXPECT_EQ(s.number, c.number);
+    }
+    EXPECT_FALSE(TextIdHasText(TEXTSTRS));  // past the count
 }
 
 // Names show as stars while the player hides them.

@@ -322,6 +322,43 @@ TEST(FileCli, LostLinkResendsToTheNextServer) {
     });
 }
 
+// The last task cancelled: the server is told to drop what it holds. A new task for the
+// same files, made before the server answered, finds them in flight; once the answer has
+// dropped them they are asked for again at once, not left for an arrival that never comes.
+TEST(FileCli, FilesDroppedByACancelAreAskedAgainForTheTasksThatNeedThem) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        MapNames({{1, 2}});
+        Client client(server.Port());
+        client.PutTable({{0x3001, 0x2001}, {0x3002, 0x2002}});
+        server.AddFile(0x3001, Text(500, 1));
+        server.AddFile(0x3002, Text(700, 2));
+        client.Start();
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(PROGRAM_ID, DEPEND_ID));
+        const uint32_t bases[] = {0x2001, 0x2002};
+        const uint32_t first = FileCliRequestFiles(bases, 2, 1);
+        std::vector<FakeFileRequest> asked;
+        ASSERT_TRUE(server.ReadRequests(&asked));
+        ASSERT_EQ(asked.size(), 2u);
+
+        FileCliCancel(first);
+        const uint32_t again = FileCliRequestFiles(bases, 2, 1);
+        FakeFilePacket packet;
+        do ASSERT_TRUE(server.ReadPacket(&packet));
+        while (packet.type != 15);
+        ASSERT_TRUE(server.SendPacket(15, CByteWriter().U32(0).Str()));  // nothing kept: all dropped
+
+        std::vector<FakeFileRequest> resent;
+        ASSERT_TRUE(server.Serve(&resent));
+        ASSERT_EQ(resent.size(), 2u);
+        EXPECT_EQ(resent[0].fileId, asked[0].fileId);
+        EXPECT_EQ(resent[1].fileId, asked[1].fileId);
+        EXPECT_TRUE(FileCliTestWaitMarker(again));
+        client.Stop();
+    });
+}
+
 TEST(FileCli, InFlightAndListLimits) {
     EXPECT_IN_CHILD({
         FakeFileServer server(2);

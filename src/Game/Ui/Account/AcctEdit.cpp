@@ -37,6 +37,23 @@ constexpr uint32_t ERROR_RESET_ON_SITE = 84;
 constexpr uint32_t WAIT_CANCEL_BASE = 29;  // the wait box's code less this is the cancel's kind
 
 constexpr uint32_t Bit(uint32_t s) { return 1u << s; }
+
+// The explanation of the account kinds: a static text with the account pages' side art.
+void ExplainTextProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
+    switch (hdr->msgId) {
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlTextProc; return;
+        case FRAME_MSG_CREATED: {
+            // Last: a push moves the class stack the message's header points into.
+            const uint32_t frame = hdr->frameId;
+            FrameDefProc(hdr, p1, p2);
+            FramePushClass(frame, ActAccountBorderProc, ACT_BORDER_EXPLAIN_TEXT);
+            return;
+        }
+        default: break;
+    }
+    FrameDefProc(hdr, p1, p2);
+}
+
 constexpr uint32_t Bits(uint32_t from, uint32_t to) { return (to >= 31 ? ~0u : (2u << to) - 1) & ~((1u << from) - 1); }
 
 // clang-format off
@@ -54,7 +71,7 @@ constexpr ActPageRow ROWS[ACT_EDIT_ROWS] = {
     /* 13 */ {u"Email", ActEditEmailFormProc, Bit(11), 1, ACT_ROW_FOCUS, 0, 0},
     /* 14 */ {u"Password", ActEditPasswordFormProc, Bit(3), 1, ACT_ROW_FOCUS, 0, 0},
     /* 15 */ {u"PasswordReset", ActEditResetFormProc, Bit(13) | Bit(14), 0, ACT_ROW_FOCUS, 0, 0},
-    /* 16 */ {u"TypeExplainText", CtlTextProc, Bit(15) | Bits(17, 22), -1, 0, 0, 136},
+    /* 16 */ {u"TypeExplainText", ExplainTextProc, Bit(15) | Bits(17, 22), -1, 0, 0, 136},
     /* 17 */ {u"TypeAccountNameBtn", UiCtlBtnProc, Bit(15) | Bit(17), 0, 0, 0, 137},
     {},
     /* 19 */ {u"TypePasswordBtn", UiCtlBtnProc, Bit(15) | Bits(17, 20) | Bit(22), 0, 0, 0, 140},

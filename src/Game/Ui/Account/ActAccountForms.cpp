@@ -308,6 +308,14 @@ void EditFormProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
 void ActCrEmailProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = CtlDefDlgProc; return;
+        // Once every class of the page is made, and last: a push moves the class stack the
+        // message's header points into.
+        case FRAME_MSG_CREATED: {
+            const uint32_t frame = hdr->frameId;
+            UiCtlInstance<CActCrEmail>(hdr, p1, p2);
+            FramePushClass(frame, ActAccountBorderProc, ACT_BORDER_EMAIL_PAGE);
+            return;
+        }
         case ACT_FORM_MSG_READ:
             if (hdr->param && *hdr->param && p2) static_cast<CActCrEmail*>(UiCtlInstanceGet(hdr))->Answer((ActEmailPassword*)p2);
             return;
@@ -331,6 +339,12 @@ void ActEditWebProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             FrameSetTextStyle(title, TEXT_STYLE_EMPHASIS);
             FrameApplyForm(hdr->frameId, u"ActEditWeb");
             break;
+        }
+        case FRAME_MSG_CREATED: {
+            const uint32_t frame = hdr->frameId;
+            FrameDefProc(hdr, p1, p2);
+            FramePushClass(frame, ActAccountBorderProc, ACT_BORDER_WEB_PAGE);
+            return;
         }
         case FRAME_MSG_SHOW:
             if (p1) {

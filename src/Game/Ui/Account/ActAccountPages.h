@@ -29,6 +29,15 @@ void ActEditResetFormProc(const FrameMsgHdr* hdr, void* p1, void* p2);   // ActA
 // (p2 -> u32) and asks it to close with ACT_EDIT_WEB_NOTIFY_CLOSE.
 void ActEditWebProc(const FrameMsgHdr* hdr, void* p1, void* p2);
 
+// Pushed on an account page (class flags as below): the page's side art on content layer 1.
+void ActAccountBorderProc(const FrameMsgHdr* hdr, void* p1, void* p2);
+constexpr uint32_t ACT_BORDER_ALTERNATE = 0x1;     // the second picture
+constexpr uint32_t ACT_BORDER_TINT_EMAIL = 0x4;    // recoloured as the e-mail page
+constexpr uint32_t ACT_BORDER_TINT_EXPLAIN = 0x8;  // recoloured as the explanation
+constexpr uint32_t ACT_BORDER_EMAIL_PAGE = ACT_BORDER_TINT_EMAIL;
+constexpr uint32_t ACT_BORDER_WEB_PAGE = ACT_BORDER_ALTERNATE | ACT_BORDER_TINT_EXPLAIN;
+constexpr uint32_t ACT_BORDER_EXPLAIN_TEXT = ACT_BORDER_TINT_EXPLAIN;
+
 constexpr uint32_t ACT_FORM_MSG_READ = 85;
 enum : uint32_t { ACT_FORM_NOTIFY_VALID = 7, ACT_FORM_NOTIFY_INVALID = 8 };
 enum : uint32_t { ACT_RESET_NOTIFY_VALID = 8, ACT_RESET_NOTIFY_INVALID = 9 };

@@ -1,7 +1,9 @@
 #include "Game/Ui/Controls/UiArt.h"
 
+#include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
+#include "Engine/Gr/Ddi/DdiFvf.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameModel.h"
 
@@ -13,6 +15,28 @@ constexpr uint32_t UI_ART_SELECTED_HIGHLIGHTED = 122683;
 constexpr float UI_ART_HIGHLIGHT_OUTSET = 2.0f;
 
 }  // namespace
+
+HGrGeoset UiArtBuildFrameGeometry(MathVec2 size, uint32_t count, const MathVec2* sizes, const MathVec2* origins) {
+    ASSERT(count >= 1 && count <= GR_FVF_TEXCOORD_SETS);
+    constexpr uint32_t CORNERS = 4, MAX_FLOATS = 3 + 2 * GR_FVF_TEXCOORD_SETS;
+    // Per corner: where it lies, and how far along each set's extent it sits (v counts down).
+    const MathVec2 corners[CORNERS] = {{0.0f, size.y}, {size.x, size.y}, {0.0f, 0.0f}, {size.x, 0.0f}};
+    const MathVec2 along[CORNERS] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    float vertices[CORNERS * MAX_FLOATS];
+    const uint32_t stride = 3 + 2 * count;
+    for (uint32_t c = 0; c < CORNERS; ++c) {
+        float* v = vertices + c * stride;
+        *v++ = corners[c].x;
+        *v++ = corners[c].y;
+        *v++ = 0.0f;
+        for (uint32_t i = 0; i < count; ++i) {
+            *v++ = origins[i].x + sizes[i].x * along[c].x;
+            *v++ = origins[i].y + sizes[i].y * along[c].y;
+        }
+    }
+    static const uint16_t INDICES[6] = {0, 1, 2, 1, 3, 2};
+    return GrGeosetCreate(CORNERS, GR_FVF_POSITION | GR_FVF_TEXCOORDS(count), vertices, 6, INDICES, 0);
+}
 
 HFrameImageList UiArtCreateImageList(uint32_t format, uint32_t texOp, uint32_t fileId, Coord2u imgDims, Coord2u artDims,
                                      uint32_t count) {

@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameTip.h"
+#include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiArt.h"
+#include "Game/Ui/Controls/UiTip.h"
 
 namespace {
 
@@ -19,13 +23,37 @@ constexpr uint32_t UI_MODE_LAYER = 4;
 constexpr uint32_t UI_MODE_IMAGE[UI_MODE_ICONS] = {2, 3, 0, 1};
 constexpr uint32_t UI_MODE_TIP_TEXT[UI_MODE_ICONS] = {79790, 79878, 0, 79792};
 
+// The class word: the icon in the low byte, and whether its tip is shown.
+constexpr uintptr_t UI_MODE_ICON_MASK = 0xFF;
+constexpr uintptr_t UI_MODE_TIP_ON = 0x100;
+
 HFrameImageList s_imageList;
 
-uint32_t Icon(const FrameMsgHdr* hdr) { return hdr->param ? (uint32_t)*hdr->param : UI_MODE_ICON_NONE; }
+uint32_t Icon(const FrameMsgHdr* hdr) {
+    return hdr->param ? (uint32_t)(*hdr->param & UI_MODE_ICON_MASK) : UI_MODE_ICON_NONE;
+}
+
+bool TipOn(const FrameMsgHdr* hdr) { return hdr->param && (*hdr->param & UI_MODE_TIP_ON); }
+
+// The tip follows the icon while it is on: an icon without a tip text (or none) has none.
+void RefreshTip(const FrameMsgHdr* hdr) {
+    const uint32_t text = UiCtlModeIconGetTipText(Icon(hdr));
+    if (!TipOn(hdr) || !text) {
+        FrameClearTip(hdr->frameId);
+        return;
+    }
+    const char16_t* coded = TextCode(text);
+    FrameSetTip(hdr->frameId, 0, UiTipProc, coded, StrBytes(coded));
+}
 
 void SetIcon(const FrameMsgHdr* hdr, uint32_t icon) {
     ASSERT_TEXT(icon <= UI_MODE_ICONS, "icon <= UI_MODE_ICONS");
-    if (hdr->param) *hdr->param = icon;
+    if (hdr->param) *hdr->param = (*hdr->param & UI_MODE_TIP_ON) | icon;
+}
+
+void SetTipOn(const FrameMsgHdr* hdr, bool on) {
+    if (!hdr->param) return;
+    *hdr->param = on ? *hdr->param | UI_MODE_TIP_ON : *hdr->param & ~UI_MODE_TIP_ON;
 }
 
 void Build(const FrameMsgHdr* hdr, const FrameContentBuildMsg* m) {
@@ -52,12 +80,18 @@ void UiCtlModeIconProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         }
         case FRAME_MSG_CLASS_UNLOAD: UiArtReleaseImageList(&s_imageList); break;
         case FRAME_MSG_CREATE:
-            // p1 -> the create parameter, which holds the icon itself.
+            // p1 -> the create parameter, which holds the icon itself; the tip starts off.
+            if (hdr->param) *hdr->param = 0;
             SetIcon(hdr, p1 ? (uint32_t)(uintptr_t) * (void* const*)p1 : UI_MODE_ICON_NONE);
             break;
         case UI_CTL_MODE_ICON_MSG_SET:
             SetIcon(hdr, (uint32_t)(uintptr_t)p1);
             FrameInvalidate(hdr->frameId);
+            RefreshTip(hdr);
+            return;
+        case UI_CTL_MODE_ICON_MSG_TIP:
+            SetTipOn(hdr, p1 != nullptr);
+            RefreshTip(hdr);
             return;
         case FRAME_MSG_CONTENT_BUILD: Build(hdr, (const FrameContentBuildMsg*)p1); break;
         case FRAME_MSG_MEASURE: {

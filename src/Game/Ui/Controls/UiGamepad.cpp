@@ -6,6 +6,7 @@
 #include "Base/Rtl/Log.h"
 #include "Engine/Controls/CtlTracker.h"
 #include "Engine/Frame/FramePad.h"
+#include "Engine/Frame/FrameTouch.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiInput.h"
 #include "Game/Ui/Controls/UiInputInternal.h"
@@ -78,6 +79,10 @@ void UiGamepadLoadSettings(const char16_t* path) {
     float time = s_settings.cursorAccelerationTime;
     FrameGamepadSetCursorSpeed(speed, time > 0.0f ? speed / time : 0.0f);
     FrameGamepadSetFlickParams(s_settings.flickThreshold, s_settings.flickTimeout, s_settings.cursorMaxSnapArea);
+    // The reader kept every value within its key's bounds (none negative), so the
+    // frame system's and the controls' own checks hold for whatever the file said.
+    FrameSetTouchLookSpeed(s_settings.touchSynthMouseDeltaScale);
+    CtlSetTapThresholds(s_settings.tapHoldTime, s_settings.tapDragDistance);
     if (swipe) {
         CtlSwipeUnitConfig config;
         UiConvertSwipeConfig(five, &config);

@@ -143,9 +143,12 @@ void CChInfo::Refresh(const char16_t* name) {
     else professions = TextCode(TEXT_NO_PROFESSION);
     SetText(UI_CH_INFO_PROFESSIONS, TextConcat(professions, g));
 
-    for (uint32_t i = 0; i < UI_CH_INFO_ICONS; ++i)
+    for (uint32_t i = 0; i < UI_CH_INFO_ICONS; ++i) {
+        const uint32_t on = (m_icons >> i) & 1;
         FrameSendMsg(Child(UI_CH_INFO_ICON_FIRST + i), UI_CTL_MODE_ICON_MSG_SET,
-                     (void*)uintptr_t((m_icons >> i) & 1 ? i : UI_MODE_ICON_NONE), nullptr);
+                     (void*)uintptr_t(on ? i : UI_MODE_ICON_NONE), nullptr);
+        FrameSendMsg(Child(UI_CH_INFO_ICON_FIRST + i), UI_CTL_MODE_ICON_MSG_TIP, (void*)uintptr_t(on), nullptr);
+    }
     FrameInvalidateLayout(m_frameId);
 }
 

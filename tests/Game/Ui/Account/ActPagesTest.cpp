@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -317,4 +318,27 @@ TEST_F(ActEditPage, ResetAnsweredOnTheSite) {
     EXPECT_EQ(State(page), (uint32_t)ACT_EDIT_STATE_RESET_DONE);
     EXPECT_FALSE(FrameGetChild(page, ACT_EDIT_ERROR));
     FrameDestroy(page);
+}
+
+// The address page carries the account pages' side art on its content layer 1: the 380
+// units at the top of the page, short of its right side by 8.
+TEST_F(ActCreatePage, AddressPageDrawsTheSideArtAtItsTop) {
+    const uint32_t page = FrameCreate(m_parent, 0, 0, AcctCreateProc, nullptr, nullptr);
+    Click(FrameGetChild(FrameGetChild(page, ACT_CREATE_LOGIN), ACT_CREATE_LOGIN_BTN_CREATE));
+    Click(FrameGetChild(page, ACT_CREATE_BTN_NEXT));
+    const uint32_t email = FrameGetChild(page, ACT_CREATE_EMAIL);
+    ASSERT_TRUE(email);
+    FrameKit::Place(email, {0.0f, 0.0f, 400.0f, 500.0f});
+    FrameKit::Draw(0.016f);
+    const Array<HGrModel>& layer = FrameKit::Layer(email, 1);
+    ASSERT_EQ(layer.Count(), 1u);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const FrameKit::Vertex& v : FrameKit::Vertices(layer[0])) {
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    EXPECT_EQ(x0, 0.0f);
+    EXPECT_EQ(x1, 392.0f);
+    EXPECT_EQ(y0, 120.0f);
+    EXPECT_EQ(y1, 500.0f);
 }

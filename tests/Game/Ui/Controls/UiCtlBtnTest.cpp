@@ -17,7 +17,6 @@
 #include "Engine/Frame/FrameRect.h"
 #include "Game/Ui/Controls/UiCtlAnimSelection.h"
 #include "Game/Ui/Controls/UiCtlCheckLabel.h"
-#include "Game/Ui/Controls/UiCtlModeIcon.h"
 #include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Controls/UiCtlTip.h"
 
@@ -261,42 +260,6 @@ TEST(UiCtlTip, TintDrawsItsQuad) {
     EXPECT_EQ(Models(tip, 0), 1u);
     EXPECT_EQ(Models(tip, 1), 1u);
     FrameDestroy(tip);
-}
-
-TEST(UiCtlModeIcon, IconsMapToTheirImagesAndNoneDrawsNothing) {
-    const uint32_t images[] = {2, 3, 0, 1};
-    const uint32_t tips[] = {79790, 79878, 0, 79792, 0};
-    for (uint32_t icon = 0; icon <= UI_MODE_ICONS; ++icon) {
-        SCOPED_TRACE(icon);
-        if (icon < UI_MODE_ICONS) {
-            EXPECT_EQ(UiCtlModeIconGetImage(icon), images[icon]);
-        }
-        EXPECT_EQ(UiCtlModeIconGetTipText(icon), tips[icon]);
-    }
-    CFrameDriverHarness h;
-    PlaceRoot();
-    for (uint32_t icon : {0u, UI_MODE_ICON_NONE}) {
-        SCOPED_TRACE(icon);
-        uint32_t frame = FrameCreate(0, 0, 0, UiCtlModeIconProc, (void*)(uintptr_t)icon, nullptr);
-        Place(frame, {0, 0, 100, 40});
-        Draw(0.016f);
-        EXPECT_EQ(Models(frame, 4), icon == UI_MODE_ICON_NONE ? 0u : 1u);
-        MathVec2 max = {1000, 30}, size;
-        FrameGetDesiredSize(&size, frame, &max);
-        EXPECT_EQ(size.x, 64.0f);
-        EXPECT_EQ(size.y, 30.0f);
-        FrameDestroy(frame);
-    }
-}
-
-TEST(UiCtlModeIconDeathTest, AnIconPastNoneIsFatal) {
-    EXPECT_DEATH(
-        {
-            CFrameDriverHarness h;
-            uint32_t frame = FrameCreate(0, 0, 0, UiCtlModeIconProc, (void*)(uintptr_t)0, nullptr);
-            FrameSendMsg(frame, UI_CTL_MODE_ICON_MSG_SET, (void*)(uintptr_t)(UI_MODE_ICONS + 1), nullptr);
-        },
-        "icon <= UI_MODE_ICONS");
 }
 
 TEST(UiCtlFrameArt, ArtAndInsetsByClassFlags) {

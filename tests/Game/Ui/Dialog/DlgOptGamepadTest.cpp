@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlSend.h"
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlTracker.h"
 #include "Engine/Frame/FrameContentKit.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FrameTree.h"
@@ -42,9 +43,11 @@ protected:
         Speeds("1,1,1");  // the built-in speeds, which the other tests of the binary see
     }
     // A settings file with these cursor speeds (slow, normal, fast), loaded as the start does.
-    void Speeds(const std::string& speeds) {
+    void Speeds(const std::string& speeds) { Load("GamepadCursorSpeeds=" + speeds + "\n"); }
+    // A settings file of these lines, loaded as the start does; keys left out hand on their
+    // built-in values.
+    void Load(const std::string& body) {
         const std::string path = dir.Path() + "/gamepad.txt";
-        const std::string body = "GamepadCursorSpeeds=" + speeds + "\n";
         std::ofstream out(path, std::ios::binary);
         out.write("\xff\xfe", 2);
         for (char c : body) out.put(c).put('\0');
@@ -132,4 +135,23 @@ TEST_F(DlgOptGamepad, InputSwitch) {
     Choose(DLG_OPT_GAMEPAD_INPUT, 0);
     EXPECT_EQ(g_fakeUiPrefs.flags[PREF_ENABLE], 0u);
     EXPECT_FALSE(FrameIsGamepadActive());
+}
+
+// The file's tap hold time and drag distance reach the controls' tap tracker; the next file
+// without them hands the built-in 0.2 s and 3 back.
+TEST_F(DlgOptGamepad, TheTapGestureOfTheFileReachesTheControls) {
+    Load("GameViewTapHoldTime=1\nGameViewTapDragDistance=10\n");
+    CtlTapTracker t;
+    const MathVec2 origin = {0.0f, 0.0f}, near = {6.0f, 6.0f}, far = {6.0f, 8.0f};
+    CtlTapTrackerBegin(&t, 0, &origin);
+    EXPECT_EQ(CtlTapTrackerMove(&t, &near), 0u);  // 72 is short of 10 squared
+    EXPECT_EQ(CtlTapTrackerTick(&t, 0.5f), 0u);
+    EXPECT_EQ(CtlTapTrackerMove(&t, &far), 1u);
+    CtlTapTrackerBegin(&t, 0, &origin);
+    EXPECT_EQ(CtlTapTrackerTick(&t, 0.9f), 0u);
+    EXPECT_EQ(CtlTapTrackerTick(&t, 0.1f), 1u);
+
+    Speeds("1,1,1");
+    CtlTapTrackerBegin(&t, 0, &origin);
+    EXPECT_EQ(CtlTapTrackerMove(&t, &near), 1u);
 }
