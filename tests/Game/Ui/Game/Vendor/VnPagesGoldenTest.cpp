@@ -138,18 +138,46 @@ TEST(VnPagesGolden, TheCrafterWithACraftableAndAnUnaffordableRecipe) {
     });
 }
 
-// The guild services' page offering every service, the first three owned: each row shows its
-// service's numbered icon (art 175137), in the order of the service table (services 12 to 14
-// take icons 14, 12 and 13), as far as the list shows them.
-TEST(VnPagesGolden, TheGuildServicesWithTheirIcons) {
+// The guild services' rows, services 1 to 14 in two rows of seven, each row's icon child
+// filling its 64 x 64 cell (the test places it: the archive's forms do not lay out the rows):
+// the numbered icons of art 175137 as the service table picks them (services 12 to 14 take
+// icons 14, 12 and 13).
+TEST(VnPagesGolden, TheGuildServicesIcons) {
     EXPECT_IN_CHILD({
         FakeVnReset();
         g_fakeUi = {};
-        g_fakeVn.gold = 100000;
-        const VnGuildServiceRecord record = {CHAR_TRANSACTION_GUILD_ADD_SERVICE, 9, 0, 1, 0x7FFE, 0xE};
-        const std::vector<uint32_t> image = Draw(VnGuildAddServiceProc, &record, [](uint32_t) {});
-        Golden::ExpectMatches(image, PICTURE_W, PICTURE_H, std::string(TV_GOLDEN_DIR) + "/VnGuildServices.png",
-                              {3, 1, 64});
+        constexpr uint32_t W = 448, H = 128, CELL = 64;
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            GrTextureSetModificationBudget(false);
+            FakeUiRegisterTextFilesOnce();
+            const VnItemControls controls = {GmCtlItemImageProc, nullptr, GmGoldProc, nullptr};
+            VnSetItemControls(&controls);
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            for (uint32_t service = 1; service <= 14; ++service) {
+                const VnGuildServiceRowParam param = {service, 0};
+                const uint32_t row = FrameCreate(parent, 0, service, VnGuildServiceRowProc, (void*)&param, nullptr);
+                const uint32_t cell = service - 1;
+                // Frame rects count upwards: the first seven along the top.
+                const MathVec2 at = {(float)(cell % 7 * CELL), (float)((1 - cell / 7) * CELL)},
+                               size = {(float)CELL, (float)CELL};
+                FrameSetRect(row, &at, &size);
+                const MathVec2 origin = {0.0f, 0.0f};
+                FrameSetRect(FrameGetChild(row, VN_SERVICE_ROW_CHILD_ICON), &origin, &size);
+                FrameShow(FrameGetChild(row, VN_SERVICE_ROW_CHILD_COST), false);  // the icons alone
+            }
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, W, H);
+            FrameDestroy(parent);
+            VnSetItemControls(nullptr);
+            GrTextureSetModificationBudget(true);
+        }
+        Golden::ExpectMatches(image, W, H, std::string(TV_GOLDEN_DIR) + "/VnGuildServices.png", {3, 1, 64});
     });
 }
 
