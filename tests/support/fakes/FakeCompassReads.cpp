@@ -141,7 +141,19 @@ uint32_t ReadFocusAgent() { return g_fakeCompassReads.focusAgent; }
 TerrainSource ReadTerrainSource() {
     const FakeCompassReadKnobs& k = g_fakeCompassReads;
     return TerrainSource{k.terrainX0, k.terrainY0, k.terrainX1, k.terrainY1, k.region,
-                         k.missionX0, k.missionY0, k.missionX1, k.missionY1};
+                         k.missionX0, k.missionY0, k.missionX1, k.missionY1, k.terrainFile};
+}
+
+bool ReadImageBlocks(uint32_t fileId, std::vector<uint8_t>* blocks, uint32_t* width, uint32_t* height) {
+    g_fakeCompassReads.imageLoads.push_back(fileId);
+    blocks->clear();
+    *width = *height = 0;
+    auto it = g_fakeCompassReads.images.find(fileId);
+    if (it == g_fakeCompassReads.images.end()) return false;
+    *blocks = it->second.blocks;
+    *width = it->second.width;
+    *height = it->second.height;
+    return true;
 }
 
 void ReadTeamTint(uint32_t colour, float out[5]) {

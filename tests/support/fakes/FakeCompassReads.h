@@ -66,6 +66,11 @@ struct FakeCompassReadKnobs {
     };
     std::map<std::pair<int32_t, int32_t>, Chunk> chunks;
     std::vector<std::pair<int32_t, int32_t>> chunkLoads;  // in the order they were asked for
+    // The mission's own terrain image (0: none) and archive images by file id (the fill
+    // pattern 9153, terrain images) as DXT1 blocks; every read in order.
+    uint32_t terrainFile = 0;
+    std::map<uint32_t, Chunk> images;
+    std::vector<uint32_t> imageLoads;
 
     std::map<uint32_t, std::vector<uint32_t>> agentsByFilter;  // by exact mask
     std::map<uint32_t, uint32_t> agentColours;                  // absent: 0xFFFFFFFF

@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
 #include "Game/Const/Const.h"
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Ui/Dialog/DlgKey.h"
@@ -29,6 +30,7 @@ namespace {
 // Drawn at 1024 x 768, where a page has the room it is laid out for, and box-scaled to the
 // size a screen's golden may have.
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768, GOLDEN_W = 512, GOLDEN_H = 384;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;
 
 // The page filling the screen over the backdrop, after 30 frames with its art read.
 std::vector<uint32_t> PagePicture(FrameProc proc, const std::function<void()>& before) {
@@ -67,11 +69,15 @@ TEST(DlgOptGrGolden, TheGraphicsPage) {
     });
 }
 
+// The action names, labels and buttons are the test archive's English string files (language
+// 16), so the list's rows, sorted by their names, and the first action's bound keys show.
 TEST(DlgKeyGolden, TheKeyBindingPage) {
     EXPECT_IN_CHILD({
         const std::vector<uint32_t> image = PagePicture(DlgKeyProc, [] {
             const uint32_t* defaults = ConstKeyGetDefaultBindings();
             g_fakeUiPrefs.keys.assign(defaults, defaults + KEYS);
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
         });
         ExpectPage(image, "OptionsKeys.png");
     });

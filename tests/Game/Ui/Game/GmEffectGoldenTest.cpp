@@ -13,6 +13,8 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "GmEffectKit.h"
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
@@ -24,6 +26,9 @@ namespace {
 
 constexpr uint32_t SCREEN_W = 1024, SCREEN_H = 768;
 constexpr uint32_t BACKDROP = 0xFF283040;
+// The English texts of the test archive (language 16): the skills' names are its texts 55301 to
+// 55303, beside the damage monitor's count text.
+constexpr uint32_t GOLDEN_LANGUAGE = 16, SKILL_NAMES = 55300;
 
 // Frames until every pop-in ended, then the picture's corner.
 std::vector<uint32_t> Settle(CFrameDriverHarness& h, uint32_t w, uint32_t hgt) {
@@ -73,8 +78,9 @@ TEST(GmEffectGolden, FiveIconsInTwoGroups) {
     });
 }
 
-// Three lines of three skills, each hit once, on the left side: the icons pop to 48 units and
-// settle at 32.
+// Three lines of three skills on the left side, hit three times, twice and once: the icons pop
+// to 48 units and settle at 32, each line with its skill's name and, from the second hit, its
+// count. The names and the count's text are the test archive's English string files.
 TEST(GmEffectGolden, DamageMonitorOfThreeLines) {
     EXPECT_IN_CHILD({
         std::vector<uint32_t> image;
@@ -82,14 +88,16 @@ TEST(GmEffectGolden, DamageMonitorOfThreeLines) {
             CTestArchive archive{TV_CONTENT_ARCHIVE};
             CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
             FakeGmEffectReset();
-            FrameTestWaitingTexts();
-            for (uint32_t skill = 1; skill <= 3; ++skill) g_fakeGmEffect.skills[skill] = {3, 100 + skill};
+            TextSetDownloadFunc([](uint32_t) {}, 1024);
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
+            for (uint32_t skill = 1; skill <= 3; ++skill) g_fakeGmEffect.skills[skill] = {3, SKILL_NAMES + skill};
             const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
             const uint32_t monitor = FrameCreate(parent, 0, 15, GmDmgMonitorProc, nullptr, u"DamageMonitor");
             MathVec2 offset = {0, 0}, size = {256.0f, 160.0f};
             FrameSetRect(monitor, &offset, &size);
             FrameLayoutRun();
-            for (uint32_t hit : {1u, 2u, 3u})
+            for (uint32_t hit : {1u, 2u, 3u, 1u, 2u, 1u})
                 PostWords(IGmEffect::UI_MSG_DAMAGE_TAKEN, {10, hit});
             image = Settle(h, 256, 160);
             FrameDestroy(parent);

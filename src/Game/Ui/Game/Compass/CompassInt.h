@@ -86,8 +86,12 @@ struct TerrainSource {
     float mapX0, mapY0, mapX1, mapY1;
     uint32_t region;
     int32_t x0, y0, x1, y1;
+    uint32_t file;  // the mission's own terrain image, 0 when it has none
 };
 TerrainSource ReadTerrainSource();
+// An archive image as DXT1 blocks of 8 bytes, rows of (width + 3) / 4 blocks, converted from
+// its own format when that is another; false when the file or its image is missing.
+bool ReadImageBlocks(uint32_t fileId, std::vector<uint8_t>* blocks, uint32_t* width, uint32_t* height);
 // A chunk image of the region's world map as DXT1 blocks of 8 bytes, rows of width / 4
 // blocks; false when the chunk has no file or no image.
 bool ReadChunkImage(uint32_t region, int32_t chunkX, int32_t chunkY, std::vector<uint8_t>* blocks, uint32_t* width,

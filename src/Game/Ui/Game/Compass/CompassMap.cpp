@@ -1,10 +1,12 @@
-// The compass's terrain window. Blocks come from the region's 512 x 512 chunk images through
-// a cache of four, stamped with the window change that loaded them; land off the map, or a
-// chunk without a usable image, takes the fill pattern.
+// The compass's terrain window. Blocks come from the mission's own terrain image when its row
+// names one, else from the region's 512 x 512 chunk images through a cache of four, stamped
+// with the window change that loaded them; land off the map, or a missing image, takes the
+// fill pattern.
 #include "Game/Ui/Game/Compass/CompassMap.h"
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Base/Rtl/Err.h"
@@ -16,18 +18,21 @@ namespace {
 
 constexpr float TEXEL = 96.0f;
 constexpr uint32_t BLOCKS = COMPASS_MAP_SIZE / 4;
-// Without fill art: one block whose two words are all ones.
+constexpr uint32_t FILL_ART = 9153;
+// Without usable fill art: one block whose two words are all ones.
 constexpr uint8_t FILL_BLOCK[COMPASS_MAP_BLOCK_BYTES] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 int32_t FloorTo(int32_t v, int32_t step) { return (v >= 0 ? v : v - (step - 1)) / step * step; }
 int32_t CeilTo(int32_t v, int32_t step) { return -FloorTo(-v, step); }
 uint32_t Wrap(int32_t v, uint32_t n) { return (uint32_t)(((v % (int32_t)n) + (int32_t)n) % (int32_t)n); }
+bool PowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 
 struct ChunkEntry {
     int32_t x = -1, y = -1;
-    bool usable = false;  // a 512 x 512 image was loaded
+    bool usable = false;  // a 512 x 512 image was loaded (or the terrain image, of any size)
     std::vector<uint8_t> blocks;
     uint32_t stamp = 0;
+    uint32_t width = 0, height = 0;  // texels
 };
 
 }  // namespace
@@ -43,12 +48,64 @@ public:
     CompassMapWindow m_window{0, 0, 0, 0};
     uint32_t m_fillCount = 0;
     uint32_t m_filled = 0;
+    // The fill pattern in DXT1 blocks, its size in blocks.
+    std::vector<uint8_t> m_fill = std::vector<uint8_t>(FILL_BLOCK, FILL_BLOCK + COMPASS_MAP_BLOCK_BYTES);
+    uint32_t m_fillBlocksX = 1, m_fillBlocksY = 1;
+    bool m_terrainRead = false;
 
+    void MakeFill();
+    const uint8_t* FillAt(int32_t x, int32_t y) const;
+    const ChunkEntry& Terrain();
     const ChunkEntry& Chunk(int32_t cx, int32_t cy);
     const uint8_t* SourceBlock(int32_t x, int32_t y);
     void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void Refresh(Vec2 centre);
 };
+
+// Fill art whose sides are not powers of two cannot tile the window: the plain block serves.
+void CCompassMap::MakeFill() {
+    std::vector<uint8_t> blocks;
+    uint32_t width = 0, height = 0;
+    if (!ICompass::ReadImageBlocks(FILL_ART, &blocks, &width, &height)) return;
+    if (!PowerOfTwo(width) || !PowerOfTwo(height)) {
+        LogMsgA(2, "Compass: fill art %u is %u x %u, not a power of two a side; plain fill", FILL_ART, width, height);
+        return;
+    }
+    const uint32_t bx = (width + 3) / 4, by = (height + 3) / 4;
+    if (blocks.size() < (size_t)bx * by * COMPASS_MAP_BLOCK_BYTES) return;
+    blocks.resize((size_t)bx * by * COMPASS_MAP_BLOCK_BYTES);
+    m_fill = std::move(blocks);
+    m_fillBlocksX = bx;
+    m_fillBlocksY = by;
+}
+
+// The pattern repeats from the map's texel origin, a block at a time.
+const uint8_t* CCompassMap::FillAt(int32_t x, int32_t y) const {
+    return &m_fill[((size_t)Wrap(y / 4, m_fillBlocksY) * m_fillBlocksX + Wrap(x / 4, m_fillBlocksX)) *
+                   COMPASS_MAP_BLOCK_BYTES];
+}
+
+// The mission's own terrain image, read once into the first cache entry (the chunks are then
+// never asked for). A missing or empty image leaves the fill pattern.
+const ChunkEntry& CCompassMap::Terrain() {
+    ChunkEntry& entry = m_chunkCache[0];
+    if (m_terrainRead) return entry;
+    m_terrainRead = true;
+    entry = ChunkEntry{};
+    uint32_t width = 0, height = 0;
+    if (!ICompass::ReadImageBlocks(m_source.file, &entry.blocks, &width, &height)) {
+        LogMsgA(2, "Compass: terrain image %u of the mission is missing; filled", m_source.file);
+        return entry;
+    }
+    if (width && height && entry.blocks.size() >= (size_t)((width + 3) / 4) * ((height + 3) / 4) * COMPASS_MAP_BLOCK_BYTES) {
+        entry.usable = true;
+        entry.width = width;
+        entry.height = height;
+    } else {
+        entry.blocks.clear();
+    }
+    return entry;
+}
 
 const ChunkEntry& CCompassMap::Chunk(int32_t cx, int32_t cy) {
     for (const ChunkEntry& entry : m_chunkCache)
@@ -78,12 +135,19 @@ const ChunkEntry& CCompassMap::Chunk(int32_t cx, int32_t cy) {
 
 // The block of map texel (x, y), a multiple of 4.
 const uint8_t* CCompassMap::SourceBlock(int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= m_mapWidth || y >= m_mapHeight) return FILL_BLOCK;
-    if (m_source.x0 == m_source.x1) return FILL_BLOCK;
+    if (x < 0 || y < 0 || x >= m_mapWidth || y >= m_mapHeight) return FillAt(x, y);
+    if (m_source.file) {
+        const ChunkEntry& image = Terrain();
+        if (!image.usable) return FillAt(x, y);
+        // The image repeats over a map larger than itself.
+        const uint32_t sx = (uint32_t)x % image.width, sy = (uint32_t)y % image.height;
+        return &image.blocks[((size_t)(sy / 4) * ((image.width + 3) / 4) + sx / 4) * COMPASS_MAP_BLOCK_BYTES];
+    }
+    if (m_source.x0 == m_source.x1) return FillAt(x, y);
     int32_t rx = m_source.x0 + x, ry = m_source.y0 + y;
-    if (rx < 0 || ry < 0) return FILL_BLOCK;
+    if (rx < 0 || ry < 0) return FillAt(x, y);
     const ChunkEntry& chunk = Chunk(rx / (int32_t)COMPASS_MAP_CHUNK, ry / (int32_t)COMPASS_MAP_CHUNK);
-    if (!chunk.usable) return FILL_BLOCK;
+    if (!chunk.usable) return FillAt(x, y);
     uint32_t row = (uint32_t)(ry % (int32_t)COMPASS_MAP_CHUNK) / 4, column = (uint32_t)(rx % (int32_t)COMPASS_MAP_CHUNK) / 4;
     return &chunk.blocks[((size_t)row * (COMPASS_MAP_CHUNK / 4) + column) * COMPASS_MAP_BLOCK_BYTES];
 }
@@ -130,6 +194,7 @@ void CCompassMap::Refresh(Vec2 centre) {
 CCompassMap* CompassMapCreate(const ICompass::Rect& rect) {
     CCompassMap* map = new CCompassMap;
     map->m_rect = rect;
+    map->MakeFill();
     return map;
 }
 

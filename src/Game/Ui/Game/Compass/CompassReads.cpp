@@ -32,6 +32,7 @@
 namespace {
 
 constexpr uint32_t PREF_FLAG_COMPASS_LOCK = 92;
+constexpr uint32_t MISSION_FLAG_OWN_IMAGE = 0x40000;  // a game map drawn from its own terrain image
 constexpr uint32_t FILE_PING_SOUND = 63533, FILE_FLAG_SOUND = 50466, FILE_GOAL_SOUND = 122702;
 // As the interface's own sounds play: high priority, no handle, the interface's volume.
 constexpr uint32_t FLAG_SOUND_FLAGS = SND_FLAG_HIGH_PRIORITY | SND_FLAG_NO_HANDLE | 2;
@@ -219,13 +220,28 @@ MarkerMap ReadMarkerMap() {
     MathRect rect{};
     MapGetRect(&rect);
     MarkerMap map{};
-    map.needsNoExploration = MissionCliIsObserver();
     map.mapX0 = rect.x0;
     map.mapY0 = rect.y0;
     map.mapX1 = rect.x1;
     map.mapY1 = rect.y1;
-    map.x1 = std::floor((rect.x1 - rect.x0) / 96.0f);
-    map.y1 = std::floor((rect.y1 - rect.y0) / 96.0f);
+    const uint32_t mission = MissionCliGetMissionId();
+    const ConstMissionClientData* row = mission < MISSIONS ? ConstMissionGetClientData(mission) : nullptr;
+    const bool outpost = MissionCliGetMap() == MISSION_MAP_OUTPOST;
+    // A game map drawn from its own terrain image is a world of its own: markers are placed on
+    // the map itself and need no exploration, as for an observer.
+    const bool ownImage = row && row->file && (row->flags & MISSION_FLAG_OWN_IMAGE) &&
+                          MissionCliGetMap() == MISSION_MAP_GAME;
+    map.needsNoExploration = MissionCliIsObserver() || ownImage;
+    if (map.needsNoExploration || !row) {
+        map.x1 = std::floor((rect.x1 - rect.x0) / 96.0f);
+        map.y1 = std::floor((rect.y1 - rect.y0) / 96.0f);
+        return map;
+    }
+    const uint32_t* r = outpost ? row->rectA : row->rectB;
+    map.x0 = (float)r[0];
+    map.y0 = (float)r[1];
+    map.x1 = (float)r[2];
+    map.y1 = (float)r[3];
     return map;
 }
 
@@ -235,12 +251,10 @@ void ReadExploredSize(uint32_t* width, uint32_t* height) {
     *height = size ? size[1] : 0;
 }
 
-// The mission row's rectangle inside its region's world map and the chunk images are not read
-// here yet: the window shows the fill pattern everywhere.
 TerrainSource ReadTerrainSource() {
     MathRect rect{};
     MapGetRect(&rect);
-    TerrainSource source{rect.x0, rect.y0, rect.x1, rect.y1, 0, 0, 0, 0, 0};
+    TerrainSource source{rect.x0, rect.y0, rect.x1, rect.y1, 0, 0, 0, 0, 0, 0};
     const uint32_t mission = MissionCliGetMissionId();
     if (mission >= MISSIONS) return source;
     // The map lies in its region's world map at the mission row's rectangle: the outpost's
@@ -252,7 +266,33 @@ TerrainSource ReadTerrainSource() {
     source.y0 = (int32_t)r[1];
     source.x1 = (int32_t)r[2];
     source.y1 = (int32_t)r[3];
+    source.file = row->file;
     return source;
+}
+
+bool ReadImageBlocks(uint32_t fileId, std::vector<uint8_t>* blocks, uint32_t* width, uint32_t* height) {
+    blocks->clear();
+    *width = *height = 0;
+    if (!fileId) return false;
+    char16_t path[3];
+    MakeArchiveFilePath(fileId, path);
+    uint8_t** bits = nullptr;
+    uint32_t format = GR_FORMATS, levels = 0;
+    Coord2u dims = {0, 0};
+    if (!GrImageReadFile(path, &bits, nullptr, &format, &dims, &levels)) return false;
+    *width = dims.x;
+    *height = dims.y;
+    if (dims.x && dims.y) {
+        uint8_t** dxt = bits;
+        if (format != GR_FORMAT_DXT1) {
+            dxt = GrImageAlloc(GR_FORMAT_DXT1, dims, 1, nullptr);
+            GrImageBlt(dxt, nullptr, GR_FORMAT_DXT1, bits, nullptr, format, dims, 1, 0);
+        }
+        blocks->assign(dxt[0], dxt[0] + (size_t)((dims.x + 3) / 4) * ((dims.y + 3) / 4) * 8);
+        if (dxt != bits) GrImageFree(dxt);
+    }
+    GrImageFree(bits);
+    return true;
 }
 
 void ReadTeamTint(uint32_t colour, float out[5]) {

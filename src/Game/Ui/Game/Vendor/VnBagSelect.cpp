@@ -31,6 +31,7 @@ constexpr uint32_t ART_BUTTONS = 116978, ART_HIGHLIGHT = 134700;
 constexpr uint32_t BUTTON_IMAGES = 20, BUTTON_STATES = 4;
 constexpr float BUTTON_SIDE = 32.0f;
 constexpr uint32_t LAYER_HIGHLIGHT = 2;
+constexpr uint32_t HIGHLIGHT_TEX_OP = 7;  // blended by the art's alpha
 constexpr uint32_t TIP_PLACEMENT = 10, TIP_ANCHOR = 3;
 constexpr uint32_t TEXT_EQUIPPED = 1042, BAG_NAME_FLAGS = 2;
 // A button's own message: p1 = its bag.
@@ -80,7 +81,9 @@ void BagButtonProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_CLASS_LOAD:
             ASSERT_TEXT(!s_buttonImages, "!s_buttonImages");
             s_buttonImages = UiArtCreateImageList(0, 0, ART_BUTTONS, {32, 32}, {256, 128}, BUTTON_IMAGES);
-            s_highlightImages = UiArtCreateImageList(0, 0, ART_HIGHLIGHT, {32, 32}, {32, 32}, 1);
+            // Blended by its alpha over the button: drawn plain, the highlight's square would
+            // hide the button under it.
+            s_highlightImages = UiArtCreateImageList(0, HIGHLIGHT_TEX_OP, ART_HIGHLIGHT, {32, 32}, {32, 32}, 1);
             return;
         case FRAME_MSG_CLASS_UNLOAD:
             UiArtReleaseImageList(&s_buttonImages);

@@ -16,10 +16,13 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Text/Text.h"
+#include "Game/Const/Const.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/CharCreate/CrChapter.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
 #include "Game/Ui/Game/CharCreate/CrContextInt.h"
+#include "Game/Ui/Game/CharCreate/CrState.h"
 #include "Game/Ui/Pregame/UiCardSelect.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
@@ -33,6 +36,7 @@ namespace {
 constexpr uint32_t SCREEN_W = 512, SCREEN_H = 384;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr uint32_t UI_FORM_FILE = 96337;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;  // the test archive's English string files
 
 // The screen as the creation root holds it: a recording parent over the whole screen, the
 // interface's forms read, a seeded context started for a new character.
@@ -153,5 +157,30 @@ TEST(CrProfessionGolden, TheThirdChaptersCards) {
         }
         // Rounding in another Mesa or CPU path; texel and triangle edges rounded the other way.
         Golden::ExpectMatches(image, SCREEN_W, SCREEN_H, std::string(TV_GOLDEN_DIR) + "/Profession.png", {3, 1, 64});
+    });
+}
+
+// The step bar across the top of the screen on the sex page (the third step): the first two
+// steps show their disc with the done tick, the last three their disc alone, and the current
+// step its caption on the highlight bar (art 164424), the step marks art 144533. The captions
+// are the test archive's English texts (language 16).
+TEST(CrStepBarGolden, TheThirdStepCurrent) {
+    EXPECT_IN_CHILD({
+        constexpr uint32_t BAR_H = 64;
+        std::vector<uint32_t> image;
+        {
+            Creation c;
+            TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+            TextSetLanguage(GOLDEN_LANGUAGE);
+            const uint32_t bar = FrameCreate(c.parent, 0, 10, CrStateProc, c.context, u"State");
+            MathVec2 screen;
+            FrameGetScreenSize(&screen);
+            const MathVec2 at = {0.0f, 0.0f}, size = {screen.x, BAR_H * screen.y / SCREEN_H};
+            FrameSetRect(bar, &at, &size);
+            CrContextSetState(c.context, CREATE_STATE_SEX);
+            c.Settle(30);
+            image = FrameGolden::ReadCorner(c.h.Device(), SCREEN_W, SCREEN_H, SCREEN_W, BAR_H);
+        }
+        Golden::ExpectMatches(image, SCREEN_W, BAR_H, std::string(TV_GOLDEN_DIR) + "/StepBar.png", {3, 1, 64});
     });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,75 @@ TEST_F(CompassTerrain, OffTheMapAndWithoutAMissionRectangleTheFillPatternShows) 
     map = CompassMapCreate(RECT);
     CompassMapUpdate(map, AtTexel(100, 100), Vec2{0, 1});
     EXPECT_EQ(std::memcmp(CompassMapBlockAt(map, 100, 100), FILL, 8), 0);
+    CompassMapFree(map);
+}
+
+// The fill art as a knob: blocks of `side` texels a side, each {column, row, 0xF1, ...}.
+FakeCompassReadKnobs::Chunk FillArt(uint32_t width, uint32_t height) {
+    FakeCompassReadKnobs::Chunk art{width, height, {}};
+    for (uint32_t row = 0; row < (height + 3) / 4; ++row)
+        for (uint32_t col = 0; col < (width + 3) / 4; ++col) {
+            const uint8_t block[8] = {(uint8_t)col, (uint8_t)row, 0xF1, 0, 0, 0, 0, 0};
+            art.blocks.insert(art.blocks.end(), block, block + 8);
+        }
+    return art;
+}
+
+TEST_F(CompassTerrain, TheFillArtTilesOffTheMapWhenBothSidesArePowersOfTwo) {
+    struct Case {
+        uint32_t width, height;
+        bool tiles;
+    };
+    for (const Case& c : {Case{16, 8, true}, Case{12, 8, false}, Case{16, 24, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        FakeCompassReadsReset();
+        Map(200, 200);
+        g_fakeCompassReads.images[9153] = FillArt(c.width, c.height);
+        CCompassMap* map = CompassMapCreate(RECT);
+        CompassMapUpdate(map, AtTexel(10, 10), Vec2{0, 1});
+        // West of the map at texel (-8, 20): block column -2, row 5 of the pattern's 4 x 2.
+        const uint8_t* west = CompassMapBlockAt(map, -8, 20);
+        if (c.tiles) {
+            EXPECT_EQ(west[0], 2);  // -2 mod 4
+            EXPECT_EQ(west[1], 1);  // 5 mod 2
+            EXPECT_EQ(west[2], 0xF1);
+        } else {
+            EXPECT_EQ(std::memcmp(west, FILL, 8), 0);
+        }
+        CompassMapFree(map);
+    }
+}
+
+// A mission whose row names its own terrain image draws from it, repeated over a map larger
+// than the image, never from the region's chunks; the image is read once however far the
+// window moves.
+TEST_F(CompassTerrain, TheMissionsOwnTerrainImageRepeatsAndIsReadOnce) {
+    Map(300, 300);
+    g_fakeCompassReads.chunks[{0, 0}] = MakeChunk(7);
+    g_fakeCompassReads.terrainFile = 0x38001;
+    g_fakeCompassReads.images[0x38001] = MakeChunk(9, 64);  // 64 x 64 texels: 16 x 16 blocks
+    CCompassMap* map = CompassMapCreate(RECT);
+    CompassMapUpdate(map, AtTexel(100, 100), Vec2{0, 1});
+    CompassMapUpdate(map, AtTexel(200, 200), Vec2{0, 1});
+    const CompassMapWindow w = CompassMapGetWindow(map);
+    for (int32_t y = w.y0; y < w.y1 && y < 300; y += 4)
+        for (int32_t x = w.x0; x < w.x1 && x < 300; x += 4) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const uint8_t* block = CompassMapBlockAt(map, x, y);
+            ASSERT_EQ(block[2], 9);
+            ASSERT_EQ(block[0], (x % 64) / 4);
+            ASSERT_EQ(block[1], (y % 64) / 4);
+        }
+    EXPECT_TRUE(g_fakeCompassReads.chunkLoads.empty());
+    EXPECT_EQ(std::count(g_fakeCompassReads.imageLoads.begin(), g_fakeCompassReads.imageLoads.end(), 0x38001u), 1);
+    CompassMapFree(map);
+
+    // Without the file the map keeps the fill pattern, and the chunks stay unasked.
+    g_fakeCompassReads.images.erase(0x38001);
+    map = CompassMapCreate(RECT);
+    CompassMapUpdate(map, AtTexel(100, 100), Vec2{0, 1});
+    EXPECT_EQ(std::memcmp(CompassMapBlockAt(map, 100, 100), FILL, 8), 0);
+    EXPECT_TRUE(g_fakeCompassReads.chunkLoads.empty());
     CompassMapFree(map);
 }
 

@@ -11,7 +11,9 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameForm.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
 #include "Game/Char/Cli/CharCliNotice.h"
@@ -20,8 +22,10 @@
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/GmCtlItemImage.h"
 #include "Game/Ui/Game/GmGold.h"
+#include "Game/Ui/Game/Vendor/VnBagSelect.h"
 #include "Game/Ui/Game/Vendor/VnBuy.h"
 #include "Game/Ui/Game/Vendor/VnCraft.h"
+#include "Game/Ui/Game/Vendor/VnGuildAddService.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnTransaction.h"
 #include "support/FrameDriverHarness.h"
@@ -131,5 +135,93 @@ TEST(VnPagesGolden, TheCrafterWithACraftableAndAnUnaffordableRecipe) {
             CtlFrameListSelect(CtlViewGetPage(FrameGetChild(page, VN_CRAFT_CHILD_LIST)), 60);
         });
         Golden::ExpectMatches(image, PICTURE_W, PICTURE_H, std::string(TV_GOLDEN_DIR) + "/VnCraft.png", {3, 1, 64});
+    });
+}
+
+// The guild services' rows, services 1 to 14 in two rows of seven, each row's icon child
+// filling its 64 x 64 cell (the test places it: the archive's forms do not lay out the rows):
+// the numbered icons of art 175137 as the service table picks them (services 12 to 14 take
+// icons 14, 12 and 13).
+TEST(VnPagesGolden, TheGuildServicesIcons) {
+    EXPECT_IN_CHILD({
+        FakeVnReset();
+        g_fakeUi = {};
+        constexpr uint32_t W = 448, H = 128, CELL = 64;
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            GrTextureSetModificationBudget(false);
+            FakeUiRegisterTextFilesOnce();
+            const VnItemControls controls = {GmCtlItemImageProc, nullptr, GmGoldProc, nullptr};
+            VnSetItemControls(&controls);
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            for (uint32_t service = 1; service <= 14; ++service) {
+                const VnGuildServiceRowParam param = {service, 0};
+                const uint32_t row = FrameCreate(parent, 0, service, VnGuildServiceRowProc, (void*)&param, nullptr);
+                const uint32_t cell = service - 1;
+                // Frame rects count upwards: the first seven along the top.
+                const MathVec2 at = {(float)(cell % 7 * CELL), (float)((1 - cell / 7) * CELL)},
+                               size = {(float)CELL, (float)CELL};
+                FrameSetRect(row, &at, &size);
+                const MathVec2 origin = {0.0f, 0.0f};
+                FrameSetRect(FrameGetChild(row, VN_SERVICE_ROW_CHILD_ICON), &origin, &size);
+                FrameShow(FrameGetChild(row, VN_SERVICE_ROW_CHILD_COST), false);  // the icons alone
+            }
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, W, H);
+            FrameDestroy(parent);
+            VnSetItemControls(nullptr);
+            GrTextureSetModificationBudget(true);
+        }
+        Golden::ExpectMatches(image, W, H, std::string(TV_GOLDEN_DIR) + "/VnGuildServices.png", {3, 1, 64});
+    });
+}
+
+// The vendor's bag buttons at the design size, a unit a pixel: the equipped items' button
+// checked, bags in slots 0, 1 and 3 (slot 0's shown, so checked), slots 2 and 4 empty and
+// disabled, and the pointer over slot 1's button, which draws the highlight (art 134700) over it.
+TEST(VnPagesGolden, TheBagButtonsWithOneUnderThePointer) {
+    EXPECT_IN_CHILD({
+        FakeVnReset();
+        g_fakeUi = {};
+        g_fakeVn.bagItems[0] = 31;
+        g_fakeVn.bagItems[1] = 32;
+        g_fakeVn.bagItems[3] = 33;
+        g_fakeVn.bagShown[0] = true;
+        constexpr uint32_t W = 192, H = 32;
+        std::vector<uint32_t> image;
+        {
+            CTestArchive archive{TV_CONTENT_ARCHIVE};
+            CFrameDriverHarness h(Golden::NewGlDevice(SCREEN_W, SCREEN_H), SCREEN_W, SCREEN_H);
+            GrTextureSetModificationBudget(false);
+            FakeUiRegisterTextFilesOnce();
+            const uint32_t parent = FrameGolden::ScreenParent(h, BACKDROP);
+            const uint32_t bags = FrameCreate(parent, VN_BAG_SELECT_STYLE_EQUIPPED, 4, VnBagSelectProc, nullptr, nullptr);
+            const MathVec2 off = {0.0f, 0.0f}, size = {(float)W, (float)H};
+            FrameSetRect(bags, &off, &size);
+            for (int i = 0; i < 10; ++i) h.Run(16);
+            // The pointer over the middle of slot 1's button, in screen fractions.
+            const uint32_t button = FrameGetChild(bags, 1);
+            MathVec2 buttonSize{}, middle{}, screen{};
+            FrameGetPlacement(button, nullptr, &buttonSize, nullptr, nullptr);
+            const MathVec2 inButton = {buttonSize.x / 2.0f, buttonSize.y / 2.0f};
+            FrameMapPoint(&middle, button, &inButton, 0);
+            FrameGetScreenSize(&screen);
+            const MathVec2 pointer = {middle.x / screen.x, middle.y / screen.y};
+            FrMouseMove(&pointer);
+            for (int i = 0; i < 30; ++i) {
+                h.Run(16);
+                if (i % 10 == 0) GrTextureTestFinishFiles();
+            }
+            EXPECT_TRUE(FrameHasMouseFocus(button));
+            EXPECT_FALSE(FrameIsEnabled(FrameGetChild(bags, 2)));
+            image = FrameGolden::ReadCorner(h.Device(), SCREEN_W, SCREEN_H, W, H);
+            FrameDestroy(parent);
+        }
+        Golden::ExpectMatches(image, W, H, std::string(TV_GOLDEN_DIR) + "/VnBagButtons.png", {3, 1, 64});
     });
 }
