@@ -3,7 +3,11 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameCache.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameContentInternal.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameReparent.h"
 #include "Engine/Frame/FrameTreePart.h"
 
 // Child order and depth order are two intrusive lists in each parent; the code and name
@@ -70,8 +74,15 @@ bool PlacePopup(FrameTopEntry* t) {
     return false;
 }
 
-// Depth insertion: before the first sibling of a higher layer, else last.
+// Depth insertion: before the first sibling of a higher layer, else last. The list is in
+// layer order, so a child that belongs last is seen from the tail without a walk.
 void InsertByDepth(CRelation* parent, CRelation* child) {
+    CRelation* tail = parent->m_depthList.Tail();
+    while (tail && !tail->m_frame) tail = parent->m_depthList.Prev(tail);
+    if (!tail || tail->m_depthLayer <= child->m_depthLayer) {
+        parent->m_depthList.Link(child, LIST_LINK_BEFORE, nullptr);
+        return;
+    }
     for (CRelation* s = parent->m_depthList.Head(); s; s = parent->m_depthList.Next(s)) {
         if (s->m_frame && s->m_depthLayer > child->m_depthLayer) {
             parent->m_depthList.Link(child, LIST_LINK_BEFORE, s);
@@ -330,6 +341,42 @@ void FrameMoveChild(uint32_t frameId, uint32_t before, uint32_t siblingFrameId) 
     CRelation* s = sibling ? &sibling->relation : nullptr;
     if (before == 0) parent->m_childList.Link(&frame->relation, LIST_LINK_AFTER, s);
     else if (before == 1) parent->m_childList.Link(&frame->relation, LIST_LINK_BEFORE, s);
+}
+
+void FrameSetParent(uint32_t frameId, uint32_t parentId, uint32_t childCode) {
+    ASSERT_TEXT(frameId, "frameId");
+    Frame* frame = FrameFromId(frameId);
+    Frame* parent = parentId ? FrameFromId(parentId) : FrameGetRoot();
+    CRelation& r = frame->relation;
+    ASSERT_TEXT(r.m_keyCode.m_parent, "parent");
+    ASSERT_TEXT(!(frame->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)), "style");
+    ASSERT_TEXT(!FrameIsAncestorRecord(frame, parent), "!FrameIsAncestor(frameId, parentId)");
+    ASSERT_TEXT(!frame->state.Test(FRAME_STATE_DESTROYING) && frame->state.m_destroyPhase == FRAME_DESTROY_NONE &&
+                    !parent->state.Test(FRAME_STATE_DESTROYING) && parent->state.m_destroyPhase == FRAME_DESTROY_NONE,
+                "destroying");
+    const float opacity = FrameGetEffectiveOpacity(frame);
+    // The old parent measures and places what is left, as when a child dies.
+    FrameNotifyParentOfSize(frame);
+    ASSERT_TEXT(FrameFromIdOrNull(frameId) == frame && FrameFromIdOrNull(parent->msg.m_id) == parent, "Validate(id)");
+    const bool named = r.m_keyName.m_hashLink.IsLinked() || r.m_keyName.m_value;
+    r.m_childLink.Unlink();
+    r.m_depthLink.Unlink();
+    s_codeTable.Remove(&r.m_keyCode);
+    s_nameTable.Remove(&r.m_keyName);
+    r.m_keyCode.m_parent = &parent->relation;
+    r.m_keyCode.m_value = childCode;
+    r.m_keyName.m_parent = &parent->relation;
+    frame->msg.m_childCode = childCode;
+    parent->relation.m_childList.Link(&r, LIST_LINK_BEFORE, nullptr);
+    InsertByDepth(&parent->relation, &r);
+    s_codeTable.Add(&r.m_keyCode);
+    if (named && !s_nameTable.Find(r.m_keyName)) s_nameTable.Add(&r.m_keyName);
+    FrameCacheInvalidateOrder();
+    if (FrameGetEffectiveOpacity(frame) != opacity) FrameApplyOpacity(frame, FrameGetEffectiveOpacity(frame));
+    if (FrameFromIdOrNull(frameId) != frame) return;
+    // Its rects follow the new parent's; the new parent measures it in turn.
+    FrameLayoutQueue(frame);
+    FrameNotifyParentOfSize(frame);
 }
 
 void FrameSetDepthLayer(uint32_t frameId, int32_t layer) {

@@ -4,6 +4,11 @@
 
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameCoord.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameReparent.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTreePart.h"
 #include "support/CallLog.h"
@@ -128,6 +133,46 @@ TEST(FrameTree, MoveChildChangesOnlyChildOrder) {
     uint32_t stranger = Make(0, 9);
     EXPECT_DEATH(FrameMoveChild(1, 0, 0), "parent");
     EXPECT_DEATH(FrameMoveChild(a, 0, stranger), "sibling->relation.GetParent\\(\\) == parent");
+}
+
+TEST(FrameTree, SetParentMovesTheSubtreeWithItsKeysAndPlace) {
+    CFrameHarness h;
+    FrameSetScreenMetrics(1920, 1080, 1.0f);
+    const uint32_t from = Make(0, 1), to = Make(0, 2);
+    const MathVec2 fromAt = {10.0f, 20.0f}, toAt = {300.0f, 200.0f}, size = {100.0f, 80.0f}, childSize = {20.0f, 10.0f};
+    FrameSetRect(from, &fromAt, &size);
+    FrameSetRect(to, &toAt, &size);
+    const uint32_t low = Make(to, 1), high = Make(to, 2);
+    FrameSetDepthLayer(high, 1);
+    const uint32_t moved = Make(from, 5, 0, u"Moved"), stays = Make(from, 6), inner = Make(moved, 3);
+    const MathVec2 origin = {0.0f, 0.0f};
+    FrameSetRect(moved, &origin, &childSize);
+    FrameSetOpacity(to, 0.0f);
+    FrameLayoutRun();
+
+    FrameSetParent(moved, to, 9);
+    FrameLayoutRun();
+    EXPECT_EQ(FrameGetParent(moved), to);
+    EXPECT_EQ(FrameGetParent(inner), moved);
+    EXPECT_EQ(FrameGetChild(from, 5), 0u);
+    EXPECT_EQ(FrameGetChild(to, 9), moved);
+    EXPECT_EQ(FrameGetChildCode(moved), 9u);
+    EXPECT_EQ(ChildOrder(from), (std::vector<uint32_t>{stays}));
+    EXPECT_EQ(ChildOrder(to), (std::vector<uint32_t>{low, high, moved}));
+    EXPECT_EQ(DepthOrder(to), (std::vector<uint32_t>{low, moved, high}));  // last within its layer
+    EXPECT_EQ(IFrame::FrameFindByName(IFrame::FrameFromId(from), StrHashI(u"moved")), nullptr);
+    EXPECT_EQ(IFrame::FrameFindByName(IFrame::FrameFromId(to), StrHashI(u"moved")), IFrame::FrameFromId(moved));
+    // Its rects and its opacity now follow the new parent, down to its own children.
+    const MathRect outer = IFrame::FrameFromId(moved)->rect.m_outer;
+    EXPECT_FLOAT_EQ(outer.x0, toAt.x);
+    EXPECT_FLOAT_EQ(outer.y0, toAt.y);
+    EXPECT_FLOAT_EQ(outer.x1, toAt.x + childSize.x);
+    EXPECT_TRUE(IFrame::FrameFromId(inner)->state.Test(FRAME_STATE_TRANSPARENT));
+
+    const uint32_t popup = Make(from, 7, FRAME_STYLE_POPUP);
+    EXPECT_DEATH(FrameSetParent(1, to, 1), "parent");
+    EXPECT_DEATH(FrameSetParent(popup, to, 1), "style");
+    EXPECT_DEATH(FrameSetParent(to, inner, 1), "!FrameIsAncestor");
 }
 
 TEST(FrameTree, FirstHolderKeepsAName) {

@@ -1,9 +1,10 @@
-// What regrouping the skill list costs over 1,300 skills: a change of sort method clears the
-// list and makes every group and entry again, and each entry's decoded name then arrives as the
-// text engine delivers it, placing the entry by name in its group's list (the frame list's
-// sort through the list's name order). The frame system is the tests' one, on the recording
-// device, with the clients as the tests' knobs. Peer: std::sort of the same 1,300 names by the
-// same keys (group sort code, then the names' code units), the floor of the ordering alone.
+// What regrouping the skill list costs over 1,300 skills: a change of sort method makes every
+// group again and moves each entry, with its frames and decoded name, into its new group in
+// name order; the next frame lays the moved entries out. Each entry's name then arrives again as
+// the text engine would deliver it (a kept entry sees the same name and stays as it is). The
+// frame system is the tests' one, on the recording device, with the clients as the tests'
+// knobs. Peer: std::sort of the same 1,300 names by the same keys (group sort code, then the
+// names' code units), the floor of the ordering alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -45,6 +45,10 @@ struct Image {
     // The material holds a reference to it, so it cannot be another object at the same place.
     const CRefObj* iconSource = nullptr;
     HGrModel models[ITEM_MODELS] = {};
+    // What each kept model was last given, so that a rebuild sets only what changed: the
+    // height it is scaled to (negative: not yet) and the atlas cell it shows (0 when made).
+    float scaledTo[ITEM_MODELS] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    uint32_t cells[ITEM_MODELS] = {};
     uint32_t id = 0;
     float width = 1.0f, height = 1.0f;
     uint32_t variant = 0;
@@ -151,7 +155,22 @@ struct PlaceholderParams {
 };
 
 void EnsureModel(Image& image, uint32_t index) {
-    if (!image.models[index]) image.models[index] = MakeModel(index, image.iconMaterial);
+    if (image.models[index]) return;
+    image.models[index] = MakeModel(index, image.iconMaterial);
+    image.scaledTo[index] = -1.0f;
+    image.cells[index] = 0;
+}
+
+void Scale(Image& image, uint32_t index, float height) {
+    if (!image.models[index] || image.scaledTo[index] == height) return;
+    ScaleToHeight(image.models[index], height);
+    image.scaledTo[index] = height;
+}
+
+void Select(Image& image, uint32_t index, uint32_t cell) {
+    if (image.cells[index] == cell) return;
+    SelectCell(image.models[index], index, cell);
+    image.cells[index] = cell;
 }
 
 void DropIcon(Image& image) {
@@ -196,21 +215,20 @@ void Build(Image& image, const FrameContentBuildMsg* m) {
     } else {
         EnsureModel(image, MODEL_OVERLAY);
     }
-    for (HGrModel model : image.models)
-        if (model) ScaleToHeight(model, m->clientH);
+    for (uint32_t i = 0; i < ITEM_MODELS; ++i) Scale(image, i, m->clientH);
 
     std::vector<HGrModel> layers[7];
     const uint32_t background = GmCtlItemImageBackgroundCell(image.flags);
     if (background != GM_CTL_ITEM_NO_CELL) {
         HGrModel model = image.models[MODEL_BACKGROUND];
-        SelectCell(model, MODEL_BACKGROUND, background);
+        Select(image, MODEL_BACKGROUND, background);
         uint32_t color = WHITE;
         if (id && background == 0 && PrGetFlag(GM_CTL_ITEM_PREF_RARITY))
             color = GmCtlItemImageRarityColor(ItemFlags(id, image.kind));
         GrModelSetColor(model, &color);
         layers[LAYER_BACKGROUND].push_back(model);
     }
-    SelectCell(image.models[MODEL_OVERLAY], MODEL_OVERLAY, GmCtlItemImageOverlayCell(image.flags));
+    Select(image, MODEL_OVERLAY, GmCtlItemImageOverlayCell(image.flags));
     layers[LAYER_OVERLAY].push_back(image.models[MODEL_OVERLAY]);
     if (id) {
         GrModelSetAlpha(image.models[MODEL_ICON], (image.flags & GM_CTL_ITEM_FLAG_DIMMED) ? HIDDEN_ALPHA : ICON_ALPHA);
@@ -218,12 +236,12 @@ void Build(Image& image, const FrameContentBuildMsg* m) {
         if (image.flags & GM_CTL_ITEM_FLAG_MARK_B) {
             layers[LAYER_MARKS].push_back(image.models[MODEL_MARK_B]);
         } else if (image.flags & GM_CTL_ITEM_FLAG_MARK_A) {
-            SelectCell(image.models[MODEL_MARK_A], MODEL_MARK_A, 11);
+            Select(image, MODEL_MARK_A, 11);
             layers[LAYER_MARKS].push_back(image.models[MODEL_MARK_A]);
         }
         const uint32_t hotkey = image.hotkey ? GmCtlItemImageHotkeyCell(image.hotkey) : GM_CTL_ITEM_NO_CELL;
         if (hotkey != GM_CTL_ITEM_NO_CELL) {
-            SelectCell(image.models[MODEL_HOTKEY], MODEL_HOTKEY, hotkey);
+            Select(image, MODEL_HOTKEY, hotkey);
             layers[LAYER_MARKS].push_back(image.models[MODEL_HOTKEY]);
         }
         if (image.flags & GM_CTL_ITEM_FLAG_SHOW_COUNT) {
@@ -231,7 +249,7 @@ void Build(Image& image, const FrameContentBuildMsg* m) {
             const uint32_t count = GmCtlItemImageDigits(Quantity(image), digits);
             for (uint32_t d = 0; d < count; ++d) {
                 HGrModel model = image.models[MODEL_DIGIT_0 + d];
-                SelectCell(model, MODEL_DIGIT_0 + d, digits[d]);
+                Select(image, MODEL_DIGIT_0 + d, digits[d]);
                 layers[LAYER_DIGITS].push_back(model);
             }
         }

@@ -1,6 +1,7 @@
 #include "Game/Ui/Game/GmCtlSkList.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Base/Rtl/Array.h"
@@ -31,6 +32,8 @@ constexpr uint32_t PREF_DECK_VALUES[2] = {33, 34};
 constexpr uint32_t PREF_DECK_FLAGS[5] = {73, 74, 75, 76, 77};
 constexpr uint32_t CARD_FLAGS = 0x7;
 constexpr float CARD_HEIGHT = 145.0f, CARD_MIN_LIST = 60.0f;
+// The child that holds the entries while a regroup makes the groups again.
+constexpr uint32_t LIST_HOLD_CODE = 0x7FFF0000;
 
 struct SkList {
     uint32_t frameId;
@@ -66,11 +69,17 @@ void ShowOnCard(const SkList& l, const GmCtlSkListEntryRec& rec) {
     Tell(l.frameId, GM_CTL_SKILL_LIST_CHILD_CARD, GM_CTL_SK_CARD_MSG_SET_FLAGS, rec.flags & CARD_FLAGS);
 }
 
+void AddToGroup(uint32_t group, const GmCtlSkListEntryRec& rec, uint32_t kept) {
+    if (kept) FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_ADOPT, (void*)(uintptr_t)kept, nullptr);
+    else FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_ADD, (void*)&rec, nullptr);
+}
+
 bool Expanded(const SkList& l, uint32_t groupCode) {
     return SkillListContextIsExpanded(l.agentId, l.prefType, l.sortMethod, groupCode);
 }
 
-void AddEntry(const SkList& l, const GmCtlSkListEntryRec& rec) {
+// With an entry frame (a kept one, waiting for its new group) it is moved in, else one is made.
+void AddEntry(const SkList& l, const GmCtlSkListEntryRec& rec, uint32_t kept = 0) {
     ASSERT_TEXT(rec.skillId, "entry.skillId");
     const uint32_t code = GmCtlSkListGroupCodeOf(l.sortMethod, rec.skillId, l.agentId);
     const uint32_t page = Page(l);
@@ -85,11 +94,11 @@ void AddEntry(const SkList& l, const GmCtlSkListEntryRec& rec) {
         FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_SET_USER, (void*)(uintptr_t)l.agentId, nullptr);
         FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_SET_VIEW_MODE, (void*)(uintptr_t)l.viewMode, nullptr);
         FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_SET_EXPANDED, (void*)(uintptr_t)expanded, nullptr);
-        FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_ADD, (void*)&rec, nullptr);
+        AddToGroup(group, rec, kept);
         if (wasEmpty) CtlFrameListSelect(page, code);
         return;
     }
-    FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_ADD, (void*)&rec, nullptr);
+    AddToGroup(group, rec, kept);
 }
 
 uint32_t SelectedGroup(const SkList& l) {
@@ -115,13 +124,48 @@ void SelectSkill(const SkList& l, uint32_t skill) {
     if (group) FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_SELECT, (void*)(uintptr_t)skill, nullptr);
 }
 
+void HoldProc(const FrameMsgHdr* hdr, void* p1, void* p2) { FrameDefProc(hdr, p1, p2); }
+
+// The entries in the order they go into the new groups: the first as before (its group is
+// made first and, in an empty list, selected with it as its only entry), the rest by name,
+// so that each new entry belongs at the end of its group and its place is found in one step.
+// Equal names keep their order, and with it their copy numbers.
+void OrderForAdoption(Array<uint32_t>* entries) {
+    if (entries->Count() < 3) return;
+    std::vector<std::pair<std::u16string, uint32_t>> named;
+    named.reserve(entries->Count() - 1);
+    Array<char16_t> name;
+    for (uint32_t i = 1; i < entries->Count(); ++i) {
+        name.SetCount(0);
+        FrameSendMsg((*entries)[i], GM_CTL_SKILL_LIST_ENTRY_MSG_GET_NAME, nullptr, &name);
+        named.emplace_back(std::u16string(name.Count() ? name.Ptr() : u""), (*entries)[i]);
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (uint32_t i = 1; i < entries->Count(); ++i) (*entries)[i] = named[i - 1].second;
+}
+
+// The groups are made again for the new method; the entries keep their frames, names and
+// looks, and only move. The page's selection is let go first, as clearing the page would.
 void Regroup(const SkList& l) {
     GmCtlSkListEntryRec selected;
     GetSelection(l, &selected);
-    Array<GmCtlSkListEntryRec> all;
-    CollectAll(l, &all);
-    FrameSendMsg(Page(l), CTL_FRAME_LIST_MSG_CLEAR, nullptr, nullptr);
-    for (uint32_t i = 0; i < all.Count(); ++i) AddEntry(l, all[i]);
+    const uint32_t page = Page(l);
+    CtlFrameListClearSelection(page);
+    const uint32_t holder = FrameCreate(l.frameId, 0, LIST_HOLD_CODE, HoldProc, nullptr, nullptr);
+    Array<uint32_t> entries;
+    ForEachGroup(l, [&](uint32_t g) {
+        FrameSendMsg(g, GM_CTL_SKILL_LIST_GROUP_MSG_RELEASE, (void*)(uintptr_t)holder, &entries);
+    });
+    FrameSendMsg(page, CTL_FRAME_LIST_MSG_CLEAR, nullptr, nullptr);
+    OrderForAdoption(&entries);
+    for (uint32_t i = 0; i < entries.Count(); ++i) {
+        const uint32_t entry = entries[i];
+        GmCtlSkListEntryRec rec = {};
+        FrameSendMsg(entry, GM_CTL_SKILL_LIST_ENTRY_MSG_GET_ENTRY, nullptr, &rec);
+        AddEntry(l, rec, entry);
+    }
+    FrameDestroy(holder);
     if (!selected.skillId) return;
     SelectSkill(l, selected.skillId);
     ShowOnCard(l, selected);

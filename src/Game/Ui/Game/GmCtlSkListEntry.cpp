@@ -234,6 +234,8 @@ void OnPress(const Entry& e, const FrameMouseMsg* m) {
 
 void OnTextResolved(Entry* e, const FrameTextResolvedMsg* m) {
     if (!m || !m->text) return;
+    // The same name again (an entry kept across a regroup) leaves the label and place as they are.
+    if (!m->tag && e->name == m->text) return;
     e->name = m->text;
     RefreshName(*e);
     if (!m->tag) FrameNotifyParent(e->frameId, GM_CTL_SKILL_LIST_ENTRY_NOTIFY_RESORT, nullptr, nullptr);

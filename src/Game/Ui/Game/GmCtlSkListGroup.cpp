@@ -10,6 +10,7 @@
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePad.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameReparent.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Engine/Text/Text.h"
 #include "Game/Ui/Controls/UiCtlGroupHeader.h"
@@ -111,6 +112,39 @@ void Add(Group* g, const GmCtlSkListEntryRec* rec) {
     ++g->entryCount;
     UpdateHeader(*g);
     FrameSetGamepadFlags(entry, GROUP_ENTRY_GAMEPAD_FLAGS, 0);
+}
+
+// The entry arrives from another group's release with its frames, name and look: it is
+// given the code and settings ADD gives a new one.
+void Adopt(Group* g, uint32_t entry) {
+    GmCtlSkListEntryRec rec = {};
+    FrameSendMsg(entry, GM_CTL_SKILL_LIST_ENTRY_MSG_GET_ENTRY, nullptr, &rec);
+    const uint32_t copy = CopyCount(*g, rec.skillId);
+    ASSERT_TEXT(copy < CODE_LIMIT, "copyIndex < (1 << 16)");
+    const uint32_t list = Entries(*g);
+    const uint32_t code = GmCtlSkListEntryCode(rec.skillId, copy);
+    FrameSetParent(entry, list, code);
+    FrameSendMsg(list, CTL_FRAME_LIST_MSG_RESORT_ITEM, (void*)(uintptr_t)code, nullptr);
+    FrameSendMsg(entry, GM_CTL_SKILL_LIST_ENTRY_MSG_SET_USER, (void*)(uintptr_t)g->userId, nullptr);
+    FrameSendMsg(entry, GM_CTL_SKILL_LIST_ENTRY_MSG_SET_VIEW_MODE, (void*)(uintptr_t)g->viewMode, nullptr);
+    ++g->entryCount;
+    UpdateHeader(*g);
+}
+
+void Release(Group* g, uint32_t holder, Array<uint32_t>* out) {
+    ASSERT_TEXT(holder && out, "holder");
+    const uint32_t list = Entries(*g);
+    // A selection left here dies with the group, unannounced, as a destroyed entry's would;
+    // the entry only loses its look.
+    uint32_t selected = 0;
+    if (CtlFrameListGetSelection(list, &selected))
+        if (const uint32_t e = FrameGetChild(list, selected))
+            FrameSendMsg(e, CTL_FRAME_LIST_ITEM_MSG_DESELECT, nullptr, nullptr);
+    while (const uint32_t e = FrameGetRelated(list, FRAME_RELATION_CHILD_FIRST, 0)) {
+        out->Add(e);
+        FrameSetParent(e, holder, FrameGetChildCode(e));
+    }
+    g->entryCount = 0;
 }
 
 void Remove(Group* g, uint32_t skill) {
@@ -333,6 +367,8 @@ void GmCtlSkListGroupProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     }
     case GM_CTL_SKILL_LIST_GROUP_MSG_SET_VIEW_MODE: SetViewMode(g, (uint32_t)(uintptr_t)p1); return;
     case GM_CTL_SKILL_LIST_GROUP_MSG_SET_EXPANDED: SetExpanded(g, p1 != nullptr); return;
+    case GM_CTL_SKILL_LIST_GROUP_MSG_RELEASE: Release(g, (uint32_t)(uintptr_t)p1, (Array<uint32_t>*)p2); return;
+    case GM_CTL_SKILL_LIST_GROUP_MSG_ADOPT: Adopt(g, (uint32_t)(uintptr_t)p1); return;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlView.h"
+#include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Frame/FrameTree.h"
 #include "Game/Const/ConstAgent.h"
 #include "Game/Const/ConstSkill.h"
@@ -175,4 +179,62 @@ TEST(GmCtlSkList, TheDeckMenuOnlyInASealedDeckMission) {
         EXPECT_EQ(FrameGetChild(kit.list, GM_CTL_SKILL_LIST_CHILD_CARD), 0u);
         EXPECT_NE(FrameGetChild(kit.list, GM_CTL_SKILL_LIST_CHILD_SORT), 0u);
     }
+}
+
+TEST(GmCtlSkList, ARegroupMovesEveryEntryFrameIntoTheNewGroupsInNameOrder) {
+    ListKit kit;
+    g_fakeUiPrefs.values[GM_CTL_SKILL_LIST_PREF_SORT] = GM_CTL_SKILL_LIST_SORT_RECHARGE;
+    kit.Open();
+    // Three skills that are not elite, each with its own recharge: three groups, then one.
+    std::vector<uint32_t> skills;
+    for (uint32_t s = 1; s < SKILLS && skills.size() < 3; ++s) {
+        const ConstSkill& r = *ConstSkillGet(s);
+        if (!r.type || (r.flags & SKILLFLAG_ELITE)) continue;
+        bool seen = false;
+        for (uint32_t t : skills) seen |= ConstSkillGet(t)->recharge == r.recharge;
+        if (!seen) skills.push_back(s);
+    }
+    ASSERT_EQ(skills.size(), 3u);
+    const char16_t* const names[] = {u"Cedar", u"Ash", u"Birch"};
+    kit.Add(skills[0]);
+    kit.Add(skills[1]);
+    kit.Add(skills[2]);
+    kit.Add(skills[0]);  // a second copy
+    std::vector<uint32_t> frames;  // copy 0 of each skill, then the second copy
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t skill = skills[i % 3];
+        const uint32_t group = FrameGetChild(kit.Page(), GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_RECHARGE, skill, 0));
+        const uint32_t entries = FrameGetChild(group, GM_CTL_SKILL_LIST_GROUP_CHILD_ENTRIES);
+        frames.push_back(FrameGetChild(entries, GmCtlSkListEntryCode(skill, i / 3)));
+        ASSERT_NE(frames.back(), 0u);
+        const FrameTextResolvedMsg m = {0, names[i % 3]};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(frames.back()), FRAME_MSG_TEXT_RESOLVED, (void*)&m, nullptr);
+    }
+
+    PrSetValue(GM_CTL_SKILL_LIST_PREF_SORT, GM_CTL_SKILL_LIST_SORT_ELITE);
+    const uint32_t group = FrameGetChild(kit.Page(), GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_ELITE, skills[0], 0));
+    ASSERT_NE(group, 0u);
+    const uint32_t entries = FrameGetChild(group, GM_CTL_SKILL_LIST_GROUP_CHILD_ENTRIES);
+    std::vector<uint32_t> order;
+    for (uint32_t e = FrameGetRelated(entries, FRAME_RELATION_CHILD_FIRST, 0); e;
+         e = FrameGetRelated(entries, FRAME_RELATION_CHILD_NEXT, e))
+        order.push_back(e);
+    // Ash, Birch, then Cedar's two copies, numbered again in their list order as added ones
+    // would be; each is the frame it was.
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], frames[1]);
+    EXPECT_EQ(order[1], frames[2]);
+    EXPECT_EQ(std::min(order[2], order[3]), std::min(frames[0], frames[3]));
+    EXPECT_EQ(std::max(order[2], order[3]), std::max(frames[0], frames[3]));
+    EXPECT_EQ(FrameGetChild(entries, GmCtlSkListEntryCode(skills[0], 0)), order[2]);
+    EXPECT_EQ(FrameGetChild(entries, GmCtlSkListEntryCode(skills[0], 1)), order[3]);
+    uint32_t copies = 0;
+    FrameSendMsg(kit.list, GM_CTL_SKILL_LIST_MSG_GET_COPY_COUNT, (void*)(uintptr_t)skills[0], &copies);
+    EXPECT_EQ(copies, 2u);
+    // Nothing is left behind under the list but its own children.
+    uint32_t children = 0;
+    for (uint32_t c = FrameGetRelated(kit.list, FRAME_RELATION_CHILD_FIRST, 0); c;
+         c = FrameGetRelated(kit.list, FRAME_RELATION_CHILD_NEXT, c))
+        ++children;
+    EXPECT_EQ(children, 5u);  // the view, the two menus, the card and the header
 }
