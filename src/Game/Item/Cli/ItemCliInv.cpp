@@ -120,6 +120,9 @@ void ItemCliLeaveEquipSets(ItemCliInventory* inventory, ItemCliItem* item) {
 
 uint32_t ItemCliGetInventoryOwner() { return OwnInventory()->id; }
 bool ItemCliHasOwnInventory() { return ItemCliGetContext()->own != nullptr; }
+bool ItemCliIsInventoryKnown(uint32_t inventoryId) {
+    return inventoryId && ItemCliFindInventory(ItemCliGetContext(), inventoryId) != nullptr;
+}
 uint32_t ItemCliGetGold() { return OwnInventory()->gold; }
 uint32_t ItemCliGetStorageGold() { return OwnInventory()->storageGold; }
 uint32_t ItemCliGetStorageBagCount() { return OwnInventory()->storageBagCount; }
