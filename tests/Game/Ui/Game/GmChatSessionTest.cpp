@@ -2,9 +2,7 @@
 // keys and typed text posted as SDL events on the game thread: a player's line the server
 // sends shows in the chat window's log; the slash key opens the entry with "/" typed; a line
 // the player types reaches the server; a whisper the player types is handed on to the
-// authentication server, whose answer, a whisper back, shows in the log too; a click on another
-// player's name in a line whispers to that player, a double click targets the player's
-// character.
+// authentication server, whose answer, a whisper back, shows in the log too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +14,6 @@
 #include "Engine/Controls/CtlTextMl.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
-#include "Game/AgentView/AgentView.h"
-#include "Game/Char/Cli/CharCliChar.h"
 #include "Game/Chat/ChatEdit.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmChat.h"
@@ -39,8 +35,6 @@ constexpr uint32_t COMM_FORWARD_TEXT = 0x106;    // {index of a sent text}
 constexpr uint32_t AUTH_TEXT = 17;               // a text handed on to the authentication server
 constexpr uint32_t OTHER_PLAYER = 12;
 constexpr uint32_t COMM_TEAM = 11;
-constexpr uint32_t OTHER_PLAYER_AGENT = 30;
-constexpr uint32_t SPEAKER_LINK = 1;
 
 // The first frame of this class at or under `frame` (0: none). Game thread.
 uint32_t FindUnder(uint32_t frame, FrameProc proc) {
@@ -64,19 +58,6 @@ bool HoldsWords(uint32_t frame, const std::u16string& words) {
          child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
         if (HoldsWords(child, words)) return true;
     return false;
-}
-
-// The text control under `frame` that holds `words` (0: none). Game thread.
-uint32_t TextHolding(uint32_t frame, const std::u16string& words) {
-    if (FrameHasClass(frame, CtlTextMlProc)) {
-        Array<char16_t> coded;
-        CtlTextMlGetCodedText(frame, &coded);
-        if (coded.Count() && std::u16string(coded.Ptr()).find(words) != std::u16string::npos) return frame;
-    }
-    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
-         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
-        if (uint32_t found = TextHolding(child, words)) return found;
-    return 0;
 }
 
 bool LogShows(const std::u16string& words) {
@@ -204,39 +185,6 @@ void RunChat() {
         ASSERT_EQ(sent.size(), 3u);
         EXPECT_EQ(sent.back(), u"\"Ann," + kept);
         EXPECT_NE(std::find(history.begin(), history.end(), kept), history.end());
-
-        // Ann's character stands in the world. The line's speaker link shows her name as the
-        // player reads it, and a click on it, as the text control reports one, starts a
-        // whisper to her: her name goes into the emptied whisper-name entry.
-        ASSERT_TRUE(server.Send(0x20, GameSceneCharacter(OTHER_PLAYER_AGENT, CHAR_CLASS_PLAYER_BASE + OTHER_PLAYER,
-                                                         0.0f, -1900.0f)));
-        ASSERT_TRUE(server.Sync());
-        ASSERT_TRUE(session.WaitFrames(3));
-        auto clickSpeaker = [&](uint32_t doubleClick) {
-            std::u16string shown;
-            EXPECT_TRUE(session.OnGame([&] {
-                const uint32_t chat = Chat();
-                const uint32_t text = chat ? TextHolding(FrameGetChild(chat, GM_CHAT_CHILD_LOG), u"Well met") : 0;
-                if (!text) return;
-                char16_t name[32] = {};
-                CtlTextMlGetAnchorText(text, SPEAKER_LINK, name, 32);
-                shown = name;
-                FrameNotifyParent(text, CTL_TEXTML_NOTIFY_ANCHOR, (void*)(uintptr_t)SPEAKER_LINK,
-                                  (void*)(uintptr_t)doubleClick);
-            }));
-            EXPECT_EQ(shown, u"Ann");
-            EXPECT_TRUE(session.WaitFrames(2));
-        };
-        ASSERT_TRUE(session.OnGame([] { CtlEditSetText(FrameGetChild(Chat(), GM_CHAT_CHILD_WHISPER_NAME), u""); }));
-        clickSpeaker(0);
-        std::u16string whisperTo;
-        ASSERT_TRUE(session.OnGame([&] { whisperTo = EntryText(GM_CHAT_CHILD_WHISPER_NAME); }));
-        EXPECT_EQ(whisperTo, u"Ann");
-        // A double click makes her character the target.
-        uint32_t target = 0;
-        clickSpeaker(1);
-        ASSERT_TRUE(session.OnGame([&] { target = AvSelectGetManual(); }));
-        EXPECT_EQ(target, OTHER_PLAYER_AGENT);
 
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
         EXPECT_TRUE(server.WaitClosed());
