@@ -161,11 +161,15 @@ TEST(GmCoreAction, TheButtonAnswersTheGenericControlsFace) {
     const uint32_t control = FrameCreate(0, 0, 5, GmCoreActionProc, nullptr, nullptr);
     EXPECT_TRUE(FrameHasClass(control, UiCtlGenericProc));
     FrameKit::Place(control, {10, 10, 42, 42});
+    const Frame* frame = IFrame::FrameFromId(control);
     for (bool enabled : {true, false}) {
         FrameEnable(control, enabled);
         FrameKit::Draw(0.016f);
-        EXPECT_EQ(FrameKit::Layer(control, UI_CTL_GENERIC_LAYER_FACE).Count(), 1u) << enabled;
-        EXPECT_EQ(FrameKit::Layer(control, UI_CTL_GENERIC_LAYER_STATE).Count(), 0u) << enabled;
+        ASSERT_GT(IFrame::FrameContentLayerCount(frame), UI_CTL_GENERIC_LAYER_FACE);
+        EXPECT_EQ(IFrame::FrameContentLayer(frame, UI_CTL_GENERIC_LAYER_FACE).Count(), 1u) << enabled;
+        if (IFrame::FrameContentLayerCount(frame) > UI_CTL_GENERIC_LAYER_STATE) {
+            EXPECT_EQ(IFrame::FrameContentLayer(frame, UI_CTL_GENERIC_LAYER_STATE).Count(), 0u) << enabled;
+        }
     }
     FrameDestroy(control);
 }
