@@ -52,6 +52,9 @@ uint32_t ItemCliGetQuantity(uint32_t itemId) {
 }
 
 bool ItemCliHasOwnInventory() { return g_fakeCharNeighbours.inventoryId != 0; }
+bool ItemCliIsInventoryKnown(uint32_t inventoryId) {
+    return inventoryId && inventoryId == g_fakeCharNeighbours.inventoryId;
+}
 
 uint32_t ItemCliGetInventoryOwner() { return g_fakeCharNeighbours.inventoryId; }
 

@@ -17,6 +17,8 @@ uint32_t ItemCliInventoryGetEquipped(uint32_t inventory, uint32_t slot, uint32_t
     return slot == 0 ? g_fakeGmAction.equipped : 0;
 }
 bool ItemCliHasOwnInventory() { return !g_fakeGmAction.noOwnInventory; }
+// Only the own inventory (id 1) is known to this fake.
+bool ItemCliIsInventoryKnown(uint32_t inventory) { return inventory == 1 && !g_fakeGmAction.noOwnInventory; }
 // An item is worn only where its knob says (none by default).
 uint32_t ItemCliGetEquipSlot(uint32_t item) {
     auto found = g_fakeGmAction.items.find(item);

@@ -70,8 +70,11 @@ const CharCliAttribEntry* CharCliAttribGet(uint32_t agent, uint32_t attrib) {
     return &s_entry;
 }
 const CharCliHeroActive* CharCliHeroFind(uint32_t agent) { return g_fakeGmSk.heroes.count(agent) ? HeroRecord() : nullptr; }
-// The heroes are found by agent only; a walk over them finds none.
-const CharCliHeroActive* CharCliHeroEnum(uint32_t*) { return nullptr; }
+// The heroes are found by agent; a walk goes over the walked rows only.
+const CharCliHeroActive* CharCliHeroEnum(uint32_t* cursor) {
+    if (*cursor >= g_fakeGmSk.walked.size()) return nullptr;
+    return &g_fakeGmSk.walked[(*cursor)++];
+}
 uint32_t CharCliAgentMatchesTargetType(uint32_t, uint32_t targetAgent) { return g_fakeGmSk.targets.count(targetAgent); }
 uint32_t CharCliAgentGetPrimaryProfession(uint32_t) { return g_fakeGmSk.primaryProfession; }
 void CharCliSkillBarUseHotKey(uint32_t agent, uint32_t hotKey, uint32_t target, uint32_t extra) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Char/Cli/CharCliInt.h"
+
 struct FakeGmSkSlot {
     uint32_t skill = 0, copy = 0;
     uint32_t rechargeMs = 0, adrenaline = 0;
@@ -27,6 +29,7 @@ struct FakeGmSkKnobs {
     std::map<uint32_t, uint32_t> known;                    // CharCliSkillIsKnown: copies owned
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> attribs;  // {agent, attribute} -> level
     std::set<uint32_t> heroes;          // agents CharCliHeroFind finds
+    std::vector<CharCliHeroActive> walked;  // the heroes CharCliHeroEnum walks (none by default)
     std::set<uint32_t> views;           // agents AvValidate accepts (FakeGmSkViews.cpp)
     std::set<uint32_t> targets;         // agents CharCliAgentMatchesTargetType accepts (any type)
     uint32_t manual = 0, automatic = 0;  // AvSelectGetManual / AvSelectGetAuto

@@ -366,6 +366,7 @@ const uint8_t* GuildCliGetOwnGuildGuid() {
 // The guild window's reads: the guild data never arrives here, so its window stays empty; its
 // requests are logged as "GuildRequest(0xNN,cookie)".
 uint32_t GuildCliIsRosterReceived() { return 0; }
+const char16_t* GuildCliGetTextByIndex(uint32_t index) { return index < 3 ? g_fakeUi.guildTexts[index] : nullptr; }
 const char16_t* GuildCliGetGuildName(uint32_t) { return nullptr; }
 const char16_t* GuildCliGetGuildTag(uint32_t) { return nullptr; }
 uint32_t GuildCliGetGuildValue1(uint32_t) { return 0; }

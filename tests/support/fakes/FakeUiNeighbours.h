@@ -54,6 +54,7 @@ struct FakeUiKnobs {
     uint32_t controlled = 0;            // CharCliAgentGetControlled
     uint32_t pvpCharacter = 0;          // CharCliIsPvpCharacter
     uint32_t guildRank = 0;             // GuildCliGetGuildRank of any guild
+    const char16_t* guildTexts[3] = {};  // GuildCliGetTextByIndex (null: none)
     uint32_t missionKind = 0;           // MissionCliGetMissionKind
     uint32_t districtLanguage = 18;     // MissionCliGetDistrictRegion
     uint32_t territory = 0;             // NetGameClientGetTerritory

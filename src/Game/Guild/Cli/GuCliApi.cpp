@@ -297,6 +297,20 @@ const char16_t* GuildCliGetAnnouncementAuthor() {
     return context->announcement[0] ? context->announcementAuthor : context->announcement;
 }
 
+const char16_t* GuildCliGetTextByIndex(uint32_t index) {
+    const GuildCliContext* context = GuildCliGetContext();
+    const char16_t* text = nullptr;
+    switch (index) {
+        case GUILD_CLI_TEXT_ANNOUNCEMENT: text = context->announcement; break;
+        case GUILD_CLI_TEXT_ANNOUNCEMENT_AUTHOR: text = context->announcementAuthor; break;
+        case GUILD_CLI_TEXT_OWN_NAME: text = context->ownName; break;
+        default: return nullptr;
+    }
+    // An author outlives no announcement: without the message there is nothing it wrote.
+    if (index == GUILD_CLI_TEXT_ANNOUNCEMENT_AUTHOR && !context->announcement[0]) return nullptr;
+    return text[0] ? text : nullptr;
+}
+
 uint32_t GuildCliGetTerritoryValue() { return GuildCliGetContext()->territoryValue; }
 
 const GuildCliTerritory* GuildCliFindTerritory(uint32_t locationKey) {

@@ -70,6 +70,15 @@ uint32_t GuildCliGetMaxValue();
 const char16_t* GuildCliGetAnnouncementText();
 // The author while the announcement is not empty, else the (empty) announcement.
 const char16_t* GuildCliGetAnnouncementAuthor();
+// The guild client's three texts by index (GUILD_CLI_TEXTS): the announcement, its author and
+// the player's own name in the guild; null for an index past them or an empty text.
+const char16_t* GuildCliGetTextByIndex(uint32_t index);
+enum : uint32_t {
+    GUILD_CLI_TEXT_ANNOUNCEMENT = 0,
+    GUILD_CLI_TEXT_ANNOUNCEMENT_AUTHOR = 1,
+    GUILD_CLI_TEXT_OWN_NAME = 2,
+    GUILD_CLI_TEXTS = 3,
+};
 uint32_t GuildCliGetTerritoryValue();
 
 struct GuildCliTerritory {

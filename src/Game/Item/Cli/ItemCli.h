@@ -108,6 +108,9 @@ const char16_t* ItemCliFormatValue(uint32_t value, bool longForm);
 
 uint32_t ItemCliGetInventoryOwner();
 bool ItemCliHasOwnInventory();
+// Whether the inventory of that id (the own one or a hero's) reached the client; the calls
+// that take an inventory id are fatal for one that did not. Never fatal.
+bool ItemCliIsInventoryKnown(uint32_t inventoryId);
 // The purses: 0 while there is no own inventory.
 uint32_t ItemCliGetGold();
 uint32_t ItemCliGetStorageGold();

@@ -120,6 +120,9 @@ void ItemCliLeaveEquipSets(ItemCliInventory* inventory, ItemCliItem* item) {
 
 uint32_t ItemCliGetInventoryOwner() { return OwnInventory()->id; }
 bool ItemCliHasOwnInventory() { return ItemCliGetContext()->own != nullptr; }
+bool ItemCliIsInventoryKnown(uint32_t inventoryId) {
+    return inventoryId && ItemCliFindInventory(ItemCliGetContext(), inventoryId) != nullptr;
+}
 // The purses are read by windows the server can open before it sends the own inventory (a
 // trade's gold offer): until then both are empty rather than fatal.
 uint32_t ItemCliGetGold() {

@@ -22,6 +22,7 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiCtlEdit.h"
+#include "Game/Ui/Controls/UiCtlPanel.h"
 #include "Game/Ui/Game/GmChatInternal.h"
 #include "Game/Ui/Game/GmChatLog.h"
 #include "Game/Ui/Game/GmChatMessage.h"
@@ -47,6 +48,8 @@ constexpr uint32_t LOG_MSG_TOUCH = 86;
 constexpr uint32_t BTN_MSG_STATE = 96;
 constexpr uint32_t TABS_MSG_STATE = 94;
 constexpr uint32_t ENTRY_MSG_REDRAW = 99;
+// The window's own panel: drawn only while expanded, its insets kept in every state.
+constexpr uint32_t CHAT_PANEL_ART = UI_CTL_FRAME_ART_C;
 
 constexpr uint32_t UI_MSG_WHISPER_CANDIDATES = 0x1000007E;
 constexpr uint32_t UI_MSG_GUILD_JOINED = 0x100000CB;
@@ -141,6 +144,7 @@ void Create(Window& w) {
     FrameApplyForm(f, u"GmChat");
     RestoreEntries(w);
     RebuildTabs(w);
+    FramePushClass(f, UiCtlFrameArtProc, CHAT_PANEL_ART);
     w.stateClassIndex = FramePushClass(f, GmChatPassiveProc, 0);
 
     uint32_t state = PrGetValue(PREF_VALUE_CHAT_STATE);

@@ -17,6 +17,7 @@
 #include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
+#include "Game/Ui/Controls/UiCtlGeneric.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmWalk.h"
 
@@ -241,7 +242,8 @@ void Fill(const GmCoreActionTarget* t) {
         if (ids[i] == GM_CORE_ACTION_WORLD_FIRST + GM_CORE_ACTION_WORLD_APPROACH &&
             !(AvGetType(t->agentId) == AV_TYPE_CHAR && !IsDead(t->agentId)))
             text = TEXT_APPROACH_OTHER;
-        UiCtlDropMenuEntryRecord entry = {ids[i], {nullptr, nullptr, nullptr, TextCode(text)}};
+        // Each offered action carries a generic control as its icon; it lights with its entry.
+        UiCtlDropMenuEntryRecord entry = {ids[i], {nullptr, UiCtlGenericProc, nullptr, TextCode(text)}};
         FrameSendMsg(menu, UI_CTL_DROP_MENU_MSG_ADD, &entry, nullptr);
     }
     if (!count) {
@@ -267,6 +269,8 @@ void AddPart(uint32_t frame, const FrameContentRequestMsg& request) {
 
 void GmCoreActionProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
+        // The generic control beneath asks for the button's parts 1 to 5; AddPart answers them.
+        case FRAME_MSG_CLASS_CREATE: *((FrameClassCreateMsg*)p1)->baseProc = UiCtlGenericProc; return;
         case FRAME_MSG_CREATE: {
             ASSERT_TEXT(hdr->param && !*hdr->param, "!*hdr.param");
             GmCoreActionTarget* t = new GmCoreActionTarget;
@@ -274,7 +278,7 @@ void GmCoreActionProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             *hdr->param = (uintptr_t)t;
             UiCtlDropMenuCreate create = {UiCtlDropMenuBtnProc, nullptr};
             FrameCreate(hdr->frameId, DROP_MENU_STYLE, 0, UiCtlDropMenuProc, &create, nullptr);
-            return;
+            break;  // the generic control makes its own controller
         }
         case FRAME_MSG_DESTROY:
             delete Target(hdr);

@@ -3,6 +3,7 @@
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
+#include "Engine/Controls/CtlLayout.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameLayout.h"
 #include "Engine/Frame/FramePlace.h"
@@ -33,12 +34,39 @@ constexpr uint32_t EDGE_BOTTOM = 1, EDGE_LEFT = 4, EDGE_TOP = 16;
 constexpr uint32_t MODE_UNKNOWN = 0xFFFFFFFF;
 constexpr float ICON_SIDE = 26.0f, BELOW = 9.0f, EFFECTS_GAP = 3.0f;
 
+// What the window asks for: the doll, a square as tall as the window, beside the three
+// buttons at the size they measure over the agent status. The buttons' row takes the
+// window's height less its two insets of 2 and the 20 the status keeps below it.
+constexpr float DOLL_INSET = 3.0f, ROW_INSET = 2.0f, STATUS_ROOM = 20.0f, BUTTON_SIDE = 32.0f;
+constexpr float NATURAL_HEIGHT = BUTTON_SIDE + STATUS_ROOM + 2 * ROW_INSET;
+
 struct Pet {
     uint32_t frame;
     uint32_t pet;
     uint32_t mode;  // MODE_UNKNOWN until known
     uint32_t pendingTarget;
+    Ui::CLayout layout;  // answers the window's measure; the arrangement is Layout's
 };
+
+// Column of the buttons' row and the status, right of the doll; every node takes its size off
+// what its group has left.
+void BuildLayout(Pet& p) {
+    Ui::CLayout& l = p.layout;
+    l.SetFrame(p.frame);
+    l.BeginRow(0, 0, 0);
+    l.AddSpacer(DOLL_INSET, 0, 0);
+    const MathVec2 doll = {NATURAL_HEIGHT, NATURAL_HEIGHT};
+    l.AddFrame(GM_PET_COMMANDER_CHILD_DOLL, 0, 0, 1)->SetDims(&doll, Ui::CLayout::DIMS_FIXED);
+    l.BeginColumn(0, 0, 1);
+    l.AddSpacer(ROW_INSET, 0, 0);
+    l.BeginRow(0, 0, 1);
+    for (uint32_t mode = 0; mode < GM_COMMANDER_AI_MODES; ++mode)
+        l.AddFrame(GM_PET_COMMANDER_CHILD_MODE_FIRST + mode, 0, 0, 1);
+    l.End();
+    l.AddSpacer(STATUS_ROOM + ROW_INSET, 0, 0);
+    l.End();
+    l.End();
+}
 
 uint32_t Child(uint32_t frame, uint32_t code) { return FrameGetChild(frame, code); }
 
@@ -154,9 +182,10 @@ void GmPetCommanderProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     switch (hdr->msgId) {
         case FRAME_MSG_CREATE: {
             const uint32_t* pet = p1 ? *(const uint32_t* const*)p1 : nullptr;
-            p = new Pet{hdr->frameId, pet ? *pet : 0, MODE_UNKNOWN, 0};
+            p = new Pet{hdr->frameId, pet ? *pet : 0, MODE_UNKNOWN, 0, {}};
             *hdr->param = (uintptr_t)p;
             Create(*p);
+            BuildLayout(*p);
             for (uint32_t msg : SUBSCRIBED) FrameSubscribeMsg(hdr->frameId, msg);
             FrameBroadcastMsg(UI_MSG_PET_COMMANDER_OPENED, (void*)(uintptr_t)p->pet, nullptr);
             break;
@@ -171,6 +200,12 @@ void GmPetCommanderProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_SIZED:
             if (p && p1) Layout(hdr->frameId, *(const FrameSizedMsg*)p1);
             return;
+        case FRAME_MSG_MEASURE:
+            if (p && p1) {
+                p->layout.MeasureInto((const FrameMeasureMsg*)p1);
+                return;
+            }
+            break;
         case FRAME_MSG_NOTIFY:
             if (p && p1) {
                 Answer(*p, *(const FrameNotifyMsg*)p1);

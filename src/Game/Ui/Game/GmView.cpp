@@ -149,6 +149,7 @@ void BuildOverlays(uint32_t view, bool hiddenStart) {
         FrameCreate(view, cinematicStyle, GM_VIEW_CHILD_CINEMATIC, GmCinematicEffectsProc, nullptr, nullptr);
     FrameSetDepthLayer(cinematic, GM_VIEW_CINEMATIC_DEPTH);
     if (!(s_state.flags & (GM_VIEW_FLAG_HIDDEN_START | GM_VIEW_FLAG_LABEL_DEFERRED))) GmLabelShowMap(view);
+    IGmView::GuildTextsBuild();
     IGmView::HeroNoticesBuild();
     s_state.lastFrameTime = IGmView::Now();
     s_state.cameraKnown = false;

@@ -16,6 +16,8 @@
 #include "Game/Const/ConstKey.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Const/ConstSkill.h"
+#include "Game/Guild/Cli/GuildCli.h"
+#include "Game/Item/Cli/ItemCli.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Game/GmAgentDialogue.h"
@@ -91,6 +93,10 @@ constexpr uint32_t KEY_ATTRIBUTES = 143;
 constexpr uint32_t HERO_SKILL_SLOTS = 8;
 constexpr uint32_t TEXT_HERO_NO_SKILLS = 56560;  // the key's name
 constexpr uint32_t KEY_SKILLS = 143;
+// A hero without a weapon points at the inventory's key.
+constexpr uint32_t HERO_WEAPON_SLOT = 0;
+constexpr uint32_t TEXT_HERO_NO_WEAPON = 56561;  // the key's name
+constexpr uint32_t KEY_INVENTORY = 139;
 // The hero of one story mission introduces itself.
 constexpr uint32_t HERO_STORY = 16;
 constexpr uint32_t MISSION_FLAG_STORY_HERO = 0x40000;
@@ -224,6 +230,22 @@ void HeroSkillsNotice(const CharCliHeroActive* hero) {
                                                                   KeyName(KEY_SKILLS), TEXT_PARAM_END));
 }
 
+// The hero's equipment is known only once its inventory reached the item client: until then
+// an empty weapon slot says nothing, so no notice is given.
+void HeroWeaponNotice(const CharCliHeroActive* hero) {
+    if (!hero->inventory || !ItemCliIsInventoryKnown(hero->inventory)) {
+        LogMsg(LOG_DEBUG, u"GmView: hero %u's inventory %u is not known yet; no weapon notice", hero->hero,
+               hero->inventory);
+        return;
+    }
+    uint32_t state = 0;
+    if (ItemCliInventoryGetEquipped(hero->inventory, HERO_WEAPON_SLOT, &state)) return;
+    const char16_t* name =
+        TextCodeFormat(TEXT_HERO_NAME, TEXT_PARAM_CODED1, CharCliAgentGetName(hero->agent), TEXT_PARAM_END);
+    CommCliShowCodedMessage(COMM_CHANNEL_HEROES, TextConcatFormat(name, TEXT_HERO_NO_WEAPON, TEXT_PARAM_CODED1,
+                                                                  KeyName(KEY_INVENTORY), TEXT_PARAM_END));
+}
+
 // value: the agent another window's pointer is over (0: none); it becomes the automatic
 // target and holds the hover until cleared.
 void HoverAgent(uint32_t agent) {
@@ -281,8 +303,31 @@ void IGmView::HeroNoticesBuild() {
     uint32_t cursor = 0;
     while (const CharCliHeroActive* hero = CharCliHeroEnum(&cursor)) {
         HeroActivated(hero);
-        if (explorable && hero->agent) HeroSkillsNotice(hero);
+        if (explorable && hero->agent) {
+            HeroSkillsNotice(hero);
+            HeroWeaponNotice(hero);
+        }
     }
+}
+
+// The guild's texts, in this order, each under its own line; a text the guild client lacks
+// is left out.
+struct GuildTextLine {
+    uint32_t index;
+    uint32_t textId;
+};
+constexpr GuildTextLine GUILD_TEXT_LINES[] = {
+    {GUILD_CLI_TEXT_OWN_NAME, 32923},
+    {GUILD_CLI_TEXT_ANNOUNCEMENT, 32921},
+    {GUILD_CLI_TEXT_ANNOUNCEMENT_AUTHOR, 32922},
+};
+
+void IGmView::GuildTextsBuild() {
+    if (MissionCliGetMap() != MISSION_MAP_OUTPOST) return;
+    for (const GuildTextLine& line : GUILD_TEXT_LINES)
+        if (const char16_t* text = GuildCliGetTextByIndex(line.index))
+            CommCliShowCodedMessage(COMM_CHANNEL_SYSTEM,
+                                    TextCodeFormat(line.textId, TEXT_PARAM_STR1, text, TEXT_PARAM_END));
 }
 
 void IGmView::ApplyNameMask() {

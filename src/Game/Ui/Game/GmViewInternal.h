@@ -142,6 +142,8 @@ void LeaveObservingQuestion(uint32_t view);
 // GmViewDispatchNotify.cpp: the notices about the player's heroes at a build (unspent
 // attribute points, the story hero, and in an explorable map a hero without skills).
 void HeroNoticesBuild();
+// GmViewDispatchNotify.cpp: in an outpost, the guild client's texts shown in the chat.
+void GuildTextsBuild();
 // GmViewDispatchNotify.cpp: the agents whose names always show, from the map, the mission
 // and flag preference 59, to the agent views.
 void ApplyNameMask();

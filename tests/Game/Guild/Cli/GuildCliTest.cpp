@@ -120,6 +120,28 @@ TEST_F(GuildCliTest, TheAnnouncementGoesToTheChat) {
     EXPECT_EQ(std::u16string(GuildCliGetAnnouncementAuthor()), u"");
 }
 
+// The three texts by index: the announcement, its author (none without an announcement) and
+// the player's own name in the guild; an empty text and an index past them give none.
+TEST_F(GuildCliTest, TheThreeTextsByIndex) {
+    auto text = [](uint32_t index) {
+        const char16_t* t = GuildCliGetTextByIndex(index);
+        return t ? std::u16string(t) : std::u16string(u"(none)");
+    };
+    EXPECT_EQ(text(0), u"(none)");
+    EXPECT_EQ(text(1), u"(none)");
+    EXPECT_EQ(text(2), u"(none)");
+    ASSERT_TRUE(Short(3, 1));
+    ASSERT_TRUE(Recv(0x118, {3u, Guid(1), 5u}));
+    ASSERT_TRUE(Recv(0x12f, {u"Meet at noon", u"Boss"}));
+    EXPECT_EQ(text(0), u"Meet at noon");
+    EXPECT_EQ(text(1), u"Boss");
+    EXPECT_EQ(text(2), u"Me");
+    EXPECT_EQ(text(3), u"(none)");
+    ASSERT_TRUE(Recv(0x12f, {u"", u"Boss"}));
+    EXPECT_EQ(text(0), u"(none)");
+    EXPECT_EQ(text(1), u"(none)");
+}
+
 TEST_F(GuildCliTest, TheMaxValueOnlyRisesUntilAZero) {
     const uint32_t steps[][2] = {{9, 9}, {7, 9}, {0, 0}, {7, 7}};
     for (const auto& step : steps) {

@@ -95,6 +95,19 @@ TEST(GmPetCommander, AnUnknownPetIsNotCalledBackToANoBehaviour) {
     EXPECT_TRUE(kit.Sent().empty());
 }
 
+// The pet commander asks for the size its layout object measures: the inset, the doll as a
+// square as tall as the window, and the three buttons at their 32 x 32 beside it, over the
+// 20 units the status keeps below them and the two insets of 2.
+TEST(GmPetCommander, MeasuresTheDollBesideTheButtonsOverTheStatus) {
+    Kit kit;
+    kit.OpenPet();
+    const MathVec2 room = {1000.0f, 1000.0f};
+    MathVec2 size = {};
+    FrameGetDesiredSize(&size, kit.window, &room);
+    EXPECT_FLOAT_EQ(size.x, 3.0f + 56.0f + 3 * 32.0f);
+    EXPECT_FLOAT_EQ(size.y, 56.0f);
+}
+
 TEST(GmAgentCommander, TheTargetLockNeedsAGameMapAndSomethingToLock) {
     struct Case {
         uint32_t map;

@@ -12,6 +12,8 @@
 #include "Game/Item/ItemData.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiCtlDropMenu.h"
+#include "Game/Ui/Controls/UiCtlGeneric.h"
+#include "Engine/Frame/FrameContentKit.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmActionNeighbours.h"
@@ -57,7 +59,7 @@ struct World {
     }
 };
 
-std::vector<uint32_t> List(uint32_t agent) {
+std::vector<uint32_t> ActionList(uint32_t agent) {
     uint32_t ids[GM_CORE_ACTIONS];
     const uint32_t count = GmCoreActionGetList(agent, ids);
     return std::vector<uint32_t>(ids, ids + count);
@@ -87,11 +89,13 @@ const ListCase LIST_CASES[] = {
     {"another kind", 300, 7, 0, false, false, false, false, {25, 3}},
 };
 
-// One entry of the control's open menu: its value, its coded text and whether it can be chosen.
+// One entry of the control's open menu: its value, its coded text, whether it can be chosen
+// and whether it shows a generic control as its icon.
 struct MenuEntry {
     uint32_t value;
     std::u16string text;
     bool enabled;
+    bool icon;
     bool operator==(const MenuEntry&) const = default;
 };
 
@@ -113,8 +117,9 @@ std::vector<MenuEntry> OpenMenu(uint32_t agent) {
         if (FrameGetChildCode(child) != 0) continue;
         Array<char16_t> coded;
         if (const uint32_t text = FrameGetChild(child, 1)) CtlTextGetCodedText(text, &coded);
+        const uint32_t icon = FrameGetChild(child, 0);
         entries.push_back({(uint32_t)FrameGetUserData(child), coded.Count() ? std::u16string(coded.Ptr()) : u"",
-                           FrameIsEnabled(child)});
+                           FrameIsEnabled(child), icon && FrameHasClass(icon, UiCtlGenericProc)});
     }
     FrameDestroy(control);
     return entries;
@@ -123,8 +128,8 @@ std::vector<MenuEntry> OpenMenu(uint32_t agent) {
 }  // namespace
 
 // The menu shows each action of the list under its text (an approach of a living character
-// reads 38890, of anything else 38891); with nothing to do, as for an observer, it shows the
-// one disabled entry 38889.
+// reads 38890, of anything else 38891) beside its generic icon; with nothing to do, as for an
+// observer, it shows the one disabled entry 38889, without an icon.
 TEST(GmCoreAction, TheMenuShowsTheActionsOrItsOneDisabledEntry) {
     World w;
     CFrameDriverHarness h;
@@ -132,18 +137,41 @@ TEST(GmCoreAction, TheMenuShowsTheActionsOrItsOneDisabledEntry) {
     w.Target(CHAR, 3);
     w.ArmAttackWeapon();
     g_fakeGmCamMode.agents[TARGET] = {};
-    EXPECT_EQ(OpenMenu(TARGET), (std::vector<MenuEntry>{{24, Coded(38887), true},
-                                                         {25, Coded(38890), true},
-                                                         {3, Coded(38888), true}}));
+    EXPECT_EQ(OpenMenu(TARGET), (std::vector<MenuEntry>{{24, Coded(38887), true, true},
+                                                         {25, Coded(38890), true, true},
+                                                         {3, Coded(38888), true, true}}));
     w.Target(ITEM, 7);
-    EXPECT_EQ(OpenMenu(TARGET), (std::vector<MenuEntry>{{27, Coded(38893), true},
-                                                         {25, Coded(38891), true},
-                                                         {3, Coded(38888), true}}));
+    EXPECT_EQ(OpenMenu(TARGET), (std::vector<MenuEntry>{{27, Coded(38893), true, true},
+                                                         {25, Coded(38891), true, true},
+                                                         {3, Coded(38888), true, true}}));
     g_fakeUi.observer = true;
     const std::vector<MenuEntry> observing = OpenMenu(TARGET);
     ASSERT_EQ(observing.size(), 1u);
     EXPECT_EQ(observing[0].text, Coded(38889));
     EXPECT_FALSE(observing[0].enabled);
+    EXPECT_FALSE(observing[0].icon);
+}
+
+// The button stands on the generic control, which asks it for its parts: the face (part 1,
+// part 2 while disabled) is the one quad of its first layer, and no state part is drawn.
+TEST(GmCoreAction, TheButtonAnswersTheGenericControlsFace) {
+    World w;
+    CFrameDriverHarness h;
+    FrameKit::PlaceRoot();
+    const uint32_t control = FrameCreate(0, 0, 5, GmCoreActionProc, nullptr, nullptr);
+    EXPECT_TRUE(FrameHasClass(control, UiCtlGenericProc));
+    FrameKit::Place(control, {10, 10, 42, 42});
+    const Frame* frame = IFrame::FrameFromId(control);
+    for (bool enabled : {true, false}) {
+        FrameEnable(control, enabled);
+        FrameKit::Draw(0.016f);
+        ASSERT_GT(IFrame::FrameContentLayerCount(frame), UI_CTL_GENERIC_LAYER_FACE);
+        EXPECT_EQ(IFrame::FrameContentLayer(frame, UI_CTL_GENERIC_LAYER_FACE).Count(), 1u) << enabled;
+        if (IFrame::FrameContentLayerCount(frame) > UI_CTL_GENERIC_LAYER_STATE) {
+            EXPECT_EQ(IFrame::FrameContentLayer(frame, UI_CTL_GENERIC_LAYER_STATE).Count(), 0u) << enabled;
+        }
+    }
+    FrameDestroy(control);
 }
 
 TEST(GmCoreAction, ListsTheDefaultActionFirstThenTheOthersInDisplayOrder) {
@@ -155,7 +183,7 @@ TEST(GmCoreAction, ListsTheDefaultActionFirstThenTheOthersInDisplayOrder) {
         if (c.player) g_fakeGmKeys.agentPlayers[TARGET] = 3;
         g_fakeGmAction.agents[TARGET].henchman = c.henchman;
         g_fakeUi.map = c.outpost ? MISSION_MAP_OUTPOST : MISSION_MAP_GAME;
-        EXPECT_EQ(List(TARGET), c.want);
+        EXPECT_EQ(ActionList(TARGET), c.want);
     }
 }
 
@@ -164,14 +192,14 @@ TEST(GmCoreAction, ListsTheDefaultActionFirstThenTheOthersInDisplayOrder) {
 TEST(GmCoreAction, SelfADeadPlayerOrObservingLeaveOnlyTheAnnounceOrNothing) {
     World w;
     w.Target(CHAR, 3);
-    EXPECT_EQ(List(SELF), std::vector<uint32_t>({3}));
+    EXPECT_EQ(ActionList(SELF), std::vector<uint32_t>({3}));
     g_fakeGmCamMode.agents[SELF].flags = DEAD;
-    EXPECT_EQ(List(TARGET), std::vector<uint32_t>({3}));
+    EXPECT_EQ(ActionList(TARGET), std::vector<uint32_t>({3}));
     g_fakeGmCamMode.agents[SELF].flags = 0;
     g_fakeUi.observer = true;
-    EXPECT_TRUE(List(TARGET).empty());
+    EXPECT_TRUE(ActionList(TARGET).empty());
     g_fakeUi.observer = false;
-    EXPECT_TRUE(List(99).empty());
+    EXPECT_TRUE(ActionList(99).empty());
 }
 
 TEST(GmCoreAction, TheBundleTakesTheAttackAway) {

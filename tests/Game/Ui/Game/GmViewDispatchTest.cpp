@@ -31,7 +31,9 @@
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
 #include "support/LogCapture.h"
+#include "support/fakes/FakeGmActionNeighbours.h"
 #include "support/fakes/FakeGmCamModeNeighbours.h"
+#include "support/fakes/FakeGmSkNeighbours.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeOptNeighbours.h"
@@ -635,6 +637,67 @@ TEST(GmViewDispatch, HeroNotices) {
         const size_t fixed = expected.empty() ? std::string::npos : expected.size() - 1;
         EXPECT_EQ(calls.substr(0, fixed), expected.substr(0, fixed));
     }
+}
+
+// At its build the view shows, in an outpost, the guild client's texts (own name, then the
+// announcement, then its author) on the system channel, and, in an explorable map, points a
+// hero whose known inventory holds no weapon at the inventory's key; a hero whose inventory
+// has not reached the item client gets no such notice.
+TEST(GmViewDispatch, BuildNoticesGuildTextsAndAHeroWithoutAWeapon) {
+    constexpr uint32_t HERO_AGENT = 40, SWORD = 900;
+    struct Case {
+        const char* name;
+        uint32_t map;
+        const char16_t* texts[3];
+        uint32_t inventory, weapon;
+        std::vector<std::string> want;  // the lines shown, each "<channel> <its last text id>"
+    };
+    const Case CASES[] = {
+        {"outpost, all three texts", MISSION_MAP_OUTPOST, {u"Meet", u"Boss", u"Me"}, 1, 0,
+         {"10 32923", "10 32921", "10 32922"}},
+        {"outpost, own name only", MISSION_MAP_OUTPOST, {nullptr, nullptr, u"Me"}, 1, 0, {"10 32923"}},
+        {"explorable, unarmed hero", MISSION_MAP_GAME, {u"Meet", u"Boss", u"Me"}, 1, 0, {"11 56561"}},
+        {"explorable, armed hero", MISSION_MAP_GAME, {}, 1, SWORD, {}},
+        {"explorable, inventory not known", MISSION_MAP_GAME, {}, 5, 0, {}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        FakeGmSkReset();
+        FakeGmActionReset();
+        g_fakeUi.map = c.map;
+        for (uint32_t i = 0; i < 3; ++i) g_fakeUi.guildTexts[i] = c.texts[i];
+        CharCliHeroActive hero = {};
+        hero.hero = 3;
+        hero.agent = HERO_AGENT;
+        hero.inventory = c.inventory;
+        g_fakeGmSk.walked.push_back(hero);
+        FakeGmSkSlotOf(HERO_AGENT, 0).skill = 1;  // a skill on the bar: no skill notice
+        if (c.weapon) g_fakeGmAction.wornSlots[0] = c.weapon;
+        CFrameDriverHarness h;
+        FakeUiRegisterTextFilesOnce();
+        UiContextCreate();
+        CallLogTake();
+        const uint32_t view = FrameCreate(0, FRAME_STYLE_FILL, 6, GmViewProc, nullptr, u"GmView");
+        std::vector<std::string> shown;
+        // A line reads "CommShow <channel> <text>"; a hero's line starts with the name's prefix
+        // text, so the id that tells the lines apart is the last one in it.
+        for (const std::string& call : CallLogTake()) {
+            if (call.rfind("CommShow ", 0) != 0) continue;
+            const size_t space = call.find(' ', 9);
+            std::string last;
+            for (const char* id : {"32921", "32922", "32923", "56560", "56561"})
+                if (call.find(id) != std::string::npos &&
+                    (last.empty() || call.rfind(id) > call.rfind(last)))
+                    last = id;
+            shown.push_back(call.substr(9, space - 9) + " " + last);
+        }
+        EXPECT_EQ(shown, c.want);
+        FrameDestroy(view);
+        UiContextDestroy();
+    }
+    FakeGmSkReset();
+    FakeGmActionReset();
 }
 
 // Another window's hover makes the agent the automatic target and holds the view's hover
