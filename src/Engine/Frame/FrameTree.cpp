@@ -3,11 +3,7 @@
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/FrameCache.h"
-#include "Engine/Frame/FrameContent.h"
-#include "Engine/Frame/FrameContentInternal.h"
 #include "Engine/Frame/FrameInternal.h"
-#include "Engine/Frame/FrameLayout.h"
-#include "Engine/Frame/FrameReparent.h"
 #include "Engine/Frame/FrameTreePart.h"
 
 // Child order and depth order are two intrusive lists in each parent; the code and name
@@ -343,21 +339,10 @@ void FrameMoveChild(uint32_t frameId, uint32_t before, uint32_t siblingFrameId) 
     else if (before == 1) parent->m_childList.Link(&frame->relation, LIST_LINK_BEFORE, s);
 }
 
-void FrameSetParent(uint32_t frameId, uint32_t parentId, uint32_t childCode) {
-    ASSERT_TEXT(frameId, "frameId");
-    Frame* frame = FrameFromId(frameId);
-    Frame* parent = parentId ? FrameFromId(parentId) : FrameGetRoot();
+namespace IFrame {
+
+void FrameTreeMoveUnder(Frame* frame, Frame* parent, uint32_t childCode) {
     CRelation& r = frame->relation;
-    ASSERT_TEXT(r.m_keyCode.m_parent, "parent");
-    ASSERT_TEXT(!(frame->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY)), "style");
-    ASSERT_TEXT(!FrameIsAncestorRecord(frame, parent), "!FrameIsAncestor(frameId, parentId)");
-    ASSERT_TEXT(!frame->state.Test(FRAME_STATE_DESTROYING) && frame->state.m_destroyPhase == FRAME_DESTROY_NONE &&
-                    !parent->state.Test(FRAME_STATE_DESTROYING) && parent->state.m_destroyPhase == FRAME_DESTROY_NONE,
-                "destroying");
-    const float opacity = FrameGetEffectiveOpacity(frame);
-    // The old parent measures and places what is left, as when a child dies.
-    FrameNotifyParentOfSize(frame);
-    ASSERT_TEXT(FrameFromIdOrNull(frameId) == frame && FrameFromIdOrNull(parent->msg.m_id) == parent, "Validate(id)");
     const bool named = r.m_keyName.m_hashLink.IsLinked() || r.m_keyName.m_value;
     r.m_childLink.Unlink();
     r.m_depthLink.Unlink();
@@ -372,12 +357,9 @@ void FrameSetParent(uint32_t frameId, uint32_t parentId, uint32_t childCode) {
     s_codeTable.Add(&r.m_keyCode);
     if (named && !s_nameTable.Find(r.m_keyName)) s_nameTable.Add(&r.m_keyName);
     FrameCacheInvalidateOrder();
-    if (FrameGetEffectiveOpacity(frame) != opacity) FrameApplyOpacity(frame, FrameGetEffectiveOpacity(frame));
-    if (FrameFromIdOrNull(frameId) != frame) return;
-    // Its rects follow the new parent's; the new parent measures it in turn.
-    FrameLayoutQueue(frame);
-    FrameNotifyParentOfSize(frame);
 }
+
+}  // namespace IFrame
 
 void FrameSetDepthLayer(uint32_t frameId, int32_t layer) {
     ASSERT_TEXT(frameId, "frameId");

@@ -56,6 +56,11 @@ Frame* FrameGetRelatedRecord(const Frame* frame, uint32_t relation, const Frame*
 // Appends every popup in popup order (bottom first), every overlay in registration order.
 void FrameGetPopups(Array<Frame*>* out);
 void FrameGetOverlays(Array<Frame*>* out);
+// Moves the frame's relation under another parent with a new child code: last in its child
+// order and in its depth layer, in the code table under the new key and in the name table
+// unless the new parent has a child of its name. The caller checks and lays out
+// (FrameSetParent).
+void FrameTreeMoveUnder(Frame* frame, Frame* parent, uint32_t childCode);
 // Popup activation on a record (FrameActivate, and the pointer and touch presses).
 void FrameActivateRecord(Frame* frame);
 

@@ -31,6 +31,7 @@ FakeCreateKnobs g_fakeCreate;
 uint32_t CharCliIsOwnAgent(uint32_t agent) { return agent && agent == g_fakeCreate.ownAgent; }
 bool ItemCliHasOwnInventory() { return !g_fakeCreate.equipped.empty(); }
 uint32_t ItemCliGetInventoryOwner() { return 1; }
+bool ItemCliIsInventoryKnown(uint32_t inventoryId) { return inventoryId == 1 && !g_fakeCreate.equipped.empty(); }
 uint32_t ItemCliInventoryGetEquipped(uint32_t, uint32_t equipSlot, uint32_t* state) {
     auto found = g_fakeCreate.equipped.find(equipSlot);
     *state = found != g_fakeCreate.equipped.end() ? 1 : 0;
