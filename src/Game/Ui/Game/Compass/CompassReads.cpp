@@ -50,6 +50,36 @@ const CharCliHeroActive* CompassHeroRow(uint32_t row) {
 
 }  // namespace
 
+namespace {
+
+// An archive image as DXT1 blocks (converted when stored otherwise) and its size. A world map
+// chunk is copied only when whole (512 x 512); any other size is reported by its dims for the
+// caller to log and fill.
+bool ReadArchiveBlocks(uint32_t fileId, bool chunk, std::vector<uint8_t>* blocks, uint32_t* width, uint32_t* height) {
+    char16_t path[3];
+    MakeArchiveFilePath(fileId, path);
+    uint8_t** bits = nullptr;
+    uint32_t format = GR_FORMATS, levels = 0;
+    Coord2u dims = {0, 0};
+    if (!GrImageReadFile(path, &bits, nullptr, &format, &dims, &levels)) return false;
+    *width = dims.x;
+    *height = dims.y;
+    if (chunk ? dims.x == 512 && dims.y == 512 : dims.x && dims.y) {
+        uint8_t** dxt = bits;
+        if (format != GR_FORMAT_DXT1) {
+            if (chunk) LogMsgA(LOG_PERF, "Converting world minimap texture to DXT1.\n");  // costs time, not a fault
+            dxt = GrImageAlloc(GR_FORMAT_DXT1, dims, 1, nullptr);
+            GrImageBlt(dxt, nullptr, GR_FORMAT_DXT1, bits, nullptr, format, dims, 1, 0);
+        }
+        blocks->assign(dxt[0], dxt[0] + (size_t)((dims.x + 3) / 4) * ((dims.y + 3) / 4) * 8);
+        if (dxt != bits) GrImageFree(dxt);
+    }
+    GrImageFree(bits);
+    return true;
+}
+
+}  // namespace
+
 namespace ICompass {
 
 uint32_t ReadMapKind() { return MissionCliGetMap(); }
@@ -273,26 +303,7 @@ TerrainSource ReadTerrainSource() {
 bool ReadImageBlocks(uint32_t fileId, std::vector<uint8_t>* blocks, uint32_t* width, uint32_t* height) {
     blocks->clear();
     *width = *height = 0;
-    if (!fileId) return false;
-    char16_t path[3];
-    MakeArchiveFilePath(fileId, path);
-    uint8_t** bits = nullptr;
-    uint32_t format = GR_FORMATS, levels = 0;
-    Coord2u dims = {0, 0};
-    if (!GrImageReadFile(path, &bits, nullptr, &format, &dims, &levels)) return false;
-    *width = dims.x;
-    *height = dims.y;
-    if (dims.x && dims.y) {
-        uint8_t** dxt = bits;
-        if (format != GR_FORMAT_DXT1) {
-            dxt = GrImageAlloc(GR_FORMAT_DXT1, dims, 1, nullptr);
-            GrImageBlt(dxt, nullptr, GR_FORMAT_DXT1, bits, nullptr, format, dims, 1, 0);
-        }
-        blocks->assign(dxt[0], dxt[0] + (size_t)((dims.x + 3) / 4) * ((dims.y + 3) / 4) * 8);
-        if (dxt != bits) GrImageFree(dxt);
-    }
-    GrImageFree(bits);
-    return true;
+    return fileId && ReadArchiveBlocks(fileId, false, blocks, width, height);
 }
 
 void ReadTeamTint(uint32_t colour, float out[5]) {
@@ -311,28 +322,7 @@ bool ReadChunkImage(uint32_t region, int32_t chunkX, int32_t chunkY, std::vector
     if ((uint32_t)chunkX >= world->chunkCX || (uint32_t)chunkY >= world->chunkCY) return false;
     const uint32_t* fileId = ConstWorldMapGetChunkFile(region, {(uint32_t)chunkX, (uint32_t)chunkY});
     if (!fileId) return false;
-    char16_t path[3];
-    MakeArchiveFilePath(*fileId, path);
-    uint8_t** bits = nullptr;
-    uint32_t format = GR_FORMATS, levels = 0;
-    Coord2u dims = {0, 0};
-    if (!GrImageReadFile(path, &bits, nullptr, &format, &dims, &levels)) return false;
-    *width = dims.x;
-    *height = dims.y;
-    // Only a whole chunk is copied; any other size is reported by its dims for the caller
-    // to log and fill.
-    if (dims.x == 512 && dims.y == 512) {
-        uint8_t** dxt = bits;
-        if (format != GR_FORMAT_DXT1) {
-            LogMsgA(LOG_PERF, "Converting world minimap texture to DXT1.\n");  // costs time, not a fault
-            dxt = GrImageAlloc(GR_FORMAT_DXT1, dims, 1, nullptr);
-            GrImageBlt(dxt, nullptr, GR_FORMAT_DXT1, bits, nullptr, format, dims, 1, 0);
-        }
-        blocks->assign(dxt[0], dxt[0] + (size_t)(dims.x / 4) * (dims.y / 4) * 8);
-        if (dxt != bits) GrImageFree(dxt);
-    }
-    GrImageFree(bits);
-    return true;
+    return ReadArchiveBlocks(*fileId, true, blocks, width, height);
 }
 
 bool ReadExploredBit(uint32_t index) {
