@@ -167,11 +167,6 @@ void FrameImageListFreeImage(HFrameImageList handle, uint32_t index) {
     list->m_freeList.Add(index);
 }
 
-uint32_t FrameImageListGetCount(HFrameImageList handle) {
-    const CFrameImageList* list = ImageListGet(handle);
-    return list->m_nextIndex - list->m_freeList.Count();
-}
-
 void FrameImageListGetImageDims(MathVec2* out, HFrameImageList handle) {
     if (!handle) {
         *out = {0, 0};

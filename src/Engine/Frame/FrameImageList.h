@@ -41,9 +41,6 @@ void FrameImageListSetMaterial(HFrameImageList list, uint32_t materialFlags, uin
 // The most recently freed index, else a new one.
 uint32_t FrameImageListAllocImage(HFrameImageList list);
 void FrameImageListFreeImage(HFrameImageList list, uint32_t index);
-// The images in use: those an art list was cut into and those allocated since, less the
-// freed ones.
-uint32_t FrameImageListGetCount(HFrameImageList list);
 // The image size in pixels; {0, 0} for a null handle.
 void FrameImageListGetImageDims(MathVec2* out, HFrameImageList list);
 // The page material of the image (a new reference; the caller closes it) and the uv size

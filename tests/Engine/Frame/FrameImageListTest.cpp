@@ -51,7 +51,6 @@ TEST(FrameImageList, EmptyListPagesAreRoundedUpToPowersOfTwo) {
 
 TEST(FrameImageList, ArtUvsSpanTexelCentres) {
     HFrameImageList list = FrameImageListCreate(ARGB, 0, 0, {32, 32}, {256, 256}, u"Art/Icons.tex", 64);
-    EXPECT_EQ(FrameImageListGetCount(list), 64u) << "an art list holds the images it was cut into";
     MathVec2 size, pos;
     HGrMaterial material = FrameImageListGetImage(list, 9, &size, &pos);
     ASSERT_TRUE(material);
@@ -73,15 +72,12 @@ TEST(FrameImageList, ArtUvsSpanTexelCentres) {
 
 TEST(FrameImageList, FreedIndexesAreReusedLastFirst) {
     HFrameImageList list = FrameImageListCreateEmpty(ARGB, 0, 0, {16, 16});
-    EXPECT_EQ(FrameImageListGetCount(list), 0u);
     for (int i = 0; i < 6; ++i) FrameImageListAllocImage(list);
     FrameImageListFreeImage(list, 2);
     FrameImageListFreeImage(list, 5);
-    EXPECT_EQ(FrameImageListGetCount(list), 4u) << "freed images are not counted";
     EXPECT_EQ(FrameImageListAllocImage(list), 5u);
     EXPECT_EQ(FrameImageListAllocImage(list), 2u);
     EXPECT_EQ(FrameImageListAllocImage(list), 6u);
-    EXPECT_EQ(FrameImageListGetCount(list), 7u);
     HandleClose(HandleOf(list));
 }
 
