@@ -1,6 +1,7 @@
 // The character model: a composite the view dresses with the nine equipment slots, its
 // animation set, and the rebuild that keeps the equipment when the detail level changes.
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Time.h"
 #include "Game/AgentView/AvChar.h"
 #include "Game/AgentView/AvCharAnim.h"
@@ -18,6 +19,7 @@ constexpr uint32_t PLAYER_OWN = 2;  // player composite flag of the own characte
 constexpr uint32_t ANIM_REDRESSED = 6;
 constexpr float DEEP_WATER = 24.0f;
 constexpr uint32_t APPEARANCE_ITEMS = 5;
+constexpr uint32_t APPEARANCE_ITEM_PLAIN = 2;  // the item that may be a model of its own
 constexpr uint32_t COLOR_EXTRA_DEFAULT = 43;  // an item's colour extra when its file id has none
 constexpr uint32_t PORTRAIT_SEQUENCE = 0x8985FC38;
 constexpr uint32_t PORTRAIT_PLAY_FLAGS = 0;
@@ -25,6 +27,21 @@ constexpr uint32_t PORTRAIT_PLAY_FLAGS = 0;
 // One view a millisecond looks at its detail level: a map full of players spreads its
 // rebuilds over several frames.
 uint32_t s_detailTick = ~0u;
+
+// Hangs the model file `file` on `model` at the link point the file names, when the file's
+// model is ready now. The link keeps the hung model; false when nothing was hung (the file is
+// not a model, not here yet, or names no point the model has), so the caller falls back to the
+// composite's component.
+bool LinkPlainItem(HModel model, uint32_t file, const float position[3]) {
+    if (!model) return false;
+    char16_t path[3];
+    MakeArchiveFilePath(file, path);
+    HModel item = ModelCreateFromFile(path, position, 0, nullptr);
+    if (!item) return false;
+    const bool linked = ModelIsReady(item) && ModelLink(model, ModelGetLinkPoint(item), item, 0);
+    HandleClose(HandleOf(item));
+    return linked;
+}
 
 }  // namespace
 
@@ -55,13 +72,14 @@ void AvChar::BuildModel() {
     bool own = (m_viewFlags & AV_CHAR_OWN) != 0;
     uint32_t flags = own ? PLAYER_OWN : 0;
     // A look the character client holds for the agent dresses it as a player with its five
-    // items; players without one wear their definition's look; every other character is its
-    // class's creature.
+    // items (the third may be a model file of its own, hung on the figure); players without
+    // one wear their definition's look; every other character is its class's creature.
     if (const uint32_t* look = CharCliGetAppearance(m_agentId)) {
         m_composite = CpsCreatePlayer(flags, m_detailLevel, look[0], m_pos, &model, &scale);
         for (uint32_t i = 0; i < APPEARANCE_ITEMS; ++i) {
             uint32_t file = CharCliGetAppearanceItem(m_agentId, i);
             if (!(file & 0xFFFF)) continue;
+            if (i == APPEARANCE_ITEM_PLAIN && LinkPlainItem(model, file, m_pos)) continue;
             uint32_t extra = file >> 16 ? file >> 16 : COLOR_EXTRA_DEFAULT;
             CpsSetComponentItem(m_composite, file & 0xFFFF, CharCliGetAppearanceDye(m_agentId, i), extra);
         }

@@ -32,11 +32,12 @@ class AvCharDressTest : public CAvCharTest {
 protected:
     void SetUp() override {
         CAvCharTest::SetUp();
-        FakeAvLinkReset();
+        FakeAvGhostReset();
         g_fakeAvCharCli = {};
         g_fakeAvItems = {{SWORD, 2}, {SHIELD, 24}, {BOW, 5}, {BUNDLE, 6}, {SCYTHE, 32}, {ROBE, 7}};
     }
     void TearDown() override {
+        FakeAvGhostReset();
         g_fakeAvCharCli = {};
         g_fakeAv.missionId = MISSIONS;
         CAvCharTest::TearDown();
@@ -81,6 +82,7 @@ TEST_F(AvCharDressTest, TheLookAndTheDefinitionOfTheCharacterClient) {
     const uint32_t definition = 0x30000004;
     g_fakeAvCharCli.definitions[definition] = {0, 0, 0, 0x1234501, 0x10000, 3, 0, 17};
     g_fakeAvCharCli.appearances[AGENT] = {0x777, 0x20031, 0, 0x42, 0, 0x10005, 9, 0, 4, 0, 6};
+    g_fakeAvGhost.unready = {PathOf(0x42)};  // the third item is no model file of its own
     AddAgent(AGENT, 1000, 0);
     AvCharCreatePlayer(AGENT, definition, 4);
     AvChar* view = AvCharFind(AGENT);
@@ -108,6 +110,34 @@ TEST_F(AvCharDressTest, TheLookAndTheDefinitionOfTheCharacterClient) {
     EXPECT_EQ(Composite(plain)->appearance, 0u);
     EXPECT_EQ(plain->m_definitionFlags, 0u);
     EXPECT_FALSE(plain->m_viewFlags & AV_CHAR_SECOND_KIND);
+}
+
+// The look's third item is first made as a model of its own: ready, it hangs on the figure at
+// the link point its file names and the composite does not get it; not ready (still coming, or
+// no model file), it is the composite's component like the others. The rebuild on a new look
+// does the same again.
+TEST_F(AvCharDressTest, TheThirdItemOfTheLookIsAModelOfItsOwnWhenItIsReady) {
+    constexpr uint32_t HAT = 0x5A0010, HAT_POINT = 0x9A20;
+    g_fakeAvCharCli.appearances[AGENT] = {0x777, 0x20031, 0, HAT, 0, 0, 9, 0, 4, 0, 0};
+    g_fakeAvGhost.linkPoint = HAT_POINT;
+    AddAgent(AGENT, 1000, 0);
+    AvCharCreatePlayer(AGENT, 0, 4);
+    AvChar* view = AvCharFind(AGENT);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Composite(view)->items, (std::vector<std::array<uint32_t, 3>>{{0x31, 9, 2}}));
+    ASSERT_EQ(g_fakeAvGhost.links.size(), 1u);
+    const FakeAvGhostLink& hung = g_fakeAvGhost.links[0];
+    EXPECT_EQ(hung.path, PathOf(HAT));
+    EXPECT_EQ(hung.parent, (const void*)Composite(view)->model);
+    EXPECT_EQ(hung.key, HAT_POINT);
+    EXPECT_EQ(hung.flags, 0u);
+
+    g_fakeAvGhost.links.clear();
+    g_fakeAvGhost.unready = {PathOf(HAT)};
+    AvCharSetAppearance(AGENT, 0);
+    EXPECT_EQ(Composite(view)->items,
+              (std::vector<std::array<uint32_t, 3>>{{0x31, 9, 2}, {HAT & 0xFFFF, 4, HAT >> 16}}));
+    EXPECT_TRUE(g_fakeAvGhost.links.empty());
 }
 
 // A henchman is a character view whose definition carries flag 0x10; an agent without a

@@ -1,6 +1,7 @@
 // The models the agent views make from files (FakeAvGhostModel.h).
 #include "support/fakes/FakeAvGhostModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -75,6 +76,8 @@ HModel ModelCreateFromFile(const char16_t* fileName, const float*, uint32_t flag
     object->linkPoint = g_fakeAvGhost.linkPoint;
     object->data.fileFlags = g_fakeAvGhost.fileFlags;
     object->skeletonFlags = g_fakeAvGhost.skeletonFlags;
+    object->ready = std::find(g_fakeAvGhost.unready.begin(), g_fakeAvGhost.unready.end(), object->path) ==
+                    g_fakeAvGhost.unready.end();
     g_fakeAvGhost.lastCreated = object;
     return model;
 }
@@ -87,10 +90,15 @@ uint32_t ModelGetLinkPoint(HModel model) {
     return object ? object->linkPoint : 0;
 }
 uint32_t ModelGetSkeletonFileFlags(HModel model) { return Of(model)->skeletonFlags; }
+bool ModelIsReady(HModel model) {
+    FakeAvGhostModel* object = Of(model);
+    return object && object->ready;
+}
 
 bool ModelLink(HModel parent, uint32_t key, HModel child, uint32_t flags) {
-    g_fakeAvGhost.links.push_back({key, flags});
-    if (FakeAvGhostModel* object = Of(child)) {
+    FakeAvGhostModel* object = Of(child);
+    g_fakeAvGhost.links.push_back({key, flags, object ? object->path : u"", HandleGet(HandleOf(parent), 0)});
+    if (object) {
         object->parent = parent;
         object->point = key;
         object->linkFlags = flags;

@@ -29,6 +29,7 @@ struct FakeAvGhostModel : FakeAvCompositeModel {
     uint32_t layer = 0;
     uint32_t buildFlags = 0;
     uint32_t skeletonFlags = 0;
+    bool ready = true;  // ModelIsReady
     // Where it hangs (ModelLink), null parent when it does not.
     std::u16string path;
     HModel parent = nullptr;
@@ -41,6 +42,8 @@ struct FakeAvGhostModel : FakeAvCompositeModel {
 struct FakeAvGhostLink {
     uint32_t key;
     uint32_t flags;
+    std::u16string path;   // the child's file, when the child was made here
+    const void* parent;    // the object under the parent's handle
 };
 
 struct FakeAvGhostKnobs {
@@ -51,6 +54,7 @@ struct FakeAvGhostKnobs {
     uint32_t linkPoint = 0;
     uint32_t fileFlags = 0;
     uint32_t skeletonFlags = 0;
+    std::vector<std::u16string> unready;  // files whose models are not ready (ModelIsReady)
     std::vector<FakeAvGhostLink> links;  // every ModelLink, in order
     FakeAvGhostModel* lastCreated = nullptr;  // by ModelCreateFromFile; valid while it lives
 };

@@ -1,12 +1,14 @@
-// The appearance page of character creation on the real OpenGL ES 3 device, headless, its art
-// and forms from the test archive, with real layout passes: the four pickers measure
-// themselves by their choice counts and the page stacks them from its top corners, each
-// picker's title and panel placed by its form; drawn against a checked-in image (goldens/
-// holds it and how it was made). The doll tiles draw nothing yet, and their frame art is in
-// the focus layer, shown only while a tile has the key focus.
+// The appearance page of character creation on the real OpenGL ES 3 device, headless, its art,
+// forms and English texts from the test archive, with real layout passes: the four pickers
+// measure themselves by their choice counts and the page stacks them from its top corners,
+// each picker's title and panel placed by its form; drawn against a checked-in image (goldens/
+// holds it and how it was made). The open picker's tiles are real doll controls showing the
+// test archive's composites (race 0, profession 1), one figure per choice in the picker's view.
+// The tiles' frame art is in the focus layer, shown only while a tile has the key focus.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,13 @@
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Gr/GrTextureTestHooks.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Text/Text.h"
 #include "Game/Char/CharData.h"
+#include "Game/Composite/Composite.h"
+#include "Game/Const/Const.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Game/CharCreate/CrAppearance.h"
 #include "Game/Ui/Game/CharCreate/CrContext.h"
@@ -25,7 +32,7 @@
 #include "support/FrameHarnessGolden.h"
 #include "support/InChild.h"
 #include "support/TestArchive.h"
-#include "support/fakes/FakeUiNeighbours.h"
+#include "support/fakes/FakeCpsNeighbours.h"
 
 namespace {
 
@@ -33,20 +40,34 @@ namespace {
 constexpr uint32_t WINDOW_W = 1024, WINDOW_H = 768, SCALE = 2;
 constexpr uint32_t BACKDROP = 0xFF283040;
 constexpr uint32_t UI_FORM_FILE = 96337;
+constexpr uint32_t GOLDEN_LANGUAGE = 16;  // the test archive's English string files
+constexpr uint32_t STRINGS_PER_FILE = 1024;
+constexpr float STEP_SECONDS = 0.016f;
 constexpr uint32_t PROPERTIES[CR_APPEARANCE_PICKERS] = {CHAR_APPEARANCE_HAIR_STYLE, CHAR_APPEARANCE_HAIR_COLOR,
                                                          CHAR_APPEARANCE_FACE, CHAR_APPEARANCE_SKIN_COLOR};
 
-// A first-chapter character of profession 1 on the appearance page, without the server.
+// A first-chapter character of profession 1 on the appearance page, without the server. As
+// under the pre-game screen, the composites and models move on by the frame's fixed step
+// before each frame's pass.
 struct AppearancePage {
     CTestArchive archive{TV_CONTENT_ARCHIVE};
     CFrameDriverHarness h{Golden::NewGlDevice(WINDOW_W, WINDOW_H), WINDOW_W, WINDOW_H};
-    CrContext* context = CrContextCreate();
+    CrContext* context = nullptr;
     uint32_t screen = 0;
     uint32_t group = 0;
     AppearancePage() {
-        FakeUiRegisterTextFilesOnce();
+        TextSetDownloadFunc([](uint32_t) {}, STRINGS_PER_FILE);  // every file is in the archive
+        TextSetLanguageFiles(GOLDEN_LANGUAGE, CONST_TEXT_FILES, ConstTextGetFileIds(GOLDEN_LANGUAGE));
+        TextSetLanguage(GOLDEN_LANGUAGE);
+        GrTextureSetModificationBudget(false);  // what is painted, not how it spreads over frames
+        CpsInit();
+        g_fakeCpsNeighbours = {};
         FrameLoadFormFile(UiArtPath(UI_FORM_FILE).path);
-        screen = FrameGolden::ScreenParent(h, BACKDROP);
+        screen = FrameGolden::ScreenParent(h, BACKDROP, [] {
+            CpsUpdatePending();
+            ModelFrameUpdate(STEP_SECONDS);
+        });
+        context = CrContextCreate();
         RandSeed(11, 29);
         context->m_profession = 1;
         context->m_state = CREATE_STATE_APPEARANCE;
@@ -60,6 +81,9 @@ struct AppearancePage {
     ~AppearancePage() {
         FrameDestroy(screen);
         CrContextDelete(context);
+        CpsShutdown();
+        ModelReleaseUnused();
+        GrTextureSetModificationBudget(true);
     }
     void Settle(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -134,15 +158,45 @@ TEST(CrAppearancePage, PickersFollowTheirChoiceCounts) {
     });
 }
 
-// The golden image and how it was made: goldens/README.md.
-TEST(CrAppearanceGolden, FourPickersTheHairStyleOpen) {
+// The golden image and how it was made: goldens/README.md. The pointer has moved into the
+// skin colour picker, which opened as the hair style picker closed; its tiles show the
+// figure's upper body, its head along the tile's top in another skin colour each, so the
+// tiles' heads are not all one colour (the first tile lies under the selection frame).
+TEST(CrAppearanceGolden, FourPickersTheSkinColorOpen) {
     EXPECT_IN_CHILD({
-        std::vector<uint32_t> image;
+        std::vector<uint32_t> full;
+        std::vector<uint32_t> heads;
         {
             AppearancePage p;
-            p.Settle(90);
-            image = Golden::BoxScale(Golden::ReadBack(p.h.Device(), WINDOW_W, WINDOW_H), WINDOW_W, WINDOW_H, SCALE);
+            p.Settle(30);
+            const uint32_t skin = FrameGetChild(p.group, 3);
+            uint32_t entered[2] = {skin, 0};
+            IFrame::FrameSendRecord(IFrame::FrameFromId(p.group), FRAME_MSG_MOUSE_FOCUS_CHANGED, entered, nullptr);
+            p.Settle(60);
+            full = Golden::ReadBack(p.h.Device(), WINDOW_W, WINDOW_H);
+            const uint32_t choices = CrChoiceCount(0, 0, 1, CHAR_APPEARANCE_SKIN_COLOR);
+            for (uint32_t i = 1; i < choices && i < CR_PICK_TILES; ++i) {
+                const MathRect r = p.Rect(FrameGetChild(skin, CR_PICK_CHILD_TILE + i));
+                // Frame units run upwards: the head is a tenth of the tile under its top.
+                const uint32_t x = (uint32_t)((r.x0 + r.x1) / 2), y = WINDOW_H - (uint32_t)(r.y1 - (r.y1 - r.y0) / 10);
+                heads.push_back(full[y * WINDOW_W + x]);
+            }
         }
+        ASSERT_GE(heads.size(), 4u);
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 24) return false;
+            }
+            return true;
+        };
+        std::vector<uint32_t> distinct;
+        for (uint32_t argb : heads) {
+            bool seen = false;
+            for (uint32_t other : distinct) seen |= near(argb, other);
+            if (!seen) distinct.push_back(argb);
+        }
+        EXPECT_GE(distinct.size(), 3u) << "the tiles do not show their skin colours";
+        const std::vector<uint32_t> image = Golden::BoxScale(full, WINDOW_W, WINDOW_H, SCALE);
         // Rounding in another Mesa or CPU path; texel and triangle edges rounded the other way.
         Golden::ExpectMatches(image, WINDOW_W / SCALE, WINDOW_H / SCALE, std::string(TV_GOLDEN_DIR) + "/Appearance.png",
                               {3, 1, 64});
