@@ -167,7 +167,7 @@ void SetAgent(AgentDoll& a, uint32_t agent) {
     const uint32_t doll = Doll(a);
     if (doll) FrameShow(doll, agent != 0);
     if (!agent) {
-        FrameSetTip(a.frame, 0, nullptr, nullptr, 0);
+        FrameClearTip(a.frame);
         return;
     }
     for (uint32_t slot = 0; slot < 9; ++slot) {

@@ -5,13 +5,15 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameMouse.h"
+#include "Engine/Frame/FrameTip.h"
 #include "support/FrameDriverHarness.h"
 #include "support/fakes/FakeGmItemReads.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakeUiNeighbours.h"
 
 // The agent doll as a target of dragged gold: it takes gold for the controlled character only
-// while some can move from the storage into the purse.
+// while some can move from the storage into the purse. A doll that loses its agent loses the
+// agent's name as its tooltip.
 
 namespace {
 
@@ -55,4 +57,25 @@ TEST(GmAgentDoll, GoldIsTakenOnlyWhenSomeCanMoveIntoThePurse) {
         FrameDestroy(doll);
     }
     FrameDestroy(parent);
+    g_fakeUi = {};
+    g_fakeGmView = {};
+    g_fakeGmItemReads = {};
+}
+
+TEST(GmAgentDoll, LosingItsAgentClearsTheNameTip) {
+    CFrameDriverHarness h;
+    g_fakeUi = {};
+    g_fakeGmView = {};
+    g_fakeUi.player = PLAYER;
+    g_fakeGmView.playerAgent = OWN_AGENT;
+    const uint32_t parent = FrameCreate(0, FRAME_STYLE_FILL, 9, CFrameHarness::Proc(0), nullptr, nullptr);
+    const uint32_t doll = FrameCreate(parent, AGENT_DOLL_STYLE_NAME_TIP, 1, GmAgentDollProc, nullptr, nullptr);
+    FrameSendMsg(doll, AGENT_DOLL_MSG_SET_AGENT, (void*)(uintptr_t)OWN_AGENT, nullptr);
+    EXPECT_TRUE(FrameIsTipActive(doll));
+    FrameSendMsg(doll, AGENT_DOLL_MSG_SET_AGENT, nullptr, nullptr);
+    EXPECT_EQ(GmAgentDollGetAgent(doll), 0u);
+    EXPECT_FALSE(FrameIsTipActive(doll));
+    FrameDestroy(parent);
+    g_fakeUi = {};
+    g_fakeGmView = {};
 }
