@@ -22,6 +22,7 @@
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Ui/Controls/UiTip.h"
 #include "Game/Ui/Game/GmDoll.h"
+#include "Game/Ui/Game/GmGold.h"
 #include "Game/Ui/Game/Item/GmItem.h"
 
 namespace {
@@ -33,7 +34,6 @@ constexpr uint32_t DEFAULT_APPEARANCE_SLOT = 3;
 constexpr uint32_t PART_MASK_NONE_SHOWN = 0xFFFFFFFFu;
 constexpr uint32_t POSE_PART_MASK = 0xFF70;
 constexpr uint32_t DRAG_KIND_GOLD = 4, DRAG_KIND_ITEM = 5;
-constexpr uint32_t GOLD_CARRIED_MAX = 100000;
 constexpr uint32_t UI_MSG_AGENT_CHAR_CREATED = 0x10000007;
 constexpr uint32_t UI_MSG_HERO_CHANGED = 0x1000003E;
 constexpr uint32_t UI_MSG_CHAR_VISIBILITY_CHANGED = 0x1000006C;
@@ -167,7 +167,7 @@ void SetAgent(AgentDoll& a, uint32_t agent) {
     const uint32_t doll = Doll(a);
     if (doll) FrameShow(doll, agent != 0);
     if (!agent) {
-        FrameSetTip(a.frame, 0, nullptr, nullptr, 0);
+        FrameClearTip(a.frame);
         return;
     }
     for (uint32_t slot = 0; slot < 9; ++slot) {
@@ -203,7 +203,7 @@ bool ItemAccepted(const AgentDoll& a, uint32_t item) {
 void DragOver(const AgentDoll& a, const FrameDragMsg* m) {
     if (!m || !m->resultOut) return;
     if (m->value == DRAG_KIND_GOLD) {
-        if (a.agent && a.agent == CharCliAgentGetControlled() && ItemCliGetGold() < GOLD_CARRIED_MAX)
+        if (a.agent && a.agent == CharCliAgentGetControlled() && GmGoldGetMaxWithdraw())
             *m->resultOut = AGENT_DOLL_DROP_GOLD;
     } else if (m->value == DRAG_KIND_ITEM && m->data) {
         if (ItemAccepted(a, *(const uint32_t*)m->data)) *m->resultOut = AGENT_DOLL_DROP_ITEM;

@@ -251,7 +251,11 @@ void GmViewProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
         case FRAME_MSG_AFTER_TICK:
             IGmView::AfterTick(view, p1 ? ((const FrameAfterTickMsg*)p1)->smoothed : 0.0f);
             break;
-        case FRAME_MSG_TICK: IGmView::Tick(p1 ? ((const FrameTickMsg*)p1)->smoothed : 0.0f); break;
+        case FRAME_MSG_TICK: {
+            const FrameTickMsg* tick = (const FrameTickMsg*)p1;
+            IGmView::Tick(tick ? tick->smoothed : 0.0f, tick ? tick->raw : 0.0f);
+            break;
+        }
         case FRAME_MSG_RENDER_3D:
             IGmView::CameraMoved(view);
             IGmView::Render3d(p1);

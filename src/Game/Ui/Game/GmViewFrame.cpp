@@ -168,7 +168,7 @@ void AfterTick(uint32_t view, float elapsed) {
     Mark(GM_VIEW_PART_NONE);
 }
 
-void Tick(float elapsed) {
+void Tick(float elapsed, float raw) {
     Mark(GM_VIEW_PART_VIEW);
     State& s = Get();
     const float world = s_testWorldClock ? s_testWorldClock(elapsed) : elapsed;
@@ -176,8 +176,9 @@ void Tick(float elapsed) {
     InputTick(elapsed);
     Mark(GM_VIEW_PART_WORLD);
     AvUpdate(world);
-    // The mission's meters move on between the server's updates.
-    MissionCliProgressAdvance(elapsed);
+    // The mission's meters move on between the server's updates by the time that truly passed
+    // (the raw seconds): they follow the server's clock, not the smoothed motion on screen.
+    MissionCliProgressAdvance(raw);
     s.idleClickCount = s.idleClickCount > elapsed ? s.idleClickCount - elapsed : 0.0f;
     Mark(GM_VIEW_PART_NONE);
 }

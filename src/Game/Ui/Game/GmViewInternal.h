@@ -175,7 +175,7 @@ void Layout(uint32_t view, float width, float height);
 // GmViewFrame.cpp
 uint64_t Now();  // the file time of the frame
 void AfterTick(uint32_t view, float elapsed);
-void Tick(float elapsed);
+void Tick(float elapsed, float raw);  // the frame tick's smoothed and raw seconds
 void Render3d(const void* msg);
 void CameraMoved(uint32_t view);
 void Forget();

@@ -18,7 +18,8 @@
 #include "support/fakes/FakeWalkNeighbours.h"
 
 // The game view's input as walking hears it: the view's build hands walking the player, its
-// frame time moves the character, its end stops walking.
+// frame time moves the character, its end stops walking. The same frame time runs the
+// mission's meters.
 
 namespace {
 
@@ -50,8 +51,8 @@ struct View {
         UiContextDestroy();
         CallLogTake();
     }
-    void Tick() {
-        FrameTickMsg tick = {0.016f, 0.016f};
+    void Tick(float smoothed = 0.016f, float raw = 0.016f) {
+        FrameTickMsg tick = {smoothed, raw};
         IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_TICK, &tick, nullptr);
     }
 };
@@ -87,4 +88,13 @@ TEST(GmViewInput, AnObserverDoesNotWalk) {
     GmWalkKeyDown(KEY_FORWARD, &consumed);
     v.Tick();
     EXPECT_EQ(Moves(), 0u);
+}
+
+// The mission's meters follow the server's clock: a frame moves them by its raw seconds, the
+// time that truly passed, not by the smoothed seconds the world moves by.
+TEST(GmViewInput, TheMissionMetersRunOnTheFramesRawSeconds) {
+    View v;
+    g_fakeUi.progress[2] = {.rate = 1.0f, .fill = 0.25f};
+    v.Tick(0.016f, 0.5f);
+    EXPECT_FLOAT_EQ(g_fakeUi.progress[2].fill, 0.75f);
 }

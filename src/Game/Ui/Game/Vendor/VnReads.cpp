@@ -133,9 +133,8 @@ uint32_t ReadItemType(uint32_t itemId) {
 
 bool ReadCustomized(uint32_t itemId) { return ItemCliIsCustomized(itemId); }
 
-bool ReadCanCustomize(uint32_t itemId) {
-    return ItemCliGetData(itemId) && ItemCliGetQuantity(itemId) <= 1 && !ItemCliIsCustomized(itemId);
-}
+// One piece, not yet bound to anyone, and without the state flag that forbids binding it.
+bool ReadCanCustomize(uint32_t itemId) { return ItemCliIsPlainSingle(itemId); }
 
 bool ReadEquipped(uint32_t itemId) { return ItemCliGetEquipSlot(itemId) < ITEM_CLI_EQUIP_SLOT_NONE; }
 

@@ -19,6 +19,7 @@
 #include "Game/Ui/Game/Vendor/VnBuy.h"
 #include "Game/Ui/Game/Vendor/VnCollect.h"
 #include "Game/Ui/Game/Vendor/VnCraft.h"
+#include "Game/Ui/Game/Vendor/VnCustomize.h"
 #include "Game/Ui/Game/Vendor/VnItem.h"
 #include "Game/Ui/Game/Vendor/VnPlayerInventory.h"
 #include "Game/Ui/Game/Vendor/VnSell.h"
@@ -54,6 +55,7 @@ void HostProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
             case CHAR_TRANSACTION_CRAFT: proc = VnCraftProc; break;
             case CHAR_TRANSACTION_COLLECT: proc = VnCollectProc; break;
             case CHAR_TRANSACTION_TRADE_BUY: proc = VnTradeBuyProc; break;
+            case CHAR_TRANSACTION_CUSTOMIZE: proc = VnCustomizeProc; break;
             default: break;
         }
         if (proc && !s_page) s_page = FrameCreate(s_host, 0, 4, proc, p1, nullptr);
@@ -183,6 +185,34 @@ TEST(VnSession, ASaleIsSettledByTheServersAnswer) {
                     s.server.Sync());
         EXPECT_EQ(VnPlayerInventoryGetFrame(s.Child(VN_SELL_CHILD_INVENTORY), SWORD), 0u);
         EXPECT_FALSE(FrameIsEnabled(s.Child(VN_SELL_CHILD_SELL)));  // nothing left to sell
+    });
+}
+
+// The customiser lists one piece of a customisable kind that is not yet bound, and leaves out
+// one whose state flag forbids binding it, though it is as plain otherwise.
+TEST(VnSession, AnItemWhoseFlagForbidsBindingIsNotOfferedForCustomising) {
+    EXPECT_IN_CHILD({
+        Session s;
+        constexpr uint32_t CLOAK = 60, LOCKED = 61, PRICE = 100;
+        constexpr uint32_t NOT_CUSTOMIZABLE = 0x80;
+        ASSERT_TRUE(FakeGameVendorPurse(s.server, 1000));
+        ASSERT_TRUE(FakeGameVendorItem(s.server, CLOAK, TYPE_WEAPON, 40, VN_CUSTOMIZE_TYPE_FLAG) &&
+                    FakeGameVendorCarry(s.server, CLOAK, 0));
+        ASSERT_TRUE(FakeGameVendorItem(s.server, LOCKED, TYPE_WEAPON, 40, VN_CUSTOMIZE_TYPE_FLAG | NOT_CUSTOMIZABLE) &&
+                    FakeGameVendorCarry(s.server, LOCKED, 1));
+        ASSERT_TRUE(FakeGameVendorService(s.server, CHAR_TRANSACTION_CUSTOMIZE, PRICE));
+        ASSERT_TRUE(s.server.Sync());
+        ASSERT_NE(s_page, 0u);
+        const auto listed = [&](uint32_t item) {
+            uint32_t shown = 0;
+            FrameSendMsg(s.Child(VN_CUSTOMIZE_CHILD_INVENTORY), VN_INVENTORY_MSG_IS_SHOWN, (void*)(uintptr_t)item,
+                         &shown);
+            return shown != 0;
+        };
+        EXPECT_TRUE(listed(CLOAK));
+        EXPECT_FALSE(listed(LOCKED));
+        s.Pick(VN_CUSTOMIZE_CHILD_INVENTORY, CLOAK);
+        EXPECT_TRUE(FrameIsEnabled(s.Child(VN_CUSTOMIZE_CHILD_CUSTOMIZE)));
     });
 }
 
