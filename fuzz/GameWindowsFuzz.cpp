@@ -24,8 +24,14 @@
 //   5 a line typed into the chat's entry and sent: u8 units (up to 64), that many u16 units;
 //   6 a key command of the view: u16 key, u8 modifiers;
 //   7 the party window comes up (GmViewParty) or goes: u8 (bit 0: show);
-//   8 the view ends and a new one is built, as at a map change.
-// The view is built at the first step that needs it, after the messages before it.
+//   8 the view ends and a new one is built, as at a map change;
+//   9 the in-game store: u8 kind (modulo 4), then 0 it opens (u8, bit 0: with its promotion)
+//     or, when open, closes; 1 the back end's answer to the shop's opening: u32 error; 2 its
+//     catalogue as the network client assembles it: u8 (bit 0: failed, then u32 error), u32
+//     currency, u8 count (modulo one past the client's most) and per item u32 code and 4 u32
+//     words; 3 a checkout's answer: u32 error, u32 status.
+// The view is built at the first step that needs it, after the messages before it. The store
+// is the game root's screen, not the view's: it opens beside the view, under the root.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,11 +69,13 @@
 #include "Game/Modules/GameModules.h"
 #include "Game/Net/Cli/GcTestHooks.h"
 #include "Game/Net/Cli/GcTrans.h"
+#include "Game/Net/Cli/NetGameClientTypes.h"
 #include "Game/Party/Cli/PartyCli.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Store/Store.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiLanguage.h"
@@ -79,7 +87,7 @@
 
 namespace {
 
-constexpr uint32_t GAME_FUZZ_OPS = 9;
+constexpr uint32_t GAME_FUZZ_OPS = 10;
 constexpr uint32_t GAME_FUZZ_VIEW = 0xFF;
 constexpr uint32_t GAME_FUZZ_PATH_CODES = 4;
 constexpr uint32_t GAME_FUZZ_CHAT_UNITS = 64;
@@ -91,6 +99,8 @@ constexpr uint32_t GAME_FUZZ_VIEW_CODE = 6;   // the view's child code under the
 constexpr uint32_t GAME_VIEW_CHILD_CHAT = 13;  // the HUD's chat window
 constexpr uint32_t GAME_FUZZ_KEY_SEND = 20;    // the chat entry's send key
 constexpr uint32_t GAME_FUZZ_NOTIFY_KEY = 14;  // an edit's key, to its parent
+constexpr uint32_t GAME_FUZZ_STORE_CODE = 4;   // the store's child code under the game root
+constexpr uint32_t GAME_FUZZ_STORE_KINDS = 4;
 
 
 // The view's windows the player opens by a key, the start menu or the HUD (the view hands the
@@ -215,6 +225,54 @@ void Chat(CFuzzBytes* in, uint32_t view) {
     FrameNotifyParent(entry, GAME_FUZZ_NOTIFY_KEY, (void*)&key, nullptr);
 }
 
+// The back end's answers reach the store as the frame driver hands on the network client's
+// application events: to every frame.
+void StoreAnswer(uint32_t code, const void* record, uint32_t bytes) {
+    FrameAppEventMsg event = {code, 0, bytes, record};
+    IFrame::FrameBroadcast(FRAME_MSG_APP_EVENT, &event, nullptr);
+}
+
+void Store(CFuzzBytes* in, uint32_t* store) {
+    switch (in->U8() % GAME_FUZZ_STORE_KINDS) {
+        case 0: {
+            const uint32_t promotion = in->U8() & 1;
+            if (FrameIsValid(*store)) {
+                FrameDestroy(*store);
+                *store = 0;
+                return;
+            }
+            StoreOpenRecord open = {0, 0, promotion};
+            *store = FrameCreate(0, FRAME_STYLE_FILL, GAME_FUZZ_STORE_CODE, StoreFrameProc, &open, u"Store");
+            return;
+        }
+        case 1: {
+            const uint32_t error = in->U32();
+            StoreAnswer(NET_RESULT_SHOP_INIT, &error, sizeof(error));
+            return;
+        }
+        case 2: {
+            // The client fills one record per item up to its most, then fails the catalogue.
+            NetShopCatalog catalog = {};
+            if (in->U8() & 1) catalog.error = in->U32();
+            catalog.currency = in->U32();
+            catalog.count = in->U8() % (NET_SHOP_ITEMS_MAX + 1);
+            for (uint32_t i = 0; i < catalog.count; ++i) {
+                catalog.values[i] = in->U32();
+                for (uint32_t k = 0; k < 4; ++k) catalog.itemWords[k][i] = in->U32();
+            }
+            StoreAnswer(NET_RESULT_SHOP_CATALOG, &catalog, sizeof(catalog));
+            return;
+        }
+        default: {
+            NetShopCheckoutResult result = {};
+            result.error = in->U32();
+            result.status = in->U32();
+            StoreAnswer(NET_RESULT_SHOP_CHECKOUT, &result, sizeof(result));
+            return;
+        }
+    }
+}
+
 // Time passes as the event loop's frame passes it: the application events and their timers,
 // then the frame system's tick, after-tick and timers (the driver's duties, without a device).
 void Pass(float seconds) {
@@ -239,7 +297,8 @@ void Key(CFuzzBytes* in, uint32_t view) {
 }
 
 // Everything an input may have changed goes back to where the set-up left it.
-void Reset(uint32_t view) {
+void Reset(uint32_t view, uint32_t store) {
+    if (FrameIsValid(store)) FrameDestroy(store);
     if (FrameIsValid(view)) FrameDestroy(view);
     UiContextDestroy();
     // Every frame the input left (a window opened under the root) goes, and the ids start over
@@ -266,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Conn conn;
     // The view comes with the first step that needs it, so the messages before it (the map's
     // instance, the player) shape it as they shape the program's.
-    uint32_t view = 0;
+    uint32_t view = 0, store = 0;
     auto View = [&view, &conn] {
         if (FrameIsValid(view)) return view;
         conn.EnsureInstance();
@@ -282,6 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ClickNth(&in);
         } else if (op == 4) {
             Pass(in.U8() / 10.0f);
+        } else if (op == 9) {
+            Store(&in, &store);
         } else if (op == 8) {
             if (FrameIsValid(view)) FrameDestroy(view);
             View();
@@ -302,6 +363,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The program's view goes with its instance.
         if (FrameIsValid(view) && MissionCliGetMissionId() >= MISSIONS) FrameDestroy(view);
     }
-    Reset(view);
+    Reset(view, store);
     return 0;
 }

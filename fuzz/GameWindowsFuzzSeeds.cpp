@@ -70,6 +70,17 @@ public:
     }
     CSeed& Key(uint16_t key, uint8_t modifiers = 0) { return Op(6).U16(key).U8(modifiers); }
     CSeed& Party(bool show) { return Op(7).U8(show ? 1 : 0); }
+    CSeed& StoreOpen() { return Op(9).U8(0).U8(1); }
+    CSeed& StoreInit(uint32_t error) { return Op(9).U8(1).U32(error); }
+    // A catalogue of `count` codes from 1, each priced 4.99 in word 1, or a failed one.
+    CSeed& StoreCatalog(uint32_t currency, uint8_t count, uint32_t error = 0) {
+        Op(9).U8(2).U8(error ? 1 : 0);
+        if (error) U32(error);
+        U32(currency).U8(count);
+        for (uint32_t code = 1; code <= count; ++code) U32(code).U32(0).U32(0x409FAE14).U32(0).U32(0);
+        return *this;
+    }
+    CSeed& StoreCheckout(uint32_t error, uint32_t status) { return Op(9).U8(3).U32(error).U32(status); }
 
     // The player's character in a map, its own inventory with a backpack and a purse.
     CSeed& Player() {
@@ -280,6 +291,15 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
     seed("windows-open")
         .Player().Purse(10).OwnParty().Party(true).Open(DLG_OBSERVE).Open(DLG_SCORE).Open(DLG_SEARCH)
         .Open(DLG_INVENTORY).Open(DLG_GUILD).Open(DLG_QUEST).Open(DLG_DECK).ClickAll(24)
+        .Write(folder);
+    // The in-game store: its opening, catalogue and checkout answers, and then its failures
+    // (the opening refused, the catalogue failed, a checkout refused), with the pages clicked.
+    seed("store-answers")
+        .Player().StoreOpen().StoreInit(0).StoreCatalog(1, 24).ClickAll(32).StoreCheckout(0, 1).ClickAll(16)
+        .Write(folder);
+    seed("store-failures")
+        .Player().StoreOpen().StoreInit(11).ClickAll(8).StoreInit(0).StoreCatalog(1, 0, 34).ClickAll(8)
+        .StoreCheckout(5, 0).ClickAll(8).StoreOpen().StoreOpen().StoreInit(0).StoreCatalog(2, 3)
         .Write(folder);
     (void)OTHER_PARTY;
     (void)HENCHMAN;

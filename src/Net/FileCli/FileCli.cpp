@@ -580,11 +580,11 @@ void FileCliCancel(uint32_t sequence) {
     FileCliTask* task = TaskFind(sequence);
     if (!task) return;
     TaskFree(task);
-    if (!s_tasks.Head()) {
-        FileCliRequest* marker = new FileCliRequest;
-        InFlightAdd(marker);
-        FileSrvSendCancel();
-    }
+    // The marker goes in only for a cancel that reached a server: a reply ends at the first
+    // marker, so one left by a cancel no server heard would end the next reply there and keep
+    // the files that reply dropped in flight, never asked for again. The reply cannot overtake
+    // the marker, as it is handled under the client lock held here.
+    if (!s_tasks.Head() && FileSrvSendCancel()) InFlightAdd(new FileCliRequest);
     FcArchiveDemote();
     CheckTasks(CHECK_ALL);
 }

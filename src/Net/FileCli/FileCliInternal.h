@@ -85,7 +85,8 @@ void FileCliPump(bool checkTasks);
 void FileSrvStart(ExeFileArchive* primary, uint32_t fqdn);
 void FileSrvStop();
 void FileSrvSendRequests(uint32_t count, const FcDepPair* entries);  // {file id, delta version}
-void FileSrvSendCancel();
+// False when no server is current: nothing is in flight then, and no reply will come.
+bool FileSrvSendCancel();
 void FileSrvSetWindowMode(uint32_t mode);
 void FileSrvSetOutstanding(bool outstanding);
 void FileSrvDropCurrent();

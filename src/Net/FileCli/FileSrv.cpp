@@ -593,9 +593,11 @@ void FileSrvSendRequests(uint32_t count, const FcDepPair* entries) {
     SrvSend(srv, out, at);
 }
 
-void FileSrvSendCancel() {
+bool FileSrvSendCancel() {
     SrvLockHold hold;
-    if (S().current) SrvSendPacket(S().current, FILESRV_PACKET_CANCEL, nullptr, 0);
+    if (!S().current) return false;
+    SrvSendPacket(S().current, FILESRV_PACKET_CANCEL, nullptr, 0);
+    return true;
 }
 
 void FileSrvSetWindowMode(uint32_t mode) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Dialog/DlgMsg.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
@@ -42,6 +44,7 @@
 #include "Game/Ui/Game/GmView.h"
 #include "Game/Ui/Game/GmWeaponBar.h"
 #include "Game/Ui/Ui.h"
+#include "Game/Ui/UiGame.h"
 #include "Game/Ui/UiScreens.h"
 #include "Platform/Secret/Secret.h"
 #include "Platform/Window/WindowSdlEvents.h"
@@ -295,6 +298,38 @@ void PlayALittle(CGameSession& session, const std::vector<uint32_t>& skills) {
     })) << "no recharge sweep on the bar's first slot";
 }
 
+// The server's two message boxes, each through the party client that hears its message: a
+// notice (0x1d4) opens the game root's message box, whose OK closes it; a request's detail
+// (0x1e6) opens the box that asks whether to travel again, whose No closes it.
+void AnswerTheServersMessages(CGameSession& session) {
+    FakeGameSessionServer& server = session.Server();
+    auto open = [](uint32_t code) {
+        const uint32_t game = FindUnder(IFrame::FrameGetRoot()->msg.m_id, UiGameProc);
+        const uint32_t box = game ? FrameGetChild(game, code) : 0;
+        return box && !FrameIsDestroying(box) ? box : 0u;
+    };
+    struct Box {
+        uint32_t msg;
+        FakeGameFields fields;
+        uint32_t code, answer;
+    };
+    const Box BOXES[] = {
+        {0x1d4, {u"\x0108\x0107" u"The district closes soon.\x0001"}, UI_GAME_CHILD_MESSAGE, DLG_MSG_CODE_BTN_OK},
+        {0x1e6, {0u}, UI_GAME_CHILD_MESSAGE_TRAVEL, DLG_MSG_CODE_BTN_NO},
+    };
+    for (const Box& b : BOXES) {
+        SCOPED_TRACE(b.msg);
+        ASSERT_TRUE(server.Send(b.msg, b.fields));
+        ASSERT_TRUE(server.Sync());
+        EXPECT_TRUE(GameSceneTickUntil(session, [&] { return open(b.code) != 0; })) << "no box opened";
+        ASSERT_TRUE(session.OnGame([&] {
+            const uint32_t button = open(b.code) ? FrameGetChild(open(b.code), b.answer) : 0;
+            if (button) FrameSendMsg(button, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+        }));
+        EXPECT_TRUE(GameSceneTickUntil(session, [&] { return open(b.code) == 0; })) << "the answer left the box open";
+    }
+}
+
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -323,6 +358,8 @@ void RunFirstMinutes() {
         GameSceneCreateAgents(session);
         if (testing::Test::HasFatalFailure()) return;
         PlayALittle(session, skills);
+        if (testing::Test::HasFatalFailure()) return;
+        AnswerTheServersMessages(session);
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
         EXPECT_TRUE(session.Server().WaitClosed());
     });

@@ -359,6 +359,42 @@ TEST(FileCli, FilesDroppedByACancelAreAskedAgainForTheTasksThatNeedThem) {
     });
 }
 
+// A cancel made while no server is current tells nobody and leaves nothing to answer. The
+// next cancel's reply must still drop everything that cancel covered: the files it dropped are
+// asked for again, not kept in flight behind a marker no reply will ever reach.
+TEST(FileCli, ACancelNoServerHeardLeavesTheNextReplyWhole) {
+    EXPECT_IN_CHILD({
+        FakeFileServer server(2);
+        MapNames({{1, 2}});
+        Client client(server.Port());
+        client.PutTable({{0x3001, 0x2001}});
+        server.AddFile(0x3001, Text(600, 4));
+        client.Start();
+        const uint32_t base = 0x2001;
+        FileCliCancel(FileCliRequestFiles(&base, 1, 1));  // before any server answered
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(server.SendInfo(PROGRAM_ID, DEPEND_ID));
+        const uint32_t first = FileCliRequestFiles(&base, 1, 1);
+        std::vector<FakeFileRequest> asked;
+        ASSERT_TRUE(server.ReadRequests(&asked));
+        ASSERT_EQ(asked.size(), 1u);
+
+        FileCliCancel(first);
+        const uint32_t again = FileCliRequestFiles(&base, 1, 1);
+        FakeFilePacket packet;
+        do ASSERT_TRUE(server.ReadPacket(&packet));
+        while (packet.type != 15);
+        ASSERT_TRUE(server.SendPacket(15, CByteWriter().U32(0).Str()));  // nothing kept
+
+        std::vector<FakeFileRequest> resent;
+        ASSERT_TRUE(server.Serve(&resent));
+        ASSERT_EQ(resent.size(), 1u);
+        EXPECT_EQ(resent[0].fileId, 0x3001u);
+        EXPECT_TRUE(FileCliTestWaitMarker(again));
+        client.Stop();
+    });
+}
+
 TEST(FileCli, InFlightAndListLimits) {
     EXPECT_IN_CHILD({
         FakeFileServer server(2);

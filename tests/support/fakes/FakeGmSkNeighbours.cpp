@@ -62,6 +62,11 @@ uint32_t CharCliSkillIsKnown(uint32_t skill) {
     auto it = g_fakeGmSk.known.find(skill);
     return it == g_fakeGmSk.known.end() ? 0 : it->second;
 }
+bool CharCliAttribHasState(uint32_t agent) {
+    for (const auto& entry : g_fakeGmSk.attribs)
+        if (entry.first.first == agent) return true;
+    return false;
+}
 const CharCliAttribEntry* CharCliAttribGet(uint32_t agent, uint32_t attrib) {
     static CharCliAttribEntry s_entry;
     auto it = g_fakeGmSk.attribs.find({agent, attrib});

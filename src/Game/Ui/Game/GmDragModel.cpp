@@ -19,13 +19,18 @@ struct Vertex {
 
 }  // namespace
 
-HGrModel GmDragModelCreate(HFrameImageList list, uint32_t image, float cellShare, MathVec2 size, MathVec2 grab) {
-    MathVec2 texDims = {0.0f, 0.0f}, texPos = {0.0f, 0.0f};
-    HGrTexture texture = FrameImageListGetImageTexture(list, image, &texDims, &texPos);
+HGrMaterial GmDragModelMaterial(HFrameImageList list, uint32_t image, MathVec2* texDims, MathVec2* texPos) {
+    HGrTexture texture = FrameImageListGetImageTexture(list, image, texDims, texPos);
     if (!texture) return nullptr;
     const uint32_t op = DRAG_OP, blend = DRAG_BLEND;
     HGrMaterial material = GrMaterialCreate(1, &texture, &op, &blend, nullptr, nullptr, DRAG_MATERIAL_FLAGS, DRAG_SORT);
     HandleClose(HandleOf(texture));
+    return material;
+}
+
+HGrModel GmDragModelCreate(HFrameImageList list, uint32_t image, float cellShare, MathVec2 size, MathVec2 grab) {
+    MathVec2 texDims = {0.0f, 0.0f}, texPos = {0.0f, 0.0f};
+    HGrMaterial material = GmDragModelMaterial(list, image, &texDims, &texPos);
     if (!material) return nullptr;
     const float inset = (1.0f - cellShare) / 2;
     const float u0 = texPos.x + texDims.x * inset, u1 = texPos.x + texDims.x * (1.0f - inset);

@@ -32,6 +32,8 @@ const char16_t* ReadItemName(uint32_t item) {
     return ItemCliIsDetailed(item) ? ItemCliGetNameEx(item, 0, 0, 0, nullptr, nullptr) : nullptr;
 }
 uint32_t ReadBarSkill(uint32_t agent, uint32_t slot) {
+    // The server may offer a skill before it gave the player an agent to control: no bar then.
+    if (!agent) return 0;
     uint32_t skill = 0, copy = 0;
     CharCliSkillBarGetSlot(agent, slot, &skill, &copy);
     return skill;

@@ -96,27 +96,31 @@ constexpr GmSkAttackNames GM_SK_ATTACK_NAMES[] = {
 // The quarter signs of GmSkFormatQuarters; entry 0 shows nothing.
 constexpr char16_t FRACTION_WCHAR_LUT[4] = {0, u'\u00BC', u'\u00BD', u'\u00BE'};
 
-// The table's columns are chosen by the qualifiers; a combination the type has no name for
-// is a fault of the skill table, which is ours.
-uint32_t GmSkPickName(const uint32_t names[6], uint32_t flags) {
+// The table's columns are chosen by the qualifiers. A combination the type has no name for
+// is a gap in the skill table, but the server chooses which skill is shown: the gap is logged
+// and the type named without the qualifiers it lacks (plain, elite kept where it has a name).
+uint32_t GmSkPickName(const uint32_t names[6], uint32_t flags, uint32_t skill) {
     bool elite = (flags & SKILLFLAG_ELITE) != 0;
     bool touch = (flags & SKILLFLAG_TOUCH) != 0;
-    bool half = (flags & SKILLFLAG_HALF_RANGE) != 0;
-    ASSERT_TEXT(!(half && touch), "!((skillFlags & SKILLFLAG_HALF_RANGE) && (skillFlags & SKILLFLAG_TOUCH))");
-    uint32_t column = (half ? 4 : touch ? 2 : 0) + (elite ? 1 : 0);
-    if (!names[column]) {
-        ASSERT_TEXT(!touch, "!(skillFlags & SKILLFLAG_TOUCH)");
-        ASSERT_TEXT(!half, "!(skillFlags & SKILLFLAG_HALF_RANGE)");
-        ASSERT_TEXT(!elite, "!(skillFlags & SKILLFLAG_ELITE)");
+    const bool half = (flags & SKILLFLAG_HALF_RANGE) != 0;
+    if (half && touch) {
+        LogMsgA(LOG_ERROR, "Skill %u is both touch and half range; named as half range", (unsigned)skill);
+        touch = false;
     }
-    return names[column];
+    const uint32_t column = (half ? 4 : touch ? 2 : 0) + (elite ? 1 : 0);
+    if (names[column]) return names[column];
+    if (column) {
+        LogMsgA(LOG_ERROR, "Skill %u's type has no name for its qualifiers 0x%x; named without them",
+                (unsigned)skill, (unsigned)(flags & SKILL_FLAGS_QUALIFIERS));
+    }
+    return names[elite ? 1 : 0] ? names[elite ? 1 : 0] : names[0];
 }
 
 uint32_t GmSkAttackTypeTextId(const ConstSkill& row, uint32_t flags) {
     for (const GmSkAttackNames& entry : GM_SK_ATTACK_NAMES) {
         if (entry.compat != row.typeParam) continue;
         if (entry.state != ANY_STATE && entry.state != row.state) continue;
-        return GmSkPickName(entry.names, flags);
+        return GmSkPickName(entry.names, flags, row.id);
     }
     LogMsgA(LOG_ERROR,
             "There is no string to describe an attack skill that provides combo state %u and has attackCompat "
@@ -126,8 +130,9 @@ uint32_t GmSkAttackTypeTextId(const ConstSkill& row, uint32_t flags) {
 }
 
 uint32_t GmSkGlobalTypeTextId(const ConstSkill& row, uint32_t flags) {
-    ASSERT_TEXT(!(flags & (SKILLFLAG_TOUCH | SKILLFLAG_HALF_RANGE)),
-                "!(skillFlags & (SKILLFLAG_TOUCH | SKILLFLAG_HALF_RANGE))");
+    // Global skills have no range names; as above, a table gap is logged, not fatal.
+    if (flags & (SKILLFLAG_TOUCH | SKILLFLAG_HALF_RANGE))
+        LogMsgA(LOG_ERROR, "Global skill %u has a range qualifier; named without it", (unsigned)row.id);
     bool elite = (flags & SKILLFLAG_ELITE) != 0;
     if (row.title == 40) return elite ? 73527 : 73526;
     if (row.profession == 2) return elite ? 933 : 932;
@@ -182,7 +187,7 @@ uint32_t GmSkGetTypeTextIdOf(const ConstSkill& row, bool plain) {
     if (row.type == SKILL_TYPE_GLOBAL) return GmSkGlobalTypeTextId(row, flags);
     for (const GmSkTypeNames& entry : GM_SK_TYPE_NAMES) {
         if (entry.type != row.type) continue;
-        uint32_t id = GmSkPickName(entry.names, flags);
+        uint32_t id = GmSkPickName(entry.names, flags, row.id);
         if (row.type == SKILL_TYPE_ALT_TEXT && (row.flags & SKILLFLAG_ALT_TYPE_TEXT))
             id = GM_SK_TYPE6_ALT_NAMES[(flags & SKILLFLAG_ELITE) ? 1 : 0];
         return id;
@@ -236,6 +241,9 @@ uint32_t GmSkGetAttributeLevel(uint32_t skill, uint32_t agent) {
     const ConstSkill* row = ConstSkillGet(skill);
     if (row->title == GM_SK_TITLE_NONE) {
         if (row->attribute == GM_SK_ATTRIBUTE_NONE) return 0;
+        // The server may show a skill for an agent before it sent the agent's attributes (or
+        // never send them): the lowest level then, as for a rank not known.
+        if (!CharCliAttribHasState(agent)) return 0;
         const CharCliAttribEntry* entry = CharCliAttribGet(agent, row->attribute);
         return entry ? entry->value : 0;
     }

@@ -14,6 +14,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameTip.h"
 #include "Engine/Gr/GrModel.h"
+#include "Engine/Gr/GrTransform.h"
 #include "Game/Pref/Pref.h"
 #include "Game/Ui/Controls/UiArt.h"
 #include "Game/Ui/Controls/UiCtlBtn.h"
@@ -34,6 +35,7 @@ constexpr float DRAG_START_SQUARED = 64.0f;
 constexpr MathVec2 DRAG_SIZE = {24.0f, 24.0f}, DRAG_GRAB = {12.0f, 12.0f};
 constexpr uint32_t CURSOR_HAND = 134684, CURSOR_REFUSE = 8957, CURSOR_REFUSE_ART = 89820, CURSOR_ACCEPT = 9075;
 constexpr float DRAG_MODEL_UV_SHRINK = 0.875f;
+constexpr uint32_t DRAG_MODEL_COLOR = 0x80808080;
 constexpr uint32_t TIP_RIGHT = 3, TIP_LEFT = 5, TIP_BELOW = 7;
 
 HFrameImageList s_icons;
@@ -132,8 +134,27 @@ void PlaceTip(uint32_t frame, const FramePlacedMsg* m) {
 
 HGrModel GmStartMenuIconBuildModel(uint32_t firstImage, const MathVec2* size, const MathVec2* grabOffset) {
     if (!s_icons) return nullptr;
+    MathVec2 texDims = {0.0f, 0.0f}, texPos = {0.0f, 0.0f};
+    HGrMaterial material = GmDragModelMaterial(s_icons, firstImage, &texDims, &texPos);
+    if (!material) return nullptr;
     // The cell's middle seven eighths: the art's rim stays behind.
-    return GmDragModelCreate(s_icons, firstImage, DRAG_MODEL_UV_SHRINK, *size, *grabOffset);
+    const float inset = (1.0f - DRAG_MODEL_UV_SHRINK) / 2;
+    const MathVec2 uvSize = {texDims.x * DRAG_MODEL_UV_SHRINK, texDims.y * DRAG_MODEL_UV_SHRINK};
+    const MathVec2 uvOrigin = {texPos.x + texDims.x * inset, texPos.y + texDims.y * inset};
+    HGrGeoset geoset = UiArtBuildFrameGeometry(*size, 1, &uvSize, &uvOrigin);
+    HGrModel model = geoset ? GrModelCreate(1, &geoset, &material, nullptr, nullptr) : nullptr;
+    if (geoset) HandleClose(HandleOf(geoset));
+    HandleClose(HandleOf(material));
+    if (!model) return nullptr;
+    GrModelSetColor(model, &DRAG_MODEL_COLOR);
+    // The quad lies from the origin: the grab point goes under the pointer.
+    const MathVec3 shift = {-grabOffset->x, -grabOffset->y, 0.0f};
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrTransformTranslate(GR_TRANSFORM_WORLD, &shift);
+    GrModelSetTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    return model;
 }
 
 HGrModel GmStartMenuIconGetDragModel(uint32_t iconFrame, const MathVec2* size, const MathVec2* grabOffset) {

@@ -138,8 +138,12 @@ TEST_F(GmSkHelpersTest, ChapterFiveMissionsShowNoTypeForItsSkills) {
     EXPECT_EQ(GmSkGetTypeTextIdOf(Row(29), false), GM_SK_TYPE_TEXT_NONE);
 }
 
-TEST_F(GmSkHelpersTest, EliteOfATypeWithoutEliteNameIsATableFault) {
-    EXPECT_DEATH(GmSkGetTypeTextIdOf(Row(1, SKILLFLAG_ELITE), false), "SKILLFLAG_ELITE");
+// The server chooses the skill, so a qualifier its type has no name for is logged and the
+// type named without it.
+TEST_F(GmSkHelpersTest, AQualifierTheTypeHasNoNameForIsLoggedAndLeftOut) {
+    CLogCapture log;
+    EXPECT_EQ(GmSkGetTypeTextIdOf(Row(1, SKILLFLAG_ELITE), false), GmSkGetTypeTextIdOf(Row(1), false));
+    EXPECT_TRUE(log.Contains("has no name for its qualifiers"));
 }
 
 struct QuarterCase {

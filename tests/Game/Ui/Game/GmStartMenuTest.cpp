@@ -11,6 +11,7 @@
 #include "Engine/Frame/FramePlace.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/GrModel.h"
 #include "Game/Mission/Cli/MissionCli.h"
 #include "Game/Net/Cli/Feature.h"
 #include "Game/Ui/Game/GmView.h"
@@ -319,6 +320,24 @@ TEST(GmStartMenu, ShortcutDragsFromEightUnitsAndGoesWithThePreference) {
     EXPECT_FALSE(FrameGetChild(v.view, FIRST_BUTTON + ITEM_GUILD));
     EXPECT_EQ(g_fakeUiPrefWindows.windows[PREF_FRIENDS].flags, 3u);
     EXPECT_EQ(g_fakeUiPrefWindows.windows[PREF_GUILD].flags, 3u);
+}
+
+// The icon's drag picture is the quad from the origin that the frame art builds, its grab
+// point brought under the pointer by the model's own transform.
+TEST(GmStartMenu, DragModelIsTheIconQuadShiftedByTheGrabPoint) {
+    Reset(MISSION_MAP_OUTPOST);
+    View v;
+    const MathVec2 at = {100.0f, 100.0f};
+    const uint32_t friends = GmStartMenuMoveButton(ITEM_FRIENDS, v.view, FIRST_BUTTON + ITEM_FRIENDS, &at);
+    const MathVec2 size = {24.0f, 24.0f}, grab = {12.0f, 12.0f};
+    HGrModel model = GmStartMenuIconGetDragModel(friends, &size, &grab);
+    ASSERT_TRUE(model);
+    const GrMatrix* world = IGrModelGetCombinedMatrix(IGrModelFromHandle(model), 0);
+    ASSERT_TRUE(world);
+    EXPECT_FLOAT_EQ(world->m[0][3], -12.0f);
+    EXPECT_FLOAT_EQ(world->m[1][3], -12.0f);
+    EXPECT_FLOAT_EQ(world->m[2][3], 0.0f);
+    HandleClose(HandleOf(model));
 }
 
 // Where a dragged shortcut button lands: another shortcut button takes it as a move (result
