@@ -157,7 +157,10 @@ bool CtlTbtnOnMsg(const FrameMsgHdr* hdr, void* p1, void* p2) {
             const FrameMouseMsg* msg = (const FrameMouseMsg*)p1;
             if (msg->button != FRAME_BUTTON_LEFT) break;
             obj->pressed = 1;
-            if (onPress) CtlTbtnClick(frameId, msg->modifiers & 1);
+            // p2 carries Alt (bit 0 of the modifiers) and the press's double click: a marked-up
+            // text's reader of its links (the chat log's speaker) tells a double click from a
+            // single one by it.
+            if (onPress) CtlTbtnClick(frameId, (msg->modifiers & 1) | (msg->source & FRAME_POINTER_DOUBLE_CLICK));
             break;
         }
         case FRAME_MSG_MOUSE_FOCUS:

@@ -318,7 +318,8 @@ TEST(CtlBtn, MeasuresLabelWidthAndBox) {
 }
 
 // The text button clicks on the release (or at once with its on-press style) by mouse and
-// by Enter, Space and keypad Enter; in press mode by mouse it reports Alt in p2.
+// by Enter, Space and keypad Enter; in press mode by mouse it reports Alt or a double click in
+// p2.
 TEST(CtlTextBtn, ClicksByMouseAndKeys) {
     Buttons b;
     std::string p2s;
@@ -351,8 +352,15 @@ TEST(CtlTextBtn, ClicksByMouseAndKeys) {
     Release(link);
     Mouse(now, FRAME_MSG_MOUSE_DOWN, 1, 1, EVENT_MOD_ALT);
     Release(now);
-    EXPECT_EQ(b.Take(), "l:7 n:7 ");
-    EXPECT_EQ(p2s, "000001") << "Alt rides along only with a press-mode mouse click";
+    FrameMouseMsg twice = {};
+    twice.button = FRAME_BUTTON_LEFT;
+    twice.source = FRAME_POINTER_DOUBLE_CLICK;
+    twice.over = 1;
+    twice.buttonState = 1;
+    Send(now, FRAME_MSG_MOUSE_DOWN, &twice);
+    Release(now);
+    EXPECT_EQ(b.Take(), "l:7 n:7 n:7 ");
+    EXPECT_EQ(p2s, "0000011") << "Alt and a double click ride along only with a press-mode mouse click";
 
     // Texts: a range keeps at most count characters; reading back never overruns.
     CtlTextBtnSetTextRange(link, u"Hello world", 5);

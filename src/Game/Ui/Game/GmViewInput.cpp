@@ -56,6 +56,11 @@ constexpr uint32_t GM_VIEW_SELECT_DBL_CLICK = 0x1;
 constexpr uint32_t GM_VIEW_SELECT_DUE_TO_CLICK = 0x2;
 // A developer's click with all three modifiers (Alt, Ctrl, Shift) picks the camera's agent.
 constexpr uint32_t GM_VIEW_DEV_FOCUS_MODIFIERS = 0x7;
+// Click flags of a world click, the pointer record's source word: a double click, and the
+// ignore bit, which the frame system sets on a press of the gamepad's cursor. A gamepad
+// player reaches agents through the proximity list, so its cursor only dismisses the dialogs.
+constexpr uint32_t GM_VIEW_CLICK_DOUBLE = FRAME_POINTER_DOUBLE_CLICK;
+constexpr uint32_t GM_VIEW_CLICK_IGNORE = FRAME_POINTER_GAMEPAD;
 
 constexpr uint32_t GM_VIEW_CHILD_SWIPE_ZONE = 12;
 constexpr uint32_t GM_VIEW_CHILD_JOYSTICK = 84;
@@ -79,9 +84,9 @@ void EnablePlayer() {
 
 // A left click on the world: the interaction dialogs close and the keyboard focus leaves the
 // windows; a developer's click with Alt, Ctrl and Shift puts the camera on the agent under the
-// pointer; otherwise an agent under the pointer is selected and, on the ground, a player who
-// walks by clicking walks there.
-void WorldClick(uint32_t view, const MathVec2& at, bool doubleClick, uint32_t modifiers) {
+// pointer; a click marked to be ignored ends there; otherwise an agent under the pointer is
+// selected and, on the ground, a player who walks by clicking walks there.
+void WorldClick(uint32_t view, const MathVec2& at, uint32_t clickFlags, uint32_t modifiers) {
     if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;
     GmViewCloseInteractionDialogs(view);
     FrameSetKeyFocus(0);
@@ -90,8 +95,10 @@ void WorldClick(uint32_t view, const MathVec2& at, bool doubleClick, uint32_t mo
         if (const uint32_t agent = AvPick(mask, at.x, at.y)) GmCamSetAgent(agent);
         return;
     }
+    if (clickFlags & GM_VIEW_CLICK_IGNORE) return;
     const uint32_t agent = AvPick(mask, at.x, at.y);
     if (agent) {
+        const bool doubleClick = (clickFlags & GM_VIEW_CLICK_DOUBLE) != 0;
         uint32_t select[2] = {GM_VIEW_SELECT_DUE_TO_CLICK | (doubleClick ? GM_VIEW_SELECT_DBL_CLICK : 0u), agent};
         FrameBroadcastMsg(UI_MSG_GAME_SELECT, select, nullptr);
         return;
@@ -116,7 +123,7 @@ void MouseDown(uint32_t view, const FrameMouseMsg* m) {
                 GmWalkCancelGroundMove();
             }
         } else {
-            WorldClick(view, {m->x, m->y}, (m->source & FRAME_POINTER_DOUBLE_CLICK) != 0, m->modifiers);
+            WorldClick(view, {m->x, m->y}, m->source, m->modifiers);
         }
     }
     if ((m->button == FRAME_BUTTON_RIGHT && !(held & BUTTON_BIT_MIDDLE)) ||
@@ -175,7 +182,7 @@ void SwipeNotify(uint32_t view, const FrameNotifyMsg* n) {
             const MathVec2 at = {note->x, note->y};
             FrameMapPoint(&inView, n->frameId, &at, view);
             FrameClientToNdc(&ndc, view, &inView);
-            WorldClick(view, ndc, false, 0);
+            WorldClick(view, ndc, 0, 0);
             if (Player()) {
                 GmWalkMouseUp();
                 GmWalkMouseButtons(0, false);

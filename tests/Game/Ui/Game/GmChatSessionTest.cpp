@@ -2,7 +2,9 @@
 // keys and typed text posted as SDL events on the game thread: a player's line the server
 // sends shows in the chat window's log; the slash key opens the entry with "/" typed; a line
 // the player types reaches the server; a whisper the player types is handed on to the
-// authentication server, whose answer, a whisper back, shows in the log too.
+// authentication server, whose answer, a whisper back, shows in the log too; a click on another
+// player's name in a line whispers to that player, a double click targets the player's
+// character.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,15 +13,22 @@
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlTextBtn.h"
 #include "Engine/Controls/CtlTextMl.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Text/Text.h"
+#include "Game/AgentView/AgentView.h"
+#include "Game/Char/Cli/CharCliChar.h"
 #include "Game/Chat/ChatEdit.h"
+#include "Game/Const/Const.h"
 #include "Game/Const/ConstMission.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmChatLog.h"
 #include "Game/Ui/Game/GmView.h"
 #include "Platform/Window/WindowSdlEvents.h"
+#include "Platform/Window/WindowTestHooks.h"
 #include "TvContentIds.h"
 #include "support/GameSession.h"
 #include "support/GameSessionScene.h"
@@ -28,13 +37,19 @@
 namespace {
 
 constexpr uint32_t CHAR_MSG_PLAYER_NAME = 0x58;  // {player, name}
+constexpr uint32_t CHAT_SPEAKER_JOINED = 0x59;  // {player, agent, four words, name}
 constexpr uint32_t CHAR_MSG_TEXT_PIECE = 0x5d;   // {piece of coded text}
-constexpr uint32_t CHAR_MSG_PLAYER_SAYS = 0x5e;  // {player, comm type}: the pieces so far
+// {player, comm type}: the pieces so far as the player's line, the player named as its speaker.
+// (0x5e posts the pieces as a text about the player, with no speaker.)
+constexpr uint32_t CHAR_MSG_PLAYER_SAYS = 0x61;
 constexpr uint32_t COMM_SEND_TEXT = 0x64;        // {target agent, text}
 constexpr uint32_t COMM_FORWARD_TEXT = 0x106;    // {index of a sent text}
 constexpr uint32_t AUTH_TEXT = 17;               // a text handed on to the authentication server
 constexpr uint32_t OTHER_PLAYER = 12;
 constexpr uint32_t COMM_TEAM = 11;
+constexpr uint32_t OTHER_PLAYER_AGENT = 30;
+constexpr uint32_t SPEAKER_LINK = 1;
+constexpr uint32_t ENGLISH = 16;
 
 // The first frame of this class at or under `frame` (0: none). Game thread.
 uint32_t FindUnder(uint32_t frame, FrameProc proc) {
@@ -58,6 +73,58 @@ bool HoldsWords(uint32_t frame, const std::u16string& words) {
          child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
         if (HoldsWords(child, words)) return true;
     return false;
+}
+
+// The text control under `frame` that holds `words` (0: none). Game thread.
+uint32_t TextHolding(uint32_t frame, const std::u16string& words) {
+    if (FrameHasClass(frame, CtlTextMlProc)) {
+        Array<char16_t> coded;
+        CtlTextMlGetCodedText(frame, &coded);
+        if (coded.Count() && std::u16string(coded.Ptr()).find(words) != std::u16string::npos) return frame;
+    }
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        if (uint32_t found = TextHolding(child, words)) return found;
+    return 0;
+}
+
+struct Pixel {
+    int32_t x, y;
+};
+
+// Game thread: the window pixel at the centre of a frame (frame units grow upwards).
+Pixel CentreOf(uint32_t frame) {
+    const MathRect r = IFrame::FrameFromId(frame)->rect.m_outer;
+    MathVec2 screen = {};
+    FrameGetScreenSize(&screen);
+    const float unit = FrameGetPixelUnit();
+    return {(int32_t)((r.x0 + r.x1) * 0.5f / unit), (int32_t)((screen.y - (r.y0 + r.y1) * 0.5f) / unit)};
+}
+
+// The pointer moved to a pixel and the left button pressed and released there, as the
+// system reports the `clicks`-th click of a quick series (2: a double click).
+void ClickAt(CGameSession& session, Pixel at, uint8_t clicks) {
+    ASSERT_TRUE(session.OnGame([&] {
+        const uint32_t window = WindowTestSdlWindowId(session.Window());
+        SDL_Event e = {};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window;
+        e.motion.x = at.x;
+        e.motion.y = at.y;
+        SDL_PushEvent(&e);
+        for (bool down : {true, false}) {
+            e = {};
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = window;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = clicks;
+            e.button.x = at.x;
+            e.button.y = at.y;
+            SDL_PushEvent(&e);
+        }
+    }));
+    ASSERT_TRUE(session.WaitFrames(3));
 }
 
 bool LogShows(const std::u16string& words) {
@@ -113,6 +180,13 @@ void RunChat() {
         if (testing::Test::HasFatalFailure()) return;
         FakeGameSessionServer& server = session.Server();
 
+        // The texts made from now on are English (the content fixtures' language 16): the
+        // line's speaker link and the player's name in it are laid out only once their texts
+        // resolve, which the interface's own languages never do here.
+        ASSERT_TRUE(session.OnGame([] {
+            TextSetLanguageFiles(ENGLISH, CONST_TEXT_FILES, ConstTextGetFileIds(ENGLISH));
+            TextSetLanguage(ENGLISH);
+        }));
         // Another player's line on the team channel: its pieces, then who said it.
         ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {OTHER_PLAYER, u"Ann"}));
         ASSERT_TRUE(server.Send(CHAR_MSG_TEXT_PIECE, {u"\x0108\x0107"
@@ -185,6 +259,42 @@ void RunChat() {
         ASSERT_EQ(sent.size(), 3u);
         EXPECT_EQ(sent.back(), u"\"Ann," + kept);
         EXPECT_NE(std::find(history.begin(), history.end(), kept), history.end());
+
+        // Ann's character stands in the world. The line's speaker link shows her name as the
+        // player reads it, laid out as a link of its own, and a click on it starts a whisper
+        // to her: her name goes into the emptied whisper-name entry.
+        ASSERT_TRUE(server.Send(0x20, GameSceneCharacter(OTHER_PLAYER_AGENT, CHAR_CLASS_PLAYER_BASE + OTHER_PLAYER,
+                                                         0.0f, -1900.0f)));
+        ASSERT_TRUE(server.Send(CHAT_SPEAKER_JOINED, {OTHER_PLAYER, OTHER_PLAYER_AGENT, 0u, 0u, 0u, 0u, u"Ann"}));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitFrames(3));
+        std::u16string shown;
+        EXPECT_TRUE(session.WaitUntil([&] {
+            const uint32_t chat = Chat();
+            const uint32_t text = chat ? TextHolding(FrameGetChild(chat, GM_CHAT_CHILD_LOG), u"Well met") : 0;
+            char16_t name[32] = {};
+            if (text) CtlTextMlGetAnchorText(text, SPEAKER_LINK, name, 32);
+            shown = name;
+            return shown == u"Ann";
+        })) << "the speaker link shows \"" << std::string(shown.begin(), shown.end()) << "\"";
+        // The link's button, the pixel at its centre.
+        Pixel at = {-1, -1};
+        ASSERT_TRUE(session.OnGame([&] {
+            const uint32_t text = TextHolding(FrameGetChild(Chat(), GM_CHAT_CHILD_LOG), u"Well met");
+            const uint32_t link = text ? FindUnder(text, CtlTextBtnProc) : 0;
+            if (link && FrameIsVisible(link)) at = CentreOf(link);
+        }));
+        ASSERT_GE(at.x, 0) << "the speaker link is not laid out";
+        ASSERT_TRUE(session.OnGame([] { CtlEditSetText(FrameGetChild(Chat(), GM_CHAT_CHILD_WHISPER_NAME), u""); }));
+        ClickAt(session, at, 1);
+        std::u16string whisperTo;
+        ASSERT_TRUE(session.OnGame([&] { whisperTo = EntryText(GM_CHAT_CHILD_WHISPER_NAME); }));
+        EXPECT_EQ(whisperTo, u"Ann");
+        // A double click makes her character the target.
+        ClickAt(session, at, 2);
+        uint32_t target = 0;
+        ASSERT_TRUE(session.OnGame([&] { target = AvSelectGetManual(); }));
+        EXPECT_EQ(target, OTHER_PLAYER_AGENT);
 
         ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
         EXPECT_TRUE(server.WaitClosed());

@@ -83,11 +83,11 @@ struct View {
         g_fakeGmAction.agents[TARGET].type = type;
         g_fakeGmAction.agents[TARGET].allegiance = allegiance;
     }
-    void Click(bool doubleClick) {
+    void Click(bool doubleClick, uint32_t source = 0) {
         FrameMouseMsg m = {};
         m.button = FRAME_BUTTON_LEFT;
         m.buttonState = 1u << FRAME_BUTTON_LEFT;
-        m.source = doubleClick ? FRAME_POINTER_DOUBLE_CLICK : 0;
+        m.source = source | (doubleClick ? FRAME_POINTER_DOUBLE_CLICK : 0);
         IFrame::FrameSendRecord(IFrame::FrameFromId(view), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
     }
     void Drop(uint32_t kind, uint32_t word) {
@@ -240,6 +240,30 @@ TEST(GmViewInteract, AWorldClickClosesTheInteractionDialogs) {
     v.Click(false);
     EXPECT_EQ(FrameGetChild(v.view, 19 + 25), 0u);
     EXPECT_EQ(FrameGetKeyFocus(), 0u);
+}
+
+// A click marked to be ignored (the frame system marks the gamepad cursor's presses so) still
+// ends the talk with an NPC, but selects nothing and walks nowhere, on an agent or the ground,
+// single or double.
+TEST(GmViewInteract, AClickMarkedToBeIgnoredOnlyClosesTheInteractionDialogs) {
+    for (uint32_t pick : {TARGET, 0u}) {
+        for (bool doubleClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "agent " << pick << " double " << doubleClick);
+            View v;
+            v.Target(219, 1);
+            const uint32_t npc = FrameCreate(v.view, 0, 19 + 25, FrameDefProc, nullptr, nullptr);
+            FrameSetKeyFocus(npc);
+            g_fakeWalk.worldHit = true;
+            g_fakeWalk.pickAgent = pick;
+            v.Click(doubleClick, FRAME_POINTER_GAMEPAD);
+            EXPECT_EQ(FrameGetChild(v.view, 19 + 25), 0u);
+            EXPECT_EQ(FrameGetKeyFocus(), 0u);
+            EXPECT_TRUE(Sent().empty());
+            // The same click unmarked acts, so the mark is what held it back.
+            v.Click(doubleClick);
+            EXPECT_FALSE(Sent().empty());
+        }
+    }
 }
 
 TEST(GmViewInteract, SalvageFollowsTheItemsFlagsAndTheKit) {

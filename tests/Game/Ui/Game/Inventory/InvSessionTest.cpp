@@ -2,7 +2,8 @@
 // (tests/support/GameSession.h): the inventory key opens it over the real item client, a
 // mouse click on the bar opens the backpack the server gave, a mouse drag of an item to
 // another position reaches the server as the move request, the item stays where it was until
-// the server answers and then shows at its new position, and the key closes the window; a
+// the server answers and then shows at its new position, the equipment pane's button opens
+// and closes the equipment-set window, and the key closes the window; a
 // dye double-clicked in the backpack takes up its use mode with the dye sound, heard.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include "Game/Ui/Game/GmViewInternal.h"
 #include "Game/Ui/Game/InvBag.h"
 #include "Game/Ui/Game/Inventory/Inv.h"
+#include "Game/Ui/Game/Inventory/InvEquipSet.h"
+#include "Game/Ui/Game/Inventory/InvEquipment.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "Platform/Window/WindowTestHooks.h"
 #include "TvContentIds.h"
@@ -52,6 +55,12 @@ uint32_t FindClass(uint32_t frame, FrameProc proc) {
 }
 
 uint32_t View() { return FindClass(IFrame::FrameGetRoot()->msg.m_id, GmViewProc); }
+
+// Game thread: the equipment-set window (0: closed).
+uint32_t EquipSets() {
+    const uint32_t view = View();
+    return view ? FrameGetChild(view, GM_VIEW_DIALOG_FIRST_CODE + GM_VIEW_DLG_INV_EQUIP_SET) : 0;
+}
 
 // Game thread: the inventory window (0: closed).
 uint32_t Inventory() {
@@ -224,6 +233,20 @@ void RunInventory() {
         ASSERT_TRUE(server.Send(MSG_PLACE, {FAKE_VENDOR_INVENTORY, POTION, FAKE_VENDOR_BACKPACK, TO}));
         ASSERT_TRUE(server.Sync());
         EXPECT_TRUE(session.WaitUntil([] { return Shown(TO) == POTION && Shown(FROM) == 0; }));
+
+        // The equipment pane's equipment-set button, clicked: the view opens the equipment-set
+        // window; clicked again, it closes.
+        Pixel sets = {-1, -1};
+        ASSERT_TRUE(session.OnGame([&] {
+            const uint32_t pane = FrameGetChild(Inventory(), INV_CHILD_EQUIPMENT);
+            const uint32_t button = pane ? FrameGetChild(pane, INV_EQUIP_CHILD_EQUIP_SETS) : 0;
+            if (button && FrameIsVisible(button)) sets = CentreOf(button);
+        }));
+        ASSERT_GE(sets.x, 0) << "no equipment-set button shows";
+        Click(session, sets);
+        EXPECT_TRUE(session.WaitUntil([] { return FrameHasClass(EquipSets(), InvEquipSetProc); }));
+        Click(session, sets);
+        EXPECT_TRUE(session.WaitUntil([] { return EquipSets() == 0; }));
 
         PressKey(session, KEY_INVENTORY);
         bool closed = false;
