@@ -107,8 +107,8 @@ struct Scene {
 };
 
 // The floor: the same stable sort by centre, then the module's sweep.
-void SortAndSweep(const std::vector<MathRect>& in, std::vector<AtStackItem>* items, std::vector<uint32_t>* order,
-                  AtStackScratch* scratch) {
+uint32_t SortAndSweep(const std::vector<MathRect>& in, std::vector<AtStackItem>* items, std::vector<uint32_t>* order,
+                      AtStackScratch* scratch) {
     order->resize(in.size());
     for (uint32_t i = 0; i < in.size(); ++i) (*order)[i] = i;
     std::stable_sort(order->begin(), order->end(), [&](uint32_t a, uint32_t b) {
@@ -116,7 +116,7 @@ void SortAndSweep(const std::vector<MathRect>& in, std::vector<AtStackItem>* ite
     });
     items->resize(in.size());
     for (size_t i = 0; i < order->size(); ++i) (*items)[i] = {in[(*order)[i]], in[(*order)[i]].y0};
-    AtStackSweep(items->data(), (uint32_t)items->size(), scratch);
+    return AtStackSweep(items->data(), (uint32_t)items->size(), scratch);
 }
 
 // Once, untimed: the pass, the floor and the plain walk place every rectangle alike.
@@ -161,10 +161,14 @@ void BM_SortAndSweepFloor(benchmark::State& state) {
     std::vector<AtStackItem> items;
     std::vector<uint32_t> order;
     AtStackScratch scratch;
+    uint32_t climbs = 0;
     for (auto _ : state) {
-        SortAndSweep(rects, &items, &order, &scratch);
+        climbs = SortAndSweep(rects, &items, &order, &scratch);
         benchmark::DoNotOptimize(items.back().rect.y0);
     }
+    // The sweep's work is its climbs: a crowd twice as large piles about twice as high, so
+    // each text passes about twice as many others on its way up.
+    state.counters["climbs"] = climbs;
 }
 BENCHMARK(BM_SortAndSweepFloor)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 

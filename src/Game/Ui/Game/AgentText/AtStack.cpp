@@ -110,9 +110,10 @@ private:
 
 }  // namespace
 
-void AtStackSweep(AtStackItem* items, uint32_t count, AtStackScratch* scratch) {
+uint32_t AtStackSweep(AtStackItem* items, uint32_t count, AtStackScratch* scratch) {
     ASSERT_TEXT(scratch && (items || !count), "scratch");
     StackGrid grid(items, count, *scratch);
+    uint32_t climbs = 0;
     for (uint32_t i = 0; i < count; ++i) {
         AtStackItem& t = items[i];
         // Only items before i are in the grid, so an overlap found is always a lower text.
@@ -121,7 +122,9 @@ void AtStackSweep(AtStackItem* items, uint32_t count, AtStackScratch* scratch) {
             t.rect.y0 += rise;
             t.rect.y1 += rise;
             t.posY += rise;
+            ++climbs;
         }
         grid.Add(i, t.rect);
     }
+    return climbs;
 }

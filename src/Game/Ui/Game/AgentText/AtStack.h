@@ -28,7 +28,7 @@ struct AtStackScratch {
 
 // Stacks items[0..count) in place. Each item, in order, moves up by P.y1 - y0 (rectangle and
 // posY) for the latest earlier item P it overlaps on both axes, again until it overlaps none;
-// the earlier items keep their places. Each climb costs a few grid cells however large the
-// crowd, but a text climbs once per text it passes, so a crowd that piles up high still costs
-// more per text than a sparse one.
-void AtStackSweep(AtStackItem* items, uint32_t count, AtStackScratch* scratch);
+// the earlier items keep their places. Returns the number of climbs. Each climb costs a few
+// grid cells however large the crowd, but a text climbs once per text it passes, so a crowd
+// that piles up high still costs more per text than a sparse one.
+uint32_t AtStackSweep(AtStackItem* items, uint32_t count, AtStackScratch* scratch);
