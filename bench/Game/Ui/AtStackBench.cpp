@@ -1,5 +1,5 @@
 // The texts over agents, once a frame: the stacking pass of the name tags and bubbles over 50,
-// 200 and 500 texts in ms per frame (one iteration is one frame), and the rising models'
+// 200, 500 and 1,000 texts in ms per frame (one iteration is one frame), and the rising models'
 // motion curves.
 //
 // Stacking: every text is a tag of 64 x 18 pixels whose projected rectangle is drawn once from
@@ -8,8 +8,10 @@
 // them into this frame's list, stacks them and places their frames. Their projection is left
 // out (each text's Update hands back its precomputed rectangle), so the pair measures the
 // placement alone. The peer, the floor: the same rectangles in one array, sorted by centre
-// with std::sort, then the same stacking sweep over the sorted array; it makes no frames and
-// keeps no lists. Both stack to the same result (checked once, untimed).
+// with std::stable_sort, then the module's own stacking sweep over the sorted array; it
+// makes no frames and keeps no lists. Both stack to the same result as the plain walk (each
+// text climbs over the nearest lower one it touches, the walk starting again after each
+// climb), checked once, untimed.
 //
 // Curves: the rising models evaluate their three curves each frame; 1,000 models at
 // staggered ages evaluate the smooth curves of the damage set against GLM's Catmull-Rom
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -32,6 +35,7 @@
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Game/Ui/Game/AgentText/AtCurve.h"
 #include "Game/Ui/Game/AgentText/AtInternal.h"
+#include "Game/Ui/Game/AgentText/AtStack.h"
 
 namespace {
 
@@ -64,9 +68,9 @@ bool Overlaps(const MathRect& a, const MathRect& b) {
     return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
 }
 
-// The floor: sort by centre (stable, as the pass keeps creation order on ties), then climb each
-// rectangle over every lower one it touches, restarting after each climb.
-void SortAndSweep(const std::vector<MathRect>& in, std::vector<MathRect>* out, std::vector<uint32_t>* order) {
+// The plain walk: sort by centre (stable, as the pass keeps creation order on ties), then climb
+// each rectangle over every lower one it touches, restarting after each climb.
+void PlainWalk(const std::vector<MathRect>& in, std::vector<MathRect>* out, std::vector<uint32_t>* order) {
     order->resize(in.size());
     for (uint32_t i = 0; i < in.size(); ++i) (*order)[i] = i;
     std::stable_sort(order->begin(), order->end(),
@@ -102,11 +106,32 @@ struct Scene {
     }
 };
 
-// Once, untimed: the pass and the floor place every rectangle alike.
+// The floor: the same stable sort by centre, then the module's sweep.
+uint32_t SortAndSweep(const std::vector<MathRect>& in, std::vector<AtStackItem>* items, std::vector<uint32_t>* order,
+                      AtStackScratch* scratch) {
+    order->resize(in.size());
+    for (uint32_t i = 0; i < in.size(); ++i) (*order)[i] = i;
+    std::stable_sort(order->begin(), order->end(), [&](uint32_t a, uint32_t b) {
+        return (in[a].y0 + in[a].y1) * 0.5f < (in[b].y0 + in[b].y1) * 0.5f;
+    });
+    items->resize(in.size());
+    for (size_t i = 0; i < order->size(); ++i) (*items)[i] = {in[(*order)[i]], in[(*order)[i]].y0};
+    return AtStackSweep(items->data(), (uint32_t)items->size(), scratch);
+}
+
+// Once, untimed: the pass, the floor and the plain walk place every rectangle alike.
 void CheckSame(const Scene& scene, const std::vector<MathRect>& rects) {
     std::vector<MathRect> swept;
     std::vector<uint32_t> order;
-    SortAndSweep(rects, &swept, &order);
+    PlainWalk(rects, &swept, &order);
+    std::vector<AtStackItem> items;
+    AtStackScratch scratch;
+    SortAndSweep(rects, &items, &order, &scratch);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (std::memcmp(&items[i].rect, &swept[i], sizeof(MathRect)) != 0) {
+            std::fprintf(stderr, "AtStackBench: the floor and the plain walk stack differently\n");
+            std::abort();
+        }
     std::vector<float> bottoms, sweptBottoms;
     for (const BenchTag* tag : scene.tags) bottoms.push_back(tag->m_rect.y0);
     for (const MathRect& r : swept) sweptBottoms.push_back(r.y0);
@@ -129,18 +154,23 @@ void BM_AtUpdateStack(benchmark::State& state) {
     }
 }
 // One iteration is one frame: the time column reads in ms per frame.
-BENCHMARK(BM_AtUpdateStack)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtUpdateStack)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_SortAndSweepFloor(benchmark::State& state) {
     const std::vector<MathRect> rects = Rects((int)state.range(0));
-    std::vector<MathRect> swept;
+    std::vector<AtStackItem> items;
     std::vector<uint32_t> order;
+    AtStackScratch scratch;
+    uint32_t climbs = 0;
     for (auto _ : state) {
-        SortAndSweep(rects, &swept, &order);
-        benchmark::DoNotOptimize(swept.back().y0);
+        climbs = SortAndSweep(rects, &items, &order, &scratch);
+        benchmark::DoNotOptimize(items.back().rect.y0);
     }
+    // The sweep's work is its climbs: a crowd twice as large piles about twice as high, so
+    // each text passes about twice as many others on its way up.
+    state.counters["climbs"] = climbs;
 }
-BENCHMARK(BM_SortAndSweepFloor)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAndSweepFloor)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 constexpr int MODELS = 1000;
 constexpr uint32_t DAMAGE_SET = 1;

@@ -12,6 +12,7 @@
 #include "Game/Ui/Game/AgentText/AtBase.h"
 #include "Game/Ui/Game/AgentText/AtFloatInternal.h"
 #include "Game/Ui/Game/AgentText/AtInternal.h"
+#include "Game/Ui/Game/AgentText/AtStack.h"
 
 namespace {
 
@@ -33,13 +34,8 @@ struct AtStack {
     std::vector<AtGroupNode*> nodes;  // shown texts in table order, then sorted by centre
     std::vector<float> centres;       // by table order
     std::vector<uint32_t> order;      // table positions, sorted by centre
-    std::vector<MathRect> rects;      // stacked rectangles, by sorted position
-    std::vector<uint32_t> cellHead;   // per grid cell: the latest entry, or NONE
-    struct Entry {
-        uint32_t index;  // sorted position of the rectangle
-        uint32_t next;   // the cell's earlier entry, or NONE
-    };
-    std::vector<Entry> entries;
+    std::vector<AtStackItem> items;   // the sorted texts' rectangles, stacked in place
+    AtStackScratch sweep;
 };
 
 struct AtGroup {
@@ -73,99 +69,7 @@ void Leave(AtGroupNode& node) {
     node.m_sortedLink.Unlink();
 }
 
-bool Overlaps(const MathRect& a, const MathRect& b) {
-    const float x0 = a.x0 > b.x0 ? a.x0 : b.x0, x1 = a.x1 < b.x1 ? a.x1 : b.x1;
-    const float y0 = a.y0 > b.y0 ? a.y0 : b.y0, y1 = a.y1 < b.y1 ? a.y1 : b.y1;
-    return x1 > x0 && y1 > y0;
-}
-
 float CentreY(const AtGroupNode* node) { return (node->m_text->m_rect.y0 + node->m_text->m_rect.y1) * 0.5f; }
-
-constexpr uint32_t NONE = UINT32_MAX;
-constexpr uint32_t GRID_SIDE_MAX = 256;
-
-// A uniform grid over the rectangles already stacked, so that a text finds the ones it may
-// touch without walking every lower text. Cells are about one average text in size; whatever
-// lies outside the grid falls into its border cells, so two rectangles that overlap always
-// share a cell (the cell of a coordinate never decreases as the coordinate grows).
-class StackGrid {
-public:
-    StackGrid(AtStack& stack, uint32_t count) : m_stack(stack) {
-        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, w = 0.0f, h = 0.0f;
-        uint32_t finite = 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            const MathRect& r = stack.nodes[i]->m_text->m_rect;
-            if (!std::isfinite(r.x0) || !std::isfinite(r.x1) || !std::isfinite(r.y0) || !std::isfinite(r.y1)) continue;
-            x0 = std::min(x0, r.x0), x1 = std::max(x1, r.x1), y0 = std::min(y0, r.y0), y1 = std::max(y1, r.y1);
-            w += r.x1 - r.x0, h += r.y1 - r.y0;
-            ++finite;
-        }
-        if (finite && x1 > x0 && y1 > y0) {
-            // Texts climb above the crowd, as far as their heights stacked side by side in
-            // columns of an average text's width reach: the grid reaches that far (at least
-            // the crowd's height again) above it.
-            const float climb = h * (w / (float)finite) / (x1 - x0);
-            const float top = y1 + std::max(climb, y1 - y0);
-            m_columns = Side(x1 - x0, w / (float)finite);
-            m_rows = Side(top - y0, h / (float)finite);
-            m_x0 = x0, m_y0 = y0;
-            m_xScale = (float)m_columns / (x1 - x0), m_yScale = (float)m_rows / (top - y0);
-        }
-        stack.cellHead.assign((size_t)m_columns * m_rows, NONE);
-        stack.entries.clear();
-    }
-
-    void Add(uint32_t index, const MathRect& r) {
-        const uint32_t cx0 = Column(r.x0), cx1 = Column(r.x1), cy0 = Row(r.y0), cy1 = Row(r.y1);
-        for (uint32_t cy = cy0; cy <= cy1; ++cy) {
-            for (uint32_t cx = cx0; cx <= cx1; ++cx) {
-                uint32_t& head = m_stack.cellHead[(size_t)cy * m_columns + cx];
-                m_stack.entries.push_back({index, head});
-                head = (uint32_t)m_stack.entries.size() - 1;
-            }
-        }
-    }
-
-    // The latest stacked rectangle that overlaps r, or NONE: the one a walk down the sorted
-    // list from r's text meets first.
-    uint32_t Latest(const MathRect& r) const {
-        const uint32_t cx0 = Column(r.x0), cx1 = Column(r.x1), cy0 = Row(r.y0), cy1 = Row(r.y1);
-        uint32_t best = NONE;
-        for (uint32_t cy = cy0; cy <= cy1; ++cy) {
-            for (uint32_t cx = cx0; cx <= cx1; ++cx) {
-                // A cell's entries run from the latest down.
-                for (uint32_t e = m_stack.cellHead[(size_t)cy * m_columns + cx]; e != NONE;) {
-                    const AtStack::Entry& entry = m_stack.entries[e];
-                    if (best != NONE && entry.index <= best) break;
-                    if (Overlaps(m_stack.rects[entry.index], r)) {
-                        best = entry.index;
-                        break;
-                    }
-                    e = entry.next;
-                }
-            }
-        }
-        return best;
-    }
-
-private:
-    static uint32_t Side(float extent, float average) {
-        const float cells = average > 0.0f ? extent / average : 1.0f;
-        return cells >= (float)GRID_SIDE_MAX ? GRID_SIDE_MAX : cells >= 1.0f ? (uint32_t)cells : 1;
-    }
-    static uint32_t Cell(float v, float origin, float scale, uint32_t cells) {
-        // NaN lands in cell 0; such a rectangle overlaps nothing anyway.
-        const float at = (v - origin) * scale;
-        if (!(at >= 1.0f)) return 0;
-        return at < (float)cells ? (uint32_t)at : cells - 1;
-    }
-    uint32_t Column(float x) const { return Cell(x, m_x0, m_xScale, m_columns); }
-    uint32_t Row(float y) const { return Cell(y, m_y0, m_yScale, m_rows); }
-
-    AtStack& m_stack;
-    uint32_t m_columns = 1, m_rows = 1;
-    float m_x0 = 0.0f, m_y0 = 0.0f, m_xScale = 0.0f, m_yScale = 0.0f;
-};
 
 void Pass(AtGroup& group) {
     group.sortedList = group.sortedList == &group.sorted[0] ? &group.sorted[1] : &group.sorted[0];
@@ -208,18 +112,13 @@ void Pass(AtGroup& group) {
     }
     // Lower texts keep their place; each higher one climbs over the nearest lower one it
     // touches, again and again, because the climb may reach a new one.
-    StackGrid grid(stack, count);
-    stack.rects.resize(count);
+    stack.items.resize(count);
+    for (uint32_t i = 0; i < count; ++i) stack.items[i] = {stack.nodes[i]->m_text->m_rect, stack.nodes[i]->m_text->m_pos.y};
+    AtStackSweep(stack.items.data(), count, &stack.sweep);
     for (uint32_t i = 0; i < count; ++i) {
         AtBase* t = stack.nodes[i]->m_text;
-        for (uint32_t j = grid.Latest(t->m_rect); j != NONE; j = grid.Latest(t->m_rect)) {
-            const float rise = stack.rects[j].y1 - t->m_rect.y0;
-            t->m_rect.y0 += rise;
-            t->m_rect.y1 += rise;
-            t->m_pos.y += rise;
-        }
-        stack.rects[i] = t->m_rect;
-        grid.Add(i, t->m_rect);
+        t->m_rect = stack.items[i].rect;
+        t->m_pos.y = stack.items[i].posY;
         t->SetFramePos();
     }
 }
