@@ -22,7 +22,19 @@ struct FrameTopEntry : THashKeyVal<uintptr_t> {
 typedef Hash<FrameTreeKeyNode, FrameTreeKey> FrameTreeTable;
 typedef Hash<FrameTopEntry, THashKeyVal<uintptr_t>> FrameTopTable;
 
-FrameTreeTable s_codeTable(LINK_OFFSET(FrameTreeKeyNode, m_hashLink));
+// Every frame is in the code table and FrameGetChild is the frame system's most used call, so
+// the table may grow past the usual 1,024 buckets: a skill list of 1,300 rows is some 15,000
+// frames, which chains of fifteen made the largest cost of laying the list out. Chains keep
+// insertion order at any size, so the earliest child with a code is still the one found.
+constexpr uint32_t CODE_TABLE_SLOTS_MAX = 1u << 16;
+
+struct FrameCodeTable : FrameTreeTable {
+    FrameCodeTable() : FrameTreeTable(LINK_OFFSET(FrameTreeKeyNode, m_hashLink)) {
+        SetMaxSlotCount(CODE_TABLE_SLOTS_MAX);
+    }
+};
+
+FrameCodeTable s_codeTable;
 FrameTreeTable s_nameTable(LINK_OFFSET(FrameTreeKeyNode, m_hashLink));
 FrameTopTable s_popupTable(LINK_OFFSET(FrameTopEntry, m_hashLink));
 FrameTopTable s_overlayTable(LINK_OFFSET(FrameTopEntry, m_hashLink));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Base/Rtl/Str.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
@@ -53,6 +55,25 @@ TEST(FrameTree, ChildCodeFindsTheEarliestLiveChild) {
     EXPECT_EQ(FrameGetChild(0, 7), second);
     FrameDestroy(second);
     EXPECT_EQ(FrameGetChild(0, 7), 0u);
+}
+
+// Thousands of frames make the code table grow well past its first buckets: every child is
+// still found by its code, and a shared code still finds the earliest live child.
+TEST(FrameTree, ChildCodeFindsEveryChildOfALargeTree) {
+    CFrameHarness h;
+    constexpr uint32_t ROWS = 2000;
+    std::vector<uint32_t> rows, cells;
+    for (uint32_t i = 0; i < ROWS; ++i) {
+        rows.push_back(Make(0, 100 + i));
+        for (uint32_t c = 0; c < 4; ++c) cells.push_back(Make(rows.back(), c));
+    }
+    const uint32_t shared = Make(0, 100 + ROWS / 2);
+    for (uint32_t i = 0; i < ROWS; ++i) {
+        ASSERT_EQ(FrameGetChild(0, 100 + i), rows[i]) << i;
+        for (uint32_t c = 0; c < 4; ++c) ASSERT_EQ(FrameGetChild(rows[i], c), cells[i * 4 + c]) << i;
+    }
+    FrameDestroy(rows[ROWS / 2]);
+    EXPECT_EQ(FrameGetChild(0, 100 + ROWS / 2), shared);
 }
 
 TEST(FrameTree, ParentsAndAncestors) {
