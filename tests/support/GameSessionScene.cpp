@@ -39,6 +39,11 @@ void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map
                            uint32_t playerFlags, uint32_t mapType) {
     // The session's character stands in this mission.
     ASSERT_EQ(mission, GameSessionMission());
+    GameSceneEnterMap(session, mission, map, connectFlags, playerFlags, mapType);
+}
+
+void GameSceneEnterMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags,
+                       uint32_t playerFlags, uint32_t mapType) {
     ASSERT_TRUE(session.Login());
     FakeGameSessionServer& server = session.Server();
     ASSERT_TRUE(server.Send(0x1a4, {GAME_SCENE_PLAYER_ID, mission, mapType, 2u, 1u, 0u,

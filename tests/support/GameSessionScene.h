@@ -42,6 +42,11 @@ FakeGameFields GameSceneCharacter(uint32_t agent, uint32_t charClass, float x, f
 // the instance is (1: a game map, 0: an outpost).
 void GameSceneEnterTestMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags = 0,
                            uint32_t playerFlags = 0, uint32_t mapType = 1);
+// The same load of the test map for any mission of the table (below MISSIONS): the server
+// sends the character where its script needs it, such as a mission of another kind than the
+// one the character stands in.
+void GameSceneEnterMap(CGameSession& session, uint32_t mission, uint32_t map, uint32_t connectFlags = 0,
+                       uint32_t playerFlags = 0, uint32_t mapType = 1);
 // The server's clock, the creature's kind and the gadget's, then the player's character, the
 // creature, the item and the gadget, all handled by the client, and two steps of the world's
 // time.

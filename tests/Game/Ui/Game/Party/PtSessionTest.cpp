@@ -5,7 +5,9 @@
 // shows in the window's roster, and so does a party the leader invited; a click on the leave
 // button reaches the server, and the player who left goes from the roster. In a game map the
 // party window's roster shows the player with two heroes and a henchman, in a picture against
-// goldens/PartyRoster.png.
+// goldens/PartyRoster.png. In an outpost of a mission with a start button the server offers
+// missions to choose from; the player picks one in the select mission dialog with the mouse and
+// the server hears the choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlSend.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Frame/FrameRect.h"
@@ -21,11 +24,13 @@
 #include "Game/Char/Cli/CharCliChar.h"
 #include "Game/Const/Const.h"
 #include "Game/Const/ConstMission.h"
+#include "Game/Ui/Game/GmSelectMission.h"
 #include "Game/Ui/Game/Party/PtFormation.h"
 #include "Game/Ui/Game/Party/PtFrame.h"
 #include "Game/Ui/Game/Party/PtInvite.h"
 #include "Game/Ui/Game/Party/PtMember.h"
 #include "Game/Ui/Game/Party/PtRoster.h"
+#include "Game/Ui/Game/Party/PtUtil.h"
 #include "Platform/Window/WindowSdlEvents.h"
 #include "TvContentIds.h"
 #include "support/FakeGameServerParty.h"
@@ -286,5 +291,83 @@ void DrawTheRoster() {
 }
 
 TEST(PtSession, TheRosterOfAGameMapWithHeroesAndAHenchman) { EXPECT_IN_CHILD(DrawTheRoster()); }
+
+// The missions the server offers for the party to choose from, and the foe options beside
+// them: {value, name text, description text}, the texts the offered missions' own.
+constexpr uint32_t PARTY_MSG_FORMATIONS = 0x1d7;  // {ids as halves, rows of three words}
+constexpr uint32_t PARTY_SEND_MISSION = 0xa6;     // {mission, foe value, 0}
+constexpr uint32_t OFFERED_A = 5, OFFERED_B = 8;
+constexpr uint32_t FOE_A = 700, FOE_B = 701;
+
+uint32_t SelectDialog() { return FindUnder(IFrame::FrameGetRoot()->msg.m_id, SelectMission); }
+
+void ChooseAMission() {
+    CGameSession session(TV_CONTENT_ARCHIVE);
+    // The party window offers its start button only in a mission of a kind that has one; the
+    // server sends the character to the outpost of such a mission of the table (kind 8), one
+    // whose compass terrain image the archive holds.
+    constexpr uint32_t MISSION_WITH_START = 2;
+    const int code = session.Run([&] {
+        GameSceneEnterMap(session, MISSION_WITH_START, (uint32_t)TvContent::MAP_TEST_MAP, 0, 0, OUTPOST);
+        if (testing::Test::HasFatalFailure()) return;
+        GameSceneCreateAgents(session);
+        if (testing::Test::HasFatalFailure()) return;
+        FakeGameSessionServer& server = session.Server();
+        bool enterButton = false;
+        ASSERT_TRUE(session.OnGame([&] { enterButton = PtIsEnterButtonMission(); }));
+        ASSERT_TRUE(enterButton) << "mission " << MISSION_WITH_START << " has no start button";
+
+        // The player leads a party of one.
+        ASSERT_TRUE(server.Send(CHAR_MSG_PLAYER_NAME, {GAME_SCENE_PLAYER_ID, GAME_SESSION_CHARACTER}));
+        ASSERT_TRUE(FakeGamePartyForm(server, PARTY, {GAME_SCENE_PLAYER_ID}));
+        ASSERT_TRUE(FakeGamePartyOwn(server, PARTY, true));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitUntil([] {
+            const uint32_t formation = Formation();
+            return formation && FrameGetChild(formation, PT_FORMATION_START) && Listed(GAME_SCENE_PLAYER_ID);
+        })) << "the party window shows no start button";
+
+        // The server offers two missions and two foe options: the dialog lists them.
+        const uint32_t nameA = ConstMissionGetClientData(OFFERED_A)->nameText;
+        const uint32_t nameB = ConstMissionGetClientData(OFFERED_B)->nameText;
+        ASSERT_TRUE(server.Send(PARTY_MSG_FORMATIONS,
+                                {FakeGameHalves({OFFERED_A, OFFERED_B}),
+                                 FakeGameItems({{FOE_A, nameA, nameA + 1}, {FOE_B, nameB, nameB + 1}})}));
+        ASSERT_TRUE(server.Sync());
+        ASSERT_TRUE(session.WaitUntil([] {
+            const uint32_t dialog = SelectDialog();
+            return dialog && FrameIsVisible(dialog);
+        })) << "the offer opened no select mission dialog";
+        ASSERT_TRUE(session.WaitFrames(3));
+
+        // The player clicks the second mission, picks the second foe option and accepts.
+        ASSERT_TRUE(session.OnGame([&] {
+            const uint32_t list = FrameGetChild(SelectDialog(), GM_SELECT_MISSION_CHILD_LIST);
+            const uint32_t entry = CtlFrameListGetItemFrameId(list, OFFERED_B);
+            ClickOn(session, entry);
+        }));
+        ASSERT_TRUE(session.WaitFrames(3));
+        ASSERT_TRUE(session.OnGame([&] {
+            const uint32_t foes = FrameGetChild(SelectDialog(), GM_SELECT_MISSION_CHILD_FOES);
+            CtlSendMsg96(FrameGetChild(foes, GM_SELECT_MISSION_FOE_CHILD_DROP), 2);
+        }));
+        ASSERT_TRUE(session.WaitFrames(3));
+        ASSERT_TRUE(session.OnGame([&] { ClickOn(session, FrameGetChild(SelectDialog(), GM_SELECT_MISSION_CHILD_ACCEPT)); }));
+        FakeGameMessage sent;
+        ASSERT_TRUE(server.RecvId(PARTY_SEND_MISSION, &sent)) << "the choice never reached the server";
+        ASSERT_EQ(sent.fields.size(), 3u) << FakeGameDescribe(sent.fields);
+        EXPECT_EQ(sent.fields[0].number, OFFERED_B);
+        EXPECT_EQ(sent.fields[1].number, FOE_B);
+        EXPECT_EQ(sent.fields[2].number, 0u);
+        EXPECT_TRUE(session.WaitUntil([] { return !SelectDialog(); })) << "the dialog stays after the choice";
+
+        ASSERT_TRUE(session.OnGame([&] { SdlEvents::WindowEvent(session.Window(), SDL_WINDOWEVENT_CLOSE); }));
+        EXPECT_TRUE(server.WaitClosed());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.ErrorLines(), std::vector<std::string>{});
+}
+
+TEST(PtSession, TheServerOffersMissionsAndHearsThePlayersChoice) { EXPECT_IN_CHILD(ChooseAMission()); }
 
 }  // namespace
