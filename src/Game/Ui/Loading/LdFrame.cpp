@@ -209,6 +209,7 @@ void OnCreate(uint32_t frame, const LdFrameParam* param) {
     SetBackground(param->keepView);
     FrameSubscribeMsg(frame, FRAME_MSG_TICK);
     DownloadClearRequests();
+    DownloadResetUrgent();
     s_lastSignature = 0;
     DownloadTrackBegin(param->trackFlag != 0, true);
     ShowContent();

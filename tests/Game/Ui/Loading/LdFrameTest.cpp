@@ -142,6 +142,7 @@ TEST(LdFrame, CreationBuildsTheScreenAndStartsTracking) {
     EXPECT_EQ(s.Text(LD_CHILD_STATUS), "680{}");
     const std::vector<std::string> calls = CallLogTake();
     EXPECT_TRUE(Logged(calls, "DownloadClearRequests"));
+    EXPECT_TRUE(Logged(calls, "DownloadResetUrgent"));
     EXPECT_TRUE(Logged(calls, "DownloadTrackBegin"));
     EXPECT_FALSE(Logged(calls, "MapRenderView"));  // no keep-view: the picture
     EXPECT_EQ(Rate(GR_MODE_FULLSCREEN), LD_PRESENT_RATE);
