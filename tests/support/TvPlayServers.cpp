@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -25,6 +26,7 @@ constexpr uint8_t GAME_HOST = 3;      // the game server answers on 127.0.0.3
 constexpr uint16_t GATE_PORT = 6601;  // the portal switch's port when none is given
 constexpr uint32_t PLAYER_ID = 9;
 constexpr uint32_t PLAY_REQUEST = 41;  // the client's message to the authentication server
+constexpr uint32_t AUTH_DATA_UPLOAD = 33;  // the head of an account data upload
 const std::string CHARACTER_ID = std::string("Thorn") + std::string(10, '\0') + "\x01";
 
 // The game-server channel's formats, as the program registers them, in this process once: the
@@ -129,7 +131,7 @@ bool TvPlayToTheGameView(CTvRun& run, const std::string& display, double* ms, co
         std::string stacks;
         if (status == "still running")
             RunProgram({"timeout", "60", "gdb", "-p", std::to_string(run.Pid()), "-batch", "-nx", "-ex",
-                        "thread apply all bt 30"},
+                        "thread apply all bt 80"},
                        &stacks);
         ADD_FAILURE() << step << "; the program: " << status << "\n" << stacks;
         return false;
@@ -185,7 +187,14 @@ void TvPlayServers::Serve(const std::function<void(FakeGameSessionServer&)>& aft
             ADD_FAILURE() << "no play request";
             return;
         }
-        if (!m_game.Accept([&auth] { return auth.LastTransId(PLAY_REQUEST) + 1; })) {
+        // The client numbers its transactions in one row and runs them one at a time, so the
+        // game connection's is the one after the last the authentication server heard: the
+        // play request's, or that of an account data upload which the preference flush
+        // queued behind it (a loaded machine gets there first often enough).
+        auto connectId = [&auth] {
+            return std::max(auth.LastTransId(PLAY_REQUEST), auth.LastTransId(AUTH_DATA_UPLOAD)) + 1;
+        };
+        if (!m_game.Accept(connectId)) {
             ADD_FAILURE() << "no game connection";
             return;
         }
