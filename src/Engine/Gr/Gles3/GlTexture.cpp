@@ -159,6 +159,64 @@ void Upload(GlTexture* t, const GlFormat& format) {
     MemFree(temporary);
 }
 
+// Only textures the front end may change by rectangle, with a mip chain, keep a copy: the
+// front end rebuilds the texels a rectangle covers partly on the smaller levels from the
+// level above, reading texels outside the rectangle, which GL ES cannot hand back.
+bool IsUpdatable(const GlTexture* t) {
+    return t->m_type == DDI_TEXTURE_2D && !(t->m_flags & (DDI_TEXTURE_RENDER_TARGET | DDI_TEXTURE_TRANSFER_DEVICE));
+}
+
+// Mostly the copy is made from the front end's levels at the first rectangle update: where
+// the front end's own format has texels for blocks, its changes around a rectangle follow
+// the same rebuild as ours, so its levels then are what a copy made at creation would
+// hold. A block-compressed front end rebuilds whole blocks around a rectangle, more than
+// this copy would, so such a texture keeps the copy it was uploaded from.
+bool NeedsCopyFromStart(const GlTexture* t) {
+    if (!IsUpdatable(t) || t->m_levelCount <= 1) return false;
+    uint32_t source = GR_FORMATS, bits = 0;
+    g_query.DdiTextureGetFormat(t->m_textureId, 0, &source, &bits);
+    if (source >= GR_FORMATS) return true;
+    Coord2u block;
+    ImgFmtGetBlockDims(&block, source);
+    return block.x != 1 || block.y != 1;
+}
+
+uint8_t* AllocateCopy(const GlTexture* t, const GlFormat& format) {
+    size_t bytes = 0;
+    for (uint32_t level = 0; level < std::max(t->m_levelCount, 1u); ++level)
+        bytes += ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level).bytes;
+    return (uint8_t*)MEM_ALLOC(bytes);
+}
+
+void FillCopy(GlTexture* t, const GlFormat& format) {
+    uint8_t* at = t->m_buffer;
+    for (uint32_t level = 0; level < std::max(t->m_levelCount, 1u); ++level) {
+        LevelShape shape = ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level);
+        g_query.DdiTextureBlt(t->m_textureId, at, t->m_format, shape.pitch, level);
+        at += shape.bytes;
+    }
+}
+
+// A single-level texture: the rectangle alone, converted into a buffer of its own size.
+void UpdateSingleLevel(GlTexture* t, const GlFormat& format, uint32_t left, uint32_t top, uint32_t right,
+                       uint32_t bottom) {
+    uint32_t width = right - left, height = bottom - top;
+    uint32_t pitch = width * t->m_bitsPerPixel / 8;
+    // Zeroed: a front end that lost its pixels writes nothing, and GL must not read garbage.
+    uint8_t* rect = (uint8_t*)MEM_ALLOC_ZERO((size_t)pitch * height);
+    // Placed at the origin of a texture of full size, which clips nothing the texture holds.
+    uint8_t* const starts[1] = {rect};
+    g_query.DdiTexture2dBltRect(t->m_textureId, starts, t->m_format, {0, 0}, {t->m_width, t->m_height}, &pitch,
+                                {left, top, right, bottom}, 1);
+    CKeepBinding keep(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, t->m_texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, (GLint)left, (GLint)top, (GLsizei)width, (GLsizei)height, format.format,
+                    format.type, rect);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    MemFree(rect);
+}
+
 void ReleaseDepth(GlContext* context, GlDepthTarget* depth) {
     ASSERT(depth->refs);
     if (--depth->refs) return;
@@ -223,12 +281,7 @@ GlTexture* IGles3::IGlTextureCreate(GlContext* context, uint32_t textureId) {
     // The front end's candidate lists end in ABGR 8888, which is always taken.
     ASSERT_TEXT(t->m_format != GR_FORMATS, "m_format != GR_FORMATS");
     const GlFormat& format = GL_FORMAT_TABLE[t->m_format];
-    if (t->m_type == DDI_TEXTURE_2D && !renderTarget && !(t->m_flags & DDI_TEXTURE_TRANSFER_DEVICE)) {
-        size_t bytes = 0;
-        for (uint32_t level = 0; level < std::max(t->m_levelCount, 1u); ++level)
-            bytes += ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level).bytes;
-        t->m_buffer = (uint8_t*)MEM_ALLOC(bytes);
-    }
+    if (NeedsCopyFromStart(t)) t->m_buffer = AllocateCopy(t, format);
     Upload(t, format);
     if (t->m_texture && !renderTarget && (t->m_flags & DDI_TEXTURE_TRANSFER_DEVICE))
         g_query.DdiTextureDiscardBits(textureId);
@@ -333,14 +386,21 @@ uint32_t IGles3::IGlTextureOp(GlContext* context, const DdiCmdTextureOp& cmd) {
 }
 
 void IGles3::IGlTextureUpdateRect(GlTexture* t, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
-    ASSERT_TEXT(t->m_buffer, "m_buffer");
-    ASSERT_TEXT(t->m_type == DDI_TEXTURE_2D, "m_type == DDI_TEXTURE_2D");
+    ASSERT_TEXT(IsUpdatable(t), "IsUpdatable(t)");
     const GlFormat& format = GL_FORMAT_TABLE[t->m_format];
     ASSERT_TEXT(!(format.flags & FORMAT_COMPRESSED), "!(format.flags & FORMAT_COMPRESSED)");
     right = std::min(right, t->m_width);
     bottom = std::min(bottom, t->m_height);
     if (left >= right || top >= bottom) return;
     uint32_t levels = std::max(t->m_levelCount, 1u);
+    if (levels == 1) {
+        UpdateSingleLevel(t, format, left, top, right, bottom);
+        return;
+    }
+    if (!t->m_buffer) {
+        t->m_buffer = AllocateCopy(t, format);
+        FillCopy(t, format);
+    }
     uint8_t* starts[32];
     uint32_t pitches[32];
     ASSERT(levels <= 32);

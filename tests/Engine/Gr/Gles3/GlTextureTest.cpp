@@ -305,7 +305,11 @@ TEST_F(GlTextures, ARectangleUpdateReachesEveryLevelFromTheCpuCopy) {
                                               GR_TEXTURE_ENABLE_MODIFICATION));
     GrImageFree(bits);
     GlTexture* t = Bind(texture);
-    ASSERT_NE(t->m_buffer, nullptr);
+    // The copy waits for the first rectangle update: most such textures never get one.
+    EXPECT_EQ(t->m_buffer, nullptr);
+    // What a copy made at the upload held, updated below as the back end updates its own.
+    std::vector<std::vector<uint8_t>> want;
+    for (uint32_t l = 0; l < t->m_levelCount; ++l) want.push_back(FrontLevel(IdOf(texture), l, {16, 16}));
     // Odd edges: on the smaller levels the rectangle covers texels only partly.
     uint8_t** patch = GrImageAlloc(GR_FORMAT_ARGB8888, {16, 16}, 1, nullptr);
     memset(patch[0], 0xFF, 16 * 16 * 4);
@@ -315,6 +319,16 @@ TEST_F(GlTextures, ARectangleUpdateReachesEveryLevelFromTheCpuCopy) {
     IGrTextureResolve(IGrTextureFromHandle(texture));
     DdiCmdTextureOp op = {{sizeof(DdiCmdTextureOp), DDI_CMD_TEXTURE_OP}, IdOf(texture), 5, 3, 11, 40};
     EXPECT_EQ(IGles3::IGlTextureOp(m_context, op), DDI_RESULT_OK);  // bottom clipped to the height
+    ASSERT_NE(t->m_buffer, nullptr);
+    uint8_t* starts[8];
+    uint32_t pitches[8];
+    ASSERT_LE(want.size(), std::size(starts));
+    for (uint32_t l = 0; l < want.size(); ++l) {
+        starts[l] = want[l].data();
+        pitches[l] = std::max(16u >> l, 1u) * 4;
+    }
+    DdiTexture2dBltRect(IdOf(texture), starts, GR_FORMAT_ABGR8888, {5, 3}, {16, 16}, pitches, {5, 3, 11, 16},
+                        t->m_levelCount);
     const uint8_t* level = t->m_buffer;
     for (uint32_t l = 0; l < t->m_levelCount; ++l) {
         SCOPED_TRACE(testing::Message() << "level " << l);
@@ -322,9 +336,43 @@ TEST_F(GlTextures, ARectangleUpdateReachesEveryLevelFromTheCpuCopy) {
         std::vector<uint8_t> cpu(level, level + (size_t)w * h * 4);
         std::vector<uint8_t> gpu = ReadLevel(t->m_texture, l, {16, 16});
         EXPECT_EQ(gpu, cpu);
+        EXPECT_EQ(gpu, want[l]);
         level += (size_t)w * h * 4;
     }
     EXPECT_EQ(ReadLevel(t->m_texture, 0, {16, 16})[(3 * 16 + 5) * 4], 0xFF);
+}
+
+// A glyph sheet's shape: one level, updated a rectangle at a time without a CPU copy. The
+// texels outside the rectangle keep what the first upload put there.
+TEST_F(GlTextures, ARectangleUpdateOfOneLevelChangesOnlyTheRectangle) {
+    uint8_t** bits = PatternImage(GR_FORMAT_ARGB8888, {32, 16});
+    HGrTexture texture =
+        Keep(GrTextureCreate(bits, GR_FORMAT_ARGB8888, {32, 16}, 1, GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_SINGLE_LEVEL));
+    GrImageFree(bits);
+    GlTexture* t = Bind(texture);
+    ASSERT_EQ(t->m_levelCount, 1u);
+    std::vector<uint8_t> before = ReadLevel(t->m_texture, 0, {32, 16});
+    uint8_t** patch = PatternImage(GR_FORMAT_ARGB8888, {8, 8});
+    for (uint32_t i = 0; i < 8 * 8 * 4; i += 4) ByteStoreLe32(patch[0] + i, 0x80123456u + i);
+    HGrTexture source = Keep(GrTextureCreate(patch, GR_FORMAT_ARGB8888, {8, 8}, 1, GR_TEXTURE_SINGLE_LEVEL));
+    GrImageFree(patch);
+    GrTextureBltRect(texture, {19, 5}, source, {0, 0, 7, 6}, 0, 0);
+    IGrTextureResolve(IGrTextureFromHandle(texture));
+    DdiCmdTextureOp op = {{sizeof(DdiCmdTextureOp), DDI_CMD_TEXTURE_OP}, IdOf(texture), 19, 5, 26, 11};
+    EXPECT_EQ(IGles3::IGlTextureOp(m_context, op), DDI_RESULT_OK);
+    EXPECT_EQ(t->m_buffer, nullptr);
+    std::vector<uint8_t> got = ReadLevel(t->m_texture, 0, {32, 16});
+    EXPECT_EQ(got, FrontLevel(IdOf(texture), 0, {32, 16}));
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            bool inside = x >= 19 && x < 26 && y >= 5 && y < 11;
+            size_t at = ((size_t)y * 32 + x) * 4;
+            std::vector<uint8_t> texel(got.begin() + at, got.begin() + at + 4);
+            std::vector<uint8_t> old(before.begin() + at, before.begin() + at + 4);
+            if (inside) EXPECT_NE(texel, old) << x << "," << y;
+            else EXPECT_EQ(texel, old) << x << "," << y;
+        }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 TEST_F(GlTextures, CreatingATextureKeepsWhatTheActiveUnitHolds) {
