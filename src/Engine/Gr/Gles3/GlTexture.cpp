@@ -1,6 +1,7 @@
 #include "Engine/Gr/Gles3/GlTexture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -159,26 +160,21 @@ void Upload(GlTexture* t, const GlFormat& format) {
     MemFree(temporary);
 }
 
-// Only textures the front end may change by rectangle, with a mip chain, keep a copy: the
-// front end rebuilds the texels a rectangle covers partly on the smaller levels from the
-// level above, reading texels outside the rectangle, which GL ES cannot hand back.
+// Only textures the front end may change by rectangle, with a mip chain, need a copy: the
+// texels a rectangle covers partly on the smaller levels are rebuilt from the level above,
+// reading texels outside the rectangle.
 bool IsUpdatable(const GlTexture* t) {
     return t->m_type == DDI_TEXTURE_2D && !(t->m_flags & (DDI_TEXTURE_RENDER_TARGET | DDI_TEXTURE_TRANSFER_DEVICE));
 }
 
-// Mostly the copy is made from the front end's levels at the first rectangle update: where
-// the front end's own format has texels for blocks, its changes around a rectangle follow
-// the same rebuild as ours, so its levels then are what a copy made at creation would
-// hold. A block-compressed front end rebuilds whole blocks around a rectangle, more than
-// this copy would, so such a texture keeps the copy it was uploaded from.
+// Most such textures are never updated, so the copy is made at the first rectangle update,
+// read back from the GL texture, which holds then exactly what the upload wrote. GL ES reads
+// back only colour-renderable formats: a texture of another format keeps the copy it was
+// uploaded from.
+bool CanReadBack(uint32_t format) { return format == GR_FORMAT_ABGR8888 || format == GR_FORMAT_BGR888; }
+
 bool NeedsCopyFromStart(const GlTexture* t) {
-    if (!IsUpdatable(t) || t->m_levelCount <= 1) return false;
-    uint32_t source = GR_FORMATS, bits = 0;
-    g_query.DdiTextureGetFormat(t->m_textureId, 0, &source, &bits);
-    if (source >= GR_FORMATS) return true;
-    Coord2u block;
-    ImgFmtGetBlockDims(&block, source);
-    return block.x != 1 || block.y != 1;
+    return IsUpdatable(t) && t->m_levelCount > 1 && !CanReadBack(t->m_format);
 }
 
 uint8_t* AllocateCopy(const GlTexture* t, const GlFormat& format) {
@@ -188,13 +184,33 @@ uint8_t* AllocateCopy(const GlTexture* t, const GlFormat& format) {
     return (uint8_t*)MEM_ALLOC(bytes);
 }
 
-void FillCopy(GlTexture* t, const GlFormat& format) {
+// Every level through a framebuffer of its own, as R, G, B, A bytes rows in upload order;
+// 24-bit levels are packed down to their three bytes. The read framebuffer and the pack
+// state the draw code relies on are put back.
+void ReadBackCopy(GlTexture* t, const GlFormat& format) {
+    GLint readFramebuffer = 0, packAlignment = 4;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    bool packed = t->m_bitsPerPixel == 24;
+    uint8_t* rgba = packed ? (uint8_t*)MEM_ALLOC((size_t)t->m_width * t->m_height * 4) : nullptr;
     uint8_t* at = t->m_buffer;
     for (uint32_t level = 0; level < std::max(t->m_levelCount, 1u); ++level) {
         LevelShape shape = ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level);
-        g_query.DdiTextureBlt(t->m_textureId, at, t->m_format, shape.pitch, level);
+        uint32_t w = std::max(t->m_width >> level, 1u), h = std::max(t->m_height >> level, 1u);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_texture, (GLint)level);
+        glReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, packed ? rgba : at);
+        if (packed)
+            for (size_t i = 0, n = (size_t)w * h; i < n; ++i) memcpy(at + 3 * i, rgba + 4 * i, 3);
         at += shape.bytes;
     }
+    MemFree(rgba);
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
 }
 
 // A single-level texture: the rectangle alone, converted into a buffer of its own size.
@@ -399,7 +415,7 @@ void IGles3::IGlTextureUpdateRect(GlTexture* t, uint32_t left, uint32_t top, uin
     }
     if (!t->m_buffer) {
         t->m_buffer = AllocateCopy(t, format);
-        FillCopy(t, format);
+        ReadBackCopy(t, format);
     }
     uint8_t* starts[32];
     uint32_t pitches[32];
