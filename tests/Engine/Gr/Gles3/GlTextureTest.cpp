@@ -363,8 +363,8 @@ TEST_F(GlTextures, ARectangleUpdateReachesEveryLevelFromTheCpuCopy) {
 // texels outside the rectangle keep what the first upload put there.
 TEST_F(GlTextures, ARectangleUpdateOfOneLevelChangesOnlyTheRectangle) {
     uint8_t** bits = PatternImage(GR_FORMAT_ARGB8888, {32, 16});
-    HGrTexture texture =
-        Keep(GrTextureCreate(bits, GR_FORMAT_ARGB8888, {32, 16}, 1, GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_SINGLE_LEVEL));
+    HGrTexture texture = Keep(GrTextureCreate(bits, GR_FORMAT_ARGB8888, {32, 16}, 1,
+                                              GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_SINGLE_LEVEL));
     GrImageFree(bits);
     GlTexture* t = Bind(texture);
     ASSERT_EQ(t->m_levelCount, 1u);
