@@ -23,15 +23,20 @@
 // milliseconds a frame of each kind (Mesa's rasterising of the dolls' figures lands there),
 // and the draw cache's batch draws and models a frame of each kind (the present follows them).
 // Besides: frames per second and the process's CPU a frame over all frames (Mesa's threads
-// rasterise), the process's peak resident memory, the start to the game view (the program's
-// start, the login through its screens, the map's load and the view's first frames) and the
-// map's load from the archive (its terrain then builds over frames).
+// rasterise), the process's peak resident memory and, per kind, its resident memory and heap
+// in use at the end of its first turn (the heap's figure falls again when a kind's memory
+// goes; the resident one mostly does not), the start to the game view (the program's start,
+// the login through its screens, the map's load and the view's first frames) and the map's
+// load from the archive (its terrain then builds over frames).
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -200,7 +205,26 @@ struct KindTotals {
     // The draw cache's command list at the turn's end: its batch draws and their models (the
     // back end draws each model on its own, which the present's time follows).
     uint32_t draws = 0, models = 0;
+    // The process's resident memory and its heap in use (the program's and Mesa's allocations
+    // alike) at the end of the kind's first turn: the peak alone does not say which kind of
+    // frame holds it, and in later rounds the dolls' textures, released a few frames late,
+    // still count in the next kind's turn.
+    double residentMB = 0.0, heapMB = 0.0;
 };
+
+double ResidentMegabytes() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0.0;
+    unsigned long size = 0, resident = 0;
+    const bool parsed = std::fscanf(statm, "%lu %lu", &size, &resident) == 2;
+    std::fclose(statm);
+    return parsed ? (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0.0;
+}
+
+double HeapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return (double)(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // Game thread: the batch draws and their models in the draw cache's command list.
 void CountDraws(KindTotals* total) {
@@ -287,6 +311,10 @@ void BM_SessionFrame(benchmark::State& state) {
                     CountDraws(&total);
                 });
                 const GameSessionTimes timesAfter = session.Times();
+                if (!total.frames) {
+                    total.residentMB = ResidentMegabytes();
+                    total.heapMB = HeapMegabytes();
+                }
                 total.thread += timesAfter.thread - timesBefore.thread;
                 total.process += ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processTurn;
                 total.frames += timesAfter.frames - timesBefore.frames;
@@ -316,6 +344,8 @@ void BM_SessionFrame(benchmark::State& state) {
             const std::string name = KIND_NAMES[kind];
             state.counters[name + "_thread_ms"] = 1000.0 * total.thread / (double)total.frames;
             state.counters[name + "_process_ms"] = 1000.0 * total.process / (double)total.frames;
+            state.counters[name + "_resident_MB"] = total.residentMB;
+            state.counters[name + "_heap_MB"] = total.heapMB;
             state.counters[name + "_draws"] = total.draws;
             state.counters[name + "_models"] = total.models;
             for (uint32_t b = 0; b < BUCKETS; ++b)

@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Engine/Gr/GrTransformInternal.h"
+#include "Engine/Gr/GrTransformRecord.h"
 
 using namespace IGrTransform;
 
@@ -146,6 +147,20 @@ void GrTransformSet(uint32_t transform, const GrMatrix* matrix) {
     CheckSlot(transform);
     GrMatrix copy = *matrix;  // the source may be a record of this slot
     *Rewind(transform) = copy;
+}
+
+void GrTransformGetProjectionRecord(GrProjectionRecord* out) {
+    out->projection = *Current(GR_TRANSFORM_PROJECTION);
+    out->inverse = *Current(INVERSE_PROJECTION);
+}
+
+void GrTransformSetProjectionRecord(const GrProjectionRecord* record) {
+    // The identity first, then the product's record above it, as the two calls leave them.
+    GrMatrixIdentity(Rewind(GR_TRANSFORM_PROJECTION));
+    GrMatrixIdentity(Rewind(INVERSE_PROJECTION));
+    *NewRecord(GR_TRANSFORM_PROJECTION) = record->projection;
+    *NewRecord(INVERSE_PROJECTION) = record->inverse;
+    Changed(GR_TRANSFORM_PROJECTION);
 }
 
 const GrMatrix* GrTransformGetCurrent(uint32_t transform) {

@@ -10,6 +10,7 @@
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextInternal.h"
 #include "Engine/Text/TextParser.h"
+#include "Engine/Text/TextTestHooks.h"
 
 using namespace IText;
 
@@ -107,10 +108,19 @@ void TextDecodeCancel(TextResultFunc resultFunc, void* param) {
     key.m_keyFunc = resultFunc;
     key.m_keyParam = param;
     Hash<TextRequest, RequestKey>& hash = context->m_pendingHash;
-    const CListBase* slot = hash.Slot(key.GetHash() & hash.m_slotMask);
-    for (void* node = slot->HeadNode(); node; node = slot->NextNode(node)) {
+    const uint32_t hashValue = key.GetHash();
+    const CListBase* slot = hash.Slot(hashValue & hash.m_slotMask);
+    // A cancelled request leaves the table at once: it may wait on its strings for good (a
+    // missing file), and the table holds only what a later cancel could still stop, so its
+    // chains stay as short as the live requests make them.
+    void* node = slot->HeadNode();
+    while (node) {
         TextRequest* request = (TextRequest*)node;
-        if (static_cast<const RequestKey&>(*request) == key) request->m_resultFunc = nullptr;
+        node = slot->NextNode(node);
+        if (hash.HashLinkOf(request)->m_hashValue != hashValue || !(static_cast<const RequestKey&>(*request) == key))
+            continue;
+        request->m_resultFunc = nullptr;
+        hash.Remove(request);
     }
 }
 
@@ -147,4 +157,11 @@ void IText::RequestGiveString(Context* context, TextRequest* request, uint32_t i
 void IText::RequestsFree(Context* context) {
     while (TextRequest* request = context->m_pendingList.Head()) RequestFree(request);
     while (TextRequest* request = context->m_requestFreeList.Head()) RequestFree(request);
+}
+
+uint32_t TextTestGetCancellableCount() {
+    const Hash<TextRequest, RequestKey>& hash = ContextGet()->m_pendingHash;
+    uint32_t count = 0;
+    for (const TextRequest* request = hash.Head(); request; request = hash.Next(request)) ++count;
+    return count;
 }

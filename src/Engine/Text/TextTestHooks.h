@@ -12,3 +12,6 @@ TextScratchCounts TextTestGetScratchCounts();
 
 // Whether the calling context resolves texts in the feminine word forms (0 or 1).
 uint32_t TextTestGetFeminine();
+
+// How many decode requests a cancel could still find (those neither finished nor cancelled).
+uint32_t TextTestGetCancellableCount();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Engine/Frame/FrameFont.h"
 #include "Engine/Gr/GrTransform.h"
+#include "Engine/Gr/GrTransformInternal.h"
 
 namespace {
 
@@ -122,4 +125,52 @@ TEST(FrameCoord, OrthoProjectionMapsRectOntoTarget) {
     GrTransformProjectPoint(&out, &p);
     EXPECT_FLOAT_EQ(out.x, 0.25f);
     EXPECT_FLOAT_EQ(out.y, 0.5f);
+}
+
+namespace {
+
+// The projection's and the inverse's slots as a later push, pop or product would find them.
+struct ProjectionState {
+    GrMatrix projection, inverse;
+    uint32_t projectionIndex, inverseIndex;
+};
+ProjectionState TakeProjectionState() {
+    const IGrTransform::GrTransformSlot* p = IGrTransform::Slot(GR_TRANSFORM_PROJECTION);
+    const IGrTransform::GrTransformSlot* i = IGrTransform::Slot(IGrTransform::INVERSE_PROJECTION);
+    return {p->m_matrix[p->m_matrixIndex], i->m_matrix[i->m_matrixIndex], p->m_matrixIndex, i->m_matrixIndex};
+}
+
+}  // namespace
+
+// A rect seen before gets its projection back without the products; what it leaves must be
+// what the products left, bit for bit, under a pushed projection too.
+TEST(FrameCoord, ARepeatedOrthoProjectionLeavesTheSameRecords) {
+    const MathRect other = {0.0f, 0.0f, 33.0f, 12.5f};
+    for (bool pushed : {false, true}) {
+        SCOPED_TRACE(pushed ? "pushed" : "at the bottom");
+        // A rect of its own each time, so the first call makes the projection.
+        const MathRect rect = {17.25f, pushed ? 4.5f : 3.5f, 401.75f, 299.0f};
+        IGrTransform::Reset();
+        if (pushed) {
+            GrTransformScale(GR_TRANSFORM_PROJECTION, 2.0f);
+            GrTransformPush(GR_TRANSFORM_PROJECTION);
+        }
+        FrameSetOrthoProjection(&rect);
+        ProjectionState first = TakeProjectionState();
+        FrameSetOrthoProjection(&other);
+        GrTransformScale(GR_TRANSFORM_PROJECTION, 3.0f);
+        FrameSetOrthoProjection(&rect);
+        ProjectionState again = TakeProjectionState();
+        EXPECT_EQ(memcmp(&first.projection, &again.projection, sizeof(GrMatrix)), 0);
+        EXPECT_EQ(memcmp(&first.inverse, &again.inverse, sizeof(GrMatrix)), 0);
+        EXPECT_EQ(first.projectionIndex, again.projectionIndex);
+        EXPECT_EQ(first.inverseIndex, again.inverseIndex);
+        // The inverse still undoes the projection.
+        MathVec3 p = {150.0f, 200.0f, 1.0f};
+        GrTransformPoints(GR_TRANSFORM_PROJECTION, false, 1, &p);
+        GrTransformPoints(GR_TRANSFORM_PROJECTION, true, 1, &p);
+        EXPECT_NEAR(p.x, 150.0f, 1e-3f);
+        EXPECT_NEAR(p.y, 200.0f, 1e-3f);
+    }
+    IGrTransform::Reset();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/Rtl/TimeTestHooks.h"
+#include "Engine/Text/TextTestHooks.h"
 #include "TextTestSupport.h"
 #include "TvStrWriter.h"
 
@@ -276,6 +277,29 @@ TEST(TextCache, ACancelledPairDeliversNothing) {
     TextUpdate(32);
     EXPECT_TRUE(cancelled.texts.empty());
     EXPECT_EQ(kept.texts, std::vector<std::u16string>{u"one"});
+}
+
+// A text whose string file never comes stays waiting for good; what a cancel has stopped must
+// not stay where the next cancel looks, or every renamed row of a long list walks all the rows
+// renamed before it.
+TEST(TextCache, ACancelLeavesOnlyLiveRequestsToSearch) {
+    Scope scope;
+    AddFile(0, 0, "1 = one");
+    g_files.ready = false;
+    Results results[64];
+    const uint32_t before = TextTestGetCancellableCount();
+    for (uint32_t round = 0; round < 4; ++round) {
+        for (Results& r : results) TextDecode(TextCode(1), Record, &r);
+        EXPECT_EQ(TextTestGetCancellableCount(), before + 64);
+        for (Results& r : results) TextDecodeCancel(Record, &r);
+        EXPECT_EQ(TextTestGetCancellableCount(), before);
+    }
+    TextDecode(TextCode(1), Record, &results[0]);
+    g_files.ready = true;
+    TextUpdate(32);
+    EXPECT_EQ(results[0].texts, std::vector<std::u16string>{u"one"});
+    for (uint32_t i = 1; i < 64; ++i) EXPECT_TRUE(results[i].texts.empty());
+    EXPECT_EQ(TextTestGetCancellableCount(), before);
 }
 
 TEST(TextCache, TheLanguageIsTakenWhenTheRequestStarts) {

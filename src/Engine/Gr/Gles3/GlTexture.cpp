@@ -1,6 +1,7 @@
 #include "Engine/Gr/Gles3/GlTexture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
@@ -159,6 +160,79 @@ void Upload(GlTexture* t, const GlFormat& format) {
     MemFree(temporary);
 }
 
+// Only textures the front end may change by rectangle, with a mip chain, need a copy: the
+// texels a rectangle covers partly on the smaller levels are rebuilt from the level above,
+// reading texels outside the rectangle.
+bool IsUpdatable(const GlTexture* t) {
+    return t->m_type == DDI_TEXTURE_2D && !(t->m_flags & (DDI_TEXTURE_RENDER_TARGET | DDI_TEXTURE_TRANSFER_DEVICE));
+}
+
+// Most such textures are never updated, so the copy is made at the first rectangle update,
+// read back from the GL texture, which holds then exactly what the upload wrote. GL ES reads
+// back only colour-renderable formats: a texture of another format keeps the copy it was
+// uploaded from.
+bool CanReadBack(uint32_t format) { return format == GR_FORMAT_ABGR8888 || format == GR_FORMAT_BGR888; }
+
+bool NeedsCopyFromStart(const GlTexture* t) {
+    return IsUpdatable(t) && t->m_levelCount > 1 && !CanReadBack(t->m_format);
+}
+
+uint8_t* AllocateCopy(const GlTexture* t, const GlFormat& format) {
+    size_t bytes = 0;
+    for (uint32_t level = 0; level < std::max(t->m_levelCount, 1u); ++level)
+        bytes += ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level).bytes;
+    return (uint8_t*)MEM_ALLOC(bytes);
+}
+
+// Every level through a framebuffer of its own, as R, G, B, A bytes rows in upload order;
+// 24-bit levels are packed down to their three bytes. The read framebuffer and the pack
+// state the draw code relies on are put back.
+void ReadBackCopy(GlTexture* t, const GlFormat& format) {
+    GLint readFramebuffer = 0, packAlignment = 4;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    bool packed = t->m_bitsPerPixel == 24;
+    uint8_t* rgba = packed ? (uint8_t*)MEM_ALLOC((size_t)t->m_width * t->m_height * 4) : nullptr;
+    uint8_t* at = t->m_buffer;
+    for (uint32_t level = 0; level < std::max(t->m_levelCount, 1u); ++level) {
+        LevelShape shape = ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level);
+        uint32_t w = std::max(t->m_width >> level, 1u), h = std::max(t->m_height >> level, 1u);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_texture, (GLint)level);
+        glReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, packed ? rgba : at);
+        if (packed)
+            for (size_t i = 0, n = (size_t)w * h; i < n; ++i) memcpy(at + 3 * i, rgba + 4 * i, 3);
+        at += shape.bytes;
+    }
+    MemFree(rgba);
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+// A single-level texture: the rectangle alone, converted into a buffer of its own size.
+void UpdateSingleLevel(GlTexture* t, const GlFormat& format, uint32_t left, uint32_t top, uint32_t right,
+                       uint32_t bottom) {
+    uint32_t width = right - left, height = bottom - top;
+    uint32_t pitch = width * t->m_bitsPerPixel / 8;
+    // Zeroed: a front end that lost its pixels writes nothing, and GL must not read garbage.
+    uint8_t* rect = (uint8_t*)MEM_ALLOC_ZERO((size_t)pitch * height);
+    // Placed at the origin of a texture of full size, which clips nothing the texture holds.
+    uint8_t* const starts[1] = {rect};
+    g_query.DdiTexture2dBltRect(t->m_textureId, starts, t->m_format, {0, 0}, {t->m_width, t->m_height}, &pitch,
+                                {left, top, right, bottom}, 1);
+    CKeepBinding keep(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, t->m_texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, (GLint)left, (GLint)top, (GLsizei)width, (GLsizei)height, format.format,
+                    format.type, rect);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    MemFree(rect);
+}
+
 void ReleaseDepth(GlContext* context, GlDepthTarget* depth) {
     ASSERT(depth->refs);
     if (--depth->refs) return;
@@ -223,12 +297,7 @@ GlTexture* IGles3::IGlTextureCreate(GlContext* context, uint32_t textureId) {
     // The front end's candidate lists end in ABGR 8888, which is always taken.
     ASSERT_TEXT(t->m_format != GR_FORMATS, "m_format != GR_FORMATS");
     const GlFormat& format = GL_FORMAT_TABLE[t->m_format];
-    if (t->m_type == DDI_TEXTURE_2D && !renderTarget && !(t->m_flags & DDI_TEXTURE_TRANSFER_DEVICE)) {
-        size_t bytes = 0;
-        for (uint32_t level = 0; level < std::max(t->m_levelCount, 1u); ++level)
-            bytes += ShapeOf(format, t->m_bitsPerPixel, t->m_width, t->m_height, level).bytes;
-        t->m_buffer = (uint8_t*)MEM_ALLOC(bytes);
-    }
+    if (NeedsCopyFromStart(t)) t->m_buffer = AllocateCopy(t, format);
     Upload(t, format);
     if (t->m_texture && !renderTarget && (t->m_flags & DDI_TEXTURE_TRANSFER_DEVICE))
         g_query.DdiTextureDiscardBits(textureId);
@@ -333,14 +402,21 @@ uint32_t IGles3::IGlTextureOp(GlContext* context, const DdiCmdTextureOp& cmd) {
 }
 
 void IGles3::IGlTextureUpdateRect(GlTexture* t, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
-    ASSERT_TEXT(t->m_buffer, "m_buffer");
-    ASSERT_TEXT(t->m_type == DDI_TEXTURE_2D, "m_type == DDI_TEXTURE_2D");
+    ASSERT_TEXT(IsUpdatable(t), "IsUpdatable(t)");
     const GlFormat& format = GL_FORMAT_TABLE[t->m_format];
     ASSERT_TEXT(!(format.flags & FORMAT_COMPRESSED), "!(format.flags & FORMAT_COMPRESSED)");
     right = std::min(right, t->m_width);
     bottom = std::min(bottom, t->m_height);
     if (left >= right || top >= bottom) return;
     uint32_t levels = std::max(t->m_levelCount, 1u);
+    if (levels == 1) {
+        UpdateSingleLevel(t, format, left, top, right, bottom);
+        return;
+    }
+    if (!t->m_buffer) {
+        t->m_buffer = AllocateCopy(t, format);
+        ReadBackCopy(t, format);
+    }
     uint8_t* starts[32];
     uint32_t pitches[32];
     ASSERT(levels <= 32);

@@ -1,8 +1,9 @@
 // The OpenGL ES 3 back end's texture objects: one per texture id a device has needed, made
 // on first use in immutable storage of one of the five formats GL takes here (R 32F, depth,
 // ABGR 8888, BGR 888, UV 88), uploaded level by level through the front end's blitters
-// (which convert, and decode DXT, on the way). 2-D textures that may change keep a CPU copy
-// of every level for rectangle updates; render targets share one depth texture per size
+// (which convert, and decode DXT, on the way). A rectangle update of a single-level texture
+// converts only the rectangle; one with a mip chain works on a CPU copy of every level,
+// kept from its first rectangle update on. Render targets share one depth texture per size
 // unless the target command names a depth texture of its own.
 // The back end's calling thread only, with the device's GL context current.
 #pragma once
@@ -24,7 +25,7 @@ struct GlDepthTarget {
 struct GlTexture : DdiTexture {
     GlContext* m_context;
     GLuint m_texture;              // 0: none (creation failed)
-    uint8_t* m_buffer;             // every level back to back, for updatable 2-D textures
+    uint8_t* m_buffer;             // every level back to back, for updated 2-D textures with levels
     GlDepthTarget* m_depthTarget;  // the shared depth texture once asked for
 };
 

@@ -153,8 +153,12 @@ void Measure(const Entry& e, const FrameMeasureMsg* m) {
     }
 }
 
-void Place(uint32_t frame, uint32_t code, uint32_t flags, MathRect* r, FrameMarginsParams* params) {
-    if (uint32_t child = FrameGetChild(frame, code)) FrameSetMargins(child, flags, r, params);
+// Whether the entry has that child: a row is laid out over a thousand times in a regroup, so
+// each child is looked up once.
+bool Place(uint32_t frame, uint32_t code, uint32_t flags, MathRect* r, FrameMarginsParams* params) {
+    const uint32_t child = FrameGetChild(frame, code);
+    if (child) FrameSetMargins(child, flags, r, params);
+    return child != 0;
 }
 
 void LayoutDetails(uint32_t frame, MathRect r) {
@@ -166,19 +170,18 @@ void LayoutDetails(uint32_t frame, MathRect r) {
                                  0.0f, 0.0f, 0.0f};
     Place(frame, GM_CTL_SKILL_LIST_ENTRY_CHILD_IMAGE, 0x86, &r, &square);
     FrameInsetMargins(2.0f, FRAME_PLACE_RIGHT, &r);
-    if (FrameGetChild(frame, GM_CTL_SKILL_LIST_ENTRY_CHILD_TAG)) {
-        const MathRect keep = r;
-        FrameInsetMargins(8.0f, FRAME_PLACE_TOP, &r);
-        Place(frame, GM_CTL_SKILL_LIST_ENTRY_CHILD_TAG, 0x98, &r, nullptr);
+    const MathRect keep = r;
+    FrameInsetMargins(8.0f, FRAME_PLACE_TOP, &r);
+    if (Place(frame, GM_CTL_SKILL_LIST_ENTRY_CHILD_TAG, 0x98, &r, nullptr)) {
         r.y0 = keep.y0;
         r.y1 = keep.y1;
     } else {
+        r = keep;
         FrameMarginsParams column = {FrameMarginsParams::INPUT_MAX_WIDTH, ENTRY_COLUMN_WIDTH, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
         for (uint32_t code : {GM_CTL_SKILL_LIST_ENTRY_CHILD_RECHARGE, GM_CTL_SKILL_LIST_ENTRY_CHILD_ACTIVATION,
                               GM_CTL_SKILL_LIST_ENTRY_CHILD_COST}) {
             // A missing stat keeps its column, so the columns line up from row to row.
-            if (FrameGetChild(frame, code)) Place(frame, code, 0x8A, &r, &column);
-            else FrameInsetMargins(ENTRY_COLUMN_WIDTH, FRAME_PLACE_RIGHT, &r);
+            if (!Place(frame, code, 0x8A, &r, &column)) FrameInsetMargins(ENTRY_COLUMN_WIDTH, FRAME_PLACE_RIGHT, &r);
         }
         Place(frame, GM_CTL_SKILL_LIST_ENTRY_CHILD_EXTRA, 0x8A, &r, &column);
     }

@@ -299,32 +299,97 @@ TEST_F(GlTextures, SurfacesAnswerByKindAndReportFormatAndSize) {
     }
 }
 
+// Read back from GL at the first update: 32-bit levels as they are, 24-bit ones packed.
+struct UpdateCase {
+    uint32_t source, stored, bytes;
+};
+constexpr UpdateCase UPDATE_CASES[] = {
+    {GR_FORMAT_ARGB8888, GR_FORMAT_ABGR8888, 4},
+    {GR_FORMAT_XRGB8888, GR_FORMAT_BGR888, 3},
+};
+
 TEST_F(GlTextures, ARectangleUpdateReachesEveryLevelFromTheCpuCopy) {
-    uint8_t** bits = PatternImage(GR_FORMAT_ARGB8888, {16, 16});
-    HGrTexture texture = Keep(GrTextureCreate(bits, GR_FORMAT_ARGB8888, {16, 16}, ImgCalcLevelCount({16, 16}),
-                                              GR_TEXTURE_ENABLE_MODIFICATION));
+    for (const UpdateCase& c : UPDATE_CASES) {
+        SCOPED_TRACE(testing::Message() << "format " << c.source);
+        uint8_t** bits = PatternImage(c.source, {16, 16});
+        HGrTexture texture = Keep(
+            GrTextureCreate(bits, c.source, {16, 16}, ImgCalcLevelCount({16, 16}), GR_TEXTURE_ENABLE_MODIFICATION));
+        GrImageFree(bits);
+        GlTexture* t = Bind(texture);
+        ASSERT_EQ(t->m_format, c.stored);
+        // The copy waits for the first rectangle update: most such textures never get one.
+        EXPECT_EQ(t->m_buffer, nullptr);
+        // What a copy made at the upload held, updated below as the back end updates its own.
+        std::vector<std::vector<uint8_t>> want;
+        for (uint32_t l = 0; l < t->m_levelCount; ++l) want.push_back(FrontLevel(IdOf(texture), l, {16, 16}));
+        // Odd edges: on the smaller levels the rectangle covers texels only partly.
+        uint8_t** patch = GrImageAlloc(c.source, {16, 16}, 1, nullptr);
+        memset(patch[0], 0xFF, 16 * 16 * 4);
+        HGrTexture source = Keep(GrTextureCreate(patch, c.source, {16, 16}, 1, GR_TEXTURE_SINGLE_LEVEL));
+        GrImageFree(patch);
+        GrTextureBltRect(texture, {5, 3}, source, {0, 0, 6, 9}, 0, 0);
+        IGrTextureResolve(IGrTextureFromHandle(texture));
+        DdiCmdTextureOp op = {{sizeof(DdiCmdTextureOp), DDI_CMD_TEXTURE_OP}, IdOf(texture), 5, 3, 11, 40};
+        EXPECT_EQ(IGles3::IGlTextureOp(m_context, op), DDI_RESULT_OK);  // bottom clipped to the height
+        ASSERT_NE(t->m_buffer, nullptr);
+        uint8_t* starts[8];
+        uint32_t pitches[8];
+        ASSERT_LE(want.size(), std::size(starts));
+        for (uint32_t l = 0; l < want.size(); ++l) {
+            starts[l] = want[l].data();
+            pitches[l] = std::max(16u >> l, 1u) * 4;
+        }
+        DdiTexture2dBltRect(IdOf(texture), starts, GR_FORMAT_ABGR8888, {5, 3}, {16, 16}, pitches, {5, 3, 11, 16},
+                            t->m_levelCount);
+        const uint8_t* level = t->m_buffer;
+        for (uint32_t l = 0; l < t->m_levelCount; ++l) {
+            SCOPED_TRACE(testing::Message() << "level " << l);
+            uint32_t w = std::max(16u >> l, 1u), h = std::max(16u >> l, 1u);
+            std::vector<uint8_t> gpu = ReadLevel(t->m_texture, l, {16, 16});
+            std::vector<uint8_t> cpu((size_t)w * h * 4);
+            for (size_t i = 0; i < (size_t)w * h; ++i) {
+                memcpy(&cpu[4 * i], level + c.bytes * i, c.bytes);
+                if (c.bytes == 3) cpu[4 * i + 3] = gpu[4 * i + 3];  // no alpha stored
+            }
+            EXPECT_EQ(gpu, cpu);
+            EXPECT_EQ(gpu, want[l]);
+            level += (size_t)w * h * c.bytes;
+        }
+        EXPECT_EQ(ReadLevel(t->m_texture, 0, {16, 16})[(3 * 16 + 5) * 4], 0xFF);
+    }
+}
+
+// A glyph sheet's shape: one level, updated a rectangle at a time without a CPU copy. The
+// texels outside the rectangle keep what the first upload put there.
+TEST_F(GlTextures, ARectangleUpdateOfOneLevelChangesOnlyTheRectangle) {
+    uint8_t** bits = PatternImage(GR_FORMAT_ARGB8888, {32, 16});
+    HGrTexture texture = Keep(GrTextureCreate(bits, GR_FORMAT_ARGB8888, {32, 16}, 1,
+                                              GR_TEXTURE_ENABLE_MODIFICATION | GR_TEXTURE_SINGLE_LEVEL));
     GrImageFree(bits);
     GlTexture* t = Bind(texture);
-    ASSERT_NE(t->m_buffer, nullptr);
-    // Odd edges: on the smaller levels the rectangle covers texels only partly.
-    uint8_t** patch = GrImageAlloc(GR_FORMAT_ARGB8888, {16, 16}, 1, nullptr);
-    memset(patch[0], 0xFF, 16 * 16 * 4);
-    HGrTexture source = Keep(GrTextureCreate(patch, GR_FORMAT_ARGB8888, {16, 16}, 1, GR_TEXTURE_SINGLE_LEVEL));
+    ASSERT_EQ(t->m_levelCount, 1u);
+    std::vector<uint8_t> before = ReadLevel(t->m_texture, 0, {32, 16});
+    uint8_t** patch = PatternImage(GR_FORMAT_ARGB8888, {8, 8});
+    for (uint32_t i = 0; i < 8 * 8 * 4; i += 4) ByteStoreLe32(patch[0] + i, 0x80123456u + i);
+    HGrTexture source = Keep(GrTextureCreate(patch, GR_FORMAT_ARGB8888, {8, 8}, 1, GR_TEXTURE_SINGLE_LEVEL));
     GrImageFree(patch);
-    GrTextureBltRect(texture, {5, 3}, source, {0, 0, 6, 9}, 0, 0);
+    GrTextureBltRect(texture, {19, 5}, source, {0, 0, 7, 6}, 0, 0);
     IGrTextureResolve(IGrTextureFromHandle(texture));
-    DdiCmdTextureOp op = {{sizeof(DdiCmdTextureOp), DDI_CMD_TEXTURE_OP}, IdOf(texture), 5, 3, 11, 40};
-    EXPECT_EQ(IGles3::IGlTextureOp(m_context, op), DDI_RESULT_OK);  // bottom clipped to the height
-    const uint8_t* level = t->m_buffer;
-    for (uint32_t l = 0; l < t->m_levelCount; ++l) {
-        SCOPED_TRACE(testing::Message() << "level " << l);
-        uint32_t w = std::max(16u >> l, 1u), h = std::max(16u >> l, 1u);
-        std::vector<uint8_t> cpu(level, level + (size_t)w * h * 4);
-        std::vector<uint8_t> gpu = ReadLevel(t->m_texture, l, {16, 16});
-        EXPECT_EQ(gpu, cpu);
-        level += (size_t)w * h * 4;
-    }
-    EXPECT_EQ(ReadLevel(t->m_texture, 0, {16, 16})[(3 * 16 + 5) * 4], 0xFF);
+    DdiCmdTextureOp op = {{sizeof(DdiCmdTextureOp), DDI_CMD_TEXTURE_OP}, IdOf(texture), 19, 5, 26, 11};
+    EXPECT_EQ(IGles3::IGlTextureOp(m_context, op), DDI_RESULT_OK);
+    EXPECT_EQ(t->m_buffer, nullptr);
+    std::vector<uint8_t> got = ReadLevel(t->m_texture, 0, {32, 16});
+    EXPECT_EQ(got, FrontLevel(IdOf(texture), 0, {32, 16}));
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            bool inside = x >= 19 && x < 26 && y >= 5 && y < 11;
+            size_t at = ((size_t)y * 32 + x) * 4;
+            std::vector<uint8_t> texel(got.begin() + at, got.begin() + at + 4);
+            std::vector<uint8_t> old(before.begin() + at, before.begin() + at + 4);
+            if (inside) EXPECT_NE(texel, old) << x << "," << y;
+            else EXPECT_EQ(texel, old) << x << "," << y;
+        }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 TEST_F(GlTextures, CreatingATextureKeepsWhatTheActiveUnitHolds) {
