@@ -98,10 +98,13 @@
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiLanguage.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgTestHooks.h"
 #include "Game/Main/MainCliWindows.h"
 #include "GameWindowsFuzzSeeds.h"
 #include "support/CallLog.h"
 #include "support/FakeGameMsg.h"
+#include "support/FakeMsgServer.h"
 #include "support/fakes/FakeAppEvents.h"
 #include "support/fakes/FakeDdi.h"
 
@@ -186,10 +189,30 @@ void FuzzSetUp() {
     if (const char* folder = getenv("GAME_WINDOWS_FUZZ_SEEDS")) GameWindowsFuzzWriteSeeds(*s_formats, folder);
 }
 
-// The server's connection: made again after a message that failed it, as the server would
-// connect again.
+// The server's connection, without a socket and enciphered from the start with a key of the
+// target's own (the fake game server's connection does the same, but builds its own copy of
+// the channel's formats, a tenth of an input's time): made again after a message that failed
+// it, as the server would connect again.
 struct Conn {
-    std::unique_ptr<FakeGameConn> conn = std::make_unique<FakeGameConn>();
+    static constexpr uint8_t KEY[20] = {0x5A, 0x31, 0xC4, 0x08, 0x9E, 0x77, 0x12, 0xB0, 0x6D, 0x2F,
+                                        0xE3, 0x45, 0x81, 0x1C, 0xD9, 0x60, 0x3B, 0xA7, 0x04, 0xF2};
+    MsgConn* conn = nullptr;
+    FakeCipher cipher = {};
+
+    Conn() { Open(); }
+    ~Conn() { Close(); }
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+    void Open() {
+        conn = MsgConnCreate(nullptr, FAKE_GAME_CHANNEL, nullptr, 0, nullptr, 0, nullptr);
+        if (!conn) abort();
+        MsgConnTestSetKey(conn, sizeof(KEY), KEY);
+        FakeCipherInit(&cipher, KEY, sizeof(KEY));
+    }
+    void Close() {
+        if (conn) MsgConnDestroy(conn, false, 0);
+        conn = nullptr;
+    }
 
     void Message(CFuzzBytes* in) {
         uint32_t id = in->U8() | (uint32_t)in->U8() << 8;
@@ -202,10 +225,14 @@ struct Conn {
         FuzzFields(in, *format, 1, format->size(), &fields);
         std::string wire, error;
         if (!s_formats->Encode(id, fields, &wire, &error)) return;  // a count past the field's maximum
-        Receive(id, wire.substr(2));
+        Receive(wire);
     }
-    void Receive(uint32_t id, const std::string& body) {
-        if (!conn->ReceiveRaw(id, body)) conn = std::make_unique<FakeGameConn>();
+    // Wire bytes: the u16 id, then the fields.
+    void Receive(std::string wire) {
+        FakeCipherProcess(&cipher, (uint8_t*)wire.data(), wire.size());
+        if (MsgConnReceive(conn, wire.data(), (uint32_t)wire.size(), nullptr) == 1) return;
+        Close();
+        Open();
     }
     // The program builds its game view once an instance is loaded: an input that asks for
     // the view before its messages loaded one gets the player's outpost.
@@ -214,7 +241,7 @@ struct Conn {
         std::string wire, error;
         if (!s_formats->Encode(GAME_FUZZ_INSTANCE_LOAD, {1u, 1u, MISSION_MAP_OUTPOST, 0u, 0u, 0u}, &wire, &error))
             abort();
-        Receive(GAME_FUZZ_INSTANCE_LOAD, wire.substr(2));
+        Receive(wire);
     }
 };
 
