@@ -38,7 +38,6 @@
 //     device (layout, preparation, content and the 3-D scenes), as the driver draws it.
 // The view is built at the first step that needs it, after the messages before it. The store
 // is the game root's screen, not the view's: it opens beside the view, under the root.
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -143,23 +142,7 @@ constexpr uint32_t DIALOGS[] = {0,  1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 
 std::vector<uint32_t> s_ids;  // every id the channel receives, ascending
 std::unique_ptr<FakeGameFormats> s_formats;
 
-// The fault signals: libFuzzer's handlers on them save the input of a crash, but the program's
-// first thread installs its crash reporter over them (ExeThread.cpp), which ends the process
-// with the default action, so an input that failed an assertion was lost. Theirs are put back
-// after the set-up and after every step.
-constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
-struct sigaction s_faultActions[std::size(FAULT_SIGNALS)];
-
-void KeepFaultHandlers() {
-    for (size_t i = 0; i < std::size(FAULT_SIGNALS); ++i) sigaction(FAULT_SIGNALS[i], nullptr, &s_faultActions[i]);
-}
-
-void RestoreFaultHandlers() {
-    for (size_t i = 0; i < std::size(FAULT_SIGNALS); ++i) sigaction(FAULT_SIGNALS[i], &s_faultActions[i], nullptr);
-}
-
 void FuzzSetUp() {
-    KeepFaultHandlers();
     // A failed assertion ends the process through _exit, past libFuzzer: abort instead, so the
     // input is kept as a crash.
     ErrSetAssertReport([](const char*, const char*, int, const ErrDumpContext*) { abort(); });
@@ -204,7 +187,6 @@ void FuzzSetUp() {
     s_formats = std::make_unique<FakeGameFormats>();
     s_ids = s_formats->RecvIds();
     if (const char* folder = getenv("GAME_WINDOWS_FUZZ_SEEDS")) GameWindowsFuzzWriteSeeds(*s_formats, folder);
-    RestoreFaultHandlers();
 }
 
 // The server's connection, without a socket and enciphered from the start with a key of the
@@ -512,7 +494,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FakeAppPump();
         // The program's view goes with its instance.
         if (FrameIsValid(view) && MissionCliGetMissionId() >= MISSIONS) FrameDestroy(view);
-        RestoreFaultHandlers();
     }
     Reset(view, store);
     return 0;
