@@ -15,7 +15,11 @@
 void FuzzGameClientsReset() {
     MissionCliReset();
     CiCliReset();
-    CharCliReset();
+    // A new character record: the client's reset keeps what describes the account and the
+    // character (explored map, mission and challenge bits, titles, unlocks), which the next
+    // input would find.
+    CharCliDestroy((CharCliContext*)PropGetSlot(PROP_SLOT_CHARACTER));
+    PropSetSlot(PROP_SLOT_CHARACTER, CharCliCreate());
     ItemCliReset();
     PartyCliReset();
     GuildCliReset();

@@ -29,7 +29,13 @@
 //     or, when open, closes; 1 the back end's answer to the shop's opening: u32 error; 2 its
 //     catalogue as the network client assembles it: u8 (bit 0: failed, then u32 error), u32
 //     currency, u8 count (modulo one past the client's most) and per item u32 code and 4 u32
-//     words; 3 a checkout's answer: u32 error, u32 status.
+//     words; 3 a checkout's answer: u32 error, u32 status;
+//  10 the maps: u8 kind (modulo 5), then 0 the world map over the view shows or hides; 1 the
+//     floating map window opens or closes: u8 (bit 0: open); 2 a press and its release on a
+//     shown map (the world map, its inset, the floating window): u8 which, u8 button, u16 x,
+//     u16 y (across the map, from one edge to the other), u8 modifiers; 3 a wheel turn over
+//     one: u8 which, u8 signed notches, u8 modifiers; 4 a frame is drawn on the recording
+//     device (layout, preparation, content and the 3-D scenes), as the driver draws it.
 // The view is built at the first step that needs it, after the messages before it. The store
 // is the game root's screen, not the view's: it opens beside the view, under the root.
 #include <cstddef>
@@ -44,6 +50,7 @@
 #include "Base/Os/Win32/Install/In.h"
 #include "Base/Os/Win32/OsRegTestHooks.h"
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Handle.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Agent/AgApi.h"
@@ -51,9 +58,18 @@
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInternal.h"
+#include "Engine/Frame/FrameCache.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameKey.h"
+#include "Engine/Frame/FrameLayout.h"
+#include "Engine/Frame/FrameMouse.h"
 #include "Engine/Frame/FrameTestHooks.h"
 #include "Engine/Frame/FrameTree.h"
+#include "Engine/Gr/Ddi/GrDdi.h"
+#include "Engine/Gr/Ddi/GrMode.h"
+#include "Engine/Gr/Gr.h"
+#include "Engine/Gr/GrFrustumShare.h"
 #include "FuzzArchive.h"
 #include "FuzzGameClients.h"
 #include "FuzzGameFields.h"
@@ -75,19 +91,26 @@
 #include "Game/Trade/Cli/TradeCli.h"
 #include "Game/Ui/Game/GmChat.h"
 #include "Game/Ui/Game/GmView.h"
+#include "Game/Ui/Game/GmViewWorldMap.h"
+#include "Game/Ui/Game/Map/GmMapWindow.h"
+#include "Game/Ui/Game/Map/GmMapWorld.h"
 #include "Game/Ui/Store/Store.h"
 #include "Game/Ui/Ui.h"
 #include "Game/Ui/UiContext.h"
 #include "Game/Ui/UiLanguage.h"
+#include "Net/Msg/Msg.h"
+#include "Net/Msg/MsgTestHooks.h"
 #include "Game/Main/MainCliWindows.h"
 #include "GameWindowsFuzzSeeds.h"
 #include "support/CallLog.h"
 #include "support/FakeGameMsg.h"
+#include "support/FakeMsgServer.h"
 #include "support/fakes/FakeAppEvents.h"
+#include "support/fakes/FakeDdi.h"
 
 namespace {
 
-constexpr uint32_t GAME_FUZZ_OPS = 10;
+constexpr uint32_t GAME_FUZZ_OPS = 11;
 constexpr uint32_t GAME_FUZZ_VIEW = 0xFF;
 constexpr uint32_t GAME_FUZZ_PATH_CODES = 4;
 constexpr uint32_t GAME_FUZZ_CHAT_UNITS = 64;
@@ -101,6 +124,9 @@ constexpr uint32_t GAME_FUZZ_KEY_SEND = 20;    // the chat entry's send key
 constexpr uint32_t GAME_FUZZ_NOTIFY_KEY = 14;  // an edit's key, to its parent
 constexpr uint32_t GAME_FUZZ_STORE_CODE = 4;   // the store's child code under the game root
 constexpr uint32_t GAME_FUZZ_STORE_KINDS = 4;
+constexpr uint32_t GAME_FUZZ_MAP_KINDS = 5;
+constexpr uint32_t GAME_FUZZ_SCREEN_W = 1024, GAME_FUZZ_SCREEN_H = 768;
+constexpr float GAME_FUZZ_WHEEL_NOTCH = 120.0f;
 
 
 // The view's windows the player opens by a key, the start menu or the HUD (the view hands the
@@ -108,10 +134,10 @@ constexpr uint32_t GAME_FUZZ_STORE_KINDS = 4;
 // feat board, friends, guild, help guide, inventory and its aggregate, the observer's
 // selection, the party search, the pet commanders, the quest log and the score chart. The
 // template windows are not among them: each opens with the create record its view message
-// carries (the key or the storage menu that asks for it), never bare. The map window needs a
-// graphics device, which this target has not.
+// carries (the key or the storage menu that asks for it), never bare. The floating map window
+// comes last, so that the rows before it keep their places in the inputs kept so far.
 constexpr uint32_t DIALOGS[] = {0,  1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 19, 26,
-                                30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42};
+                                30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42, GM_VIEW_DLG_MAP_WINDOW};
 
 std::vector<uint32_t> s_ids;  // every id the channel receives, ascending
 std::unique_ptr<FakeGameFormats> s_formats;
@@ -141,17 +167,52 @@ void FuzzSetUp() {
     UiLanguageRegisterTextFiles();  // the files are missing: empty texts
     FrameTestCoreStart();  // the language reaches the frame system too
     UiLanguageSet(0, LANGUAGE_USE_TEXT);
+    // The screen of the driver's start before its window has a size, for the layout of a drawn
+    // frame.
+    FrameSetScreenMetrics(GAME_FUZZ_SCREEN_W, GAME_FUZZ_SCREEN_H, 1.0f);
     FrameTestCoreStop();
     MainCliGiveGameWindows();
+    // The maps' views make models and materials and draw on the current device: the recording
+    // back end's, as the UI tests' driver harness makes it.
+    FakeDdiReset();
+    static HGrDevice s_device = GrDeviceCreate(GR_INTERFACE_GLES3, 0, nullptr);
+    if (!s_device) abort();
+    GrDeviceSetMode(s_device, GR_MODE_WINDOWED);
+    GrDeviceValidate(s_device);
+    // Closed at the exit before the leak check, with the records its caches keep. The shared
+    // frusta's table is made first, so that it is still there when the closing empties it (the
+    // exit runs its handlers in reverse).
+    GrTransformGetSharedFrustum(nullptr);
+    atexit([] { HandleClose(HandleOf(s_device)); });
     s_formats = std::make_unique<FakeGameFormats>();
     s_ids = s_formats->RecvIds();
     if (const char* folder = getenv("GAME_WINDOWS_FUZZ_SEEDS")) GameWindowsFuzzWriteSeeds(*s_formats, folder);
 }
 
-// The server's connection: made again after a message that failed it, as the server would
-// connect again.
+// The server's connection, without a socket and enciphered from the start with a key of the
+// target's own (the fake game server's connection does the same, but builds its own copy of
+// the channel's formats, a tenth of an input's time): made again after a message that failed
+// it, as the server would connect again.
 struct Conn {
-    std::unique_ptr<FakeGameConn> conn = std::make_unique<FakeGameConn>();
+    static constexpr uint8_t KEY[20] = {0x5A, 0x31, 0xC4, 0x08, 0x9E, 0x77, 0x12, 0xB0, 0x6D, 0x2F,
+                                        0xE3, 0x45, 0x81, 0x1C, 0xD9, 0x60, 0x3B, 0xA7, 0x04, 0xF2};
+    MsgConn* conn = nullptr;
+    FakeCipher cipher = {};
+
+    Conn() { Open(); }
+    ~Conn() { Close(); }
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+    void Open() {
+        conn = MsgConnCreate(nullptr, FAKE_GAME_CHANNEL, nullptr, 0, nullptr, 0, nullptr);
+        if (!conn) abort();
+        MsgConnTestSetKey(conn, sizeof(KEY), KEY);
+        FakeCipherInit(&cipher, KEY, sizeof(KEY));
+    }
+    void Close() {
+        if (conn) MsgConnDestroy(conn, false, 0);
+        conn = nullptr;
+    }
 
     void Message(CFuzzBytes* in) {
         uint32_t id = in->U8() | (uint32_t)in->U8() << 8;
@@ -164,10 +225,14 @@ struct Conn {
         FuzzFields(in, *format, 1, format->size(), &fields);
         std::string wire, error;
         if (!s_formats->Encode(id, fields, &wire, &error)) return;  // a count past the field's maximum
-        Receive(id, wire.substr(2));
+        Receive(wire);
     }
-    void Receive(uint32_t id, const std::string& body) {
-        if (!conn->ReceiveRaw(id, body)) conn = std::make_unique<FakeGameConn>();
+    // Wire bytes: the u16 id, then the fields.
+    void Receive(std::string wire) {
+        FakeCipherProcess(&cipher, (uint8_t*)wire.data(), wire.size());
+        if (MsgConnReceive(conn, wire.data(), (uint32_t)wire.size(), nullptr) == 1) return;
+        Close();
+        Open();
     }
     // The program builds its game view once an instance is loaded: an input that asks for
     // the view before its messages loaded one gets the player's outpost.
@@ -176,7 +241,7 @@ struct Conn {
         std::string wire, error;
         if (!s_formats->Encode(GAME_FUZZ_INSTANCE_LOAD, {1u, 1u, MISSION_MAP_OUTPOST, 0u, 0u, 0u}, &wire, &error))
             abort();
-        Receive(GAME_FUZZ_INSTANCE_LOAD, wire.substr(2));
+        Receive(wire);
     }
 };
 
@@ -287,6 +352,71 @@ void Pass(float seconds) {
     IFrame::FrameTimersAdvance(seconds);
 }
 
+// The maps shown: the world map, the inset on it and the floating window, in tree order.
+void Maps(uint32_t frame, std::vector<uint32_t>* out) {
+    if (FrameHasClass(frame, GmMapWorldProc) || FrameHasClass(frame, GmMapWindowProc)) out->push_back(frame);
+    for (uint32_t child = FrameGetRelated(frame, FRAME_RELATION_CHILD_FIRST, 0); child;
+         child = FrameGetRelated(frame, FRAME_RELATION_CHILD_NEXT, child))
+        Maps(child, out);
+}
+
+uint32_t U16(CFuzzBytes* in) {
+    const uint32_t low = in->U8();
+    return low | (uint32_t)in->U8() << 8;
+}
+
+uint32_t PickMap(CFuzzBytes* in, uint32_t view) {
+    const uint32_t which = in->U8();
+    std::vector<uint32_t> maps;
+    Maps(view, &maps);
+    return maps.empty() ? 0 : maps[which % maps.size()];
+}
+
+// What the driver does after its tick while the window has a size, on the recording device.
+void Draw() {
+    constexpr float SECONDS = 0.1f;
+    FrameLayoutRun();
+    float elapsed = SECONDS;
+    IFrame::FrameBroadcast(FRAME_MSG_PREPARE, &elapsed, nullptr);
+    FrameContentUpdate(SECONDS);
+    FrameCacheDraw(SECONDS);
+    GrDeviceEndFrame(nullptr);
+    g_fakeDdiCalls.clear();
+}
+
+void Map(CFuzzBytes* in, uint32_t view) {
+    switch (in->U8() % GAME_FUZZ_MAP_KINDS) {
+        case 0: GmViewToggleWorldMap(view); return;
+        case 1: GmViewDialogOpen(view, GM_VIEW_DLG_MAP_WINDOW, in->U8() & 1, nullptr); return;
+        case 2: {
+            const uint32_t map = PickMap(in, view);
+            FrameMouseMsg m = {};
+            m.button = in->U8() % FRAME_BUTTONS;
+            m.x = U16(in) / 65535.0f * 2.0f - 1.0f;
+            m.y = U16(in) / 65535.0f * 2.0f - 1.0f;
+            m.modifiers = in->U8();
+            if (!map) return;
+            m.over = 1;
+            m.buttonState = 1u << m.button;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(map), FRAME_MSG_MOUSE_DOWN, &m, nullptr);
+            if (!FrameIsValid(map)) return;
+            m.buttonState = 0;
+            IFrame::FrameSendRecord(IFrame::FrameFromId(map), FRAME_MSG_MOUSE_UP, &m, nullptr);
+            return;
+        }
+        case 3: {
+            const uint32_t map = PickMap(in, view);
+            FrameMouseMsg m = {};
+            m.delta = (int8_t)in->U8() * GAME_FUZZ_WHEEL_NOTCH;
+            m.modifiers = in->U8();
+            m.over = 1;
+            if (map) IFrame::FrameSendRecord(IFrame::FrameFromId(map), FRAME_MSG_MOUSE_WHEEL, &m, nullptr);
+            return;
+        }
+        default: Draw(); return;
+    }
+}
+
 void Key(CFuzzBytes* in, uint32_t view) {
     FrameKeyMsg key = {};
     key.key = in->U8() | (uint32_t)in->U8() << 8;
@@ -312,6 +442,7 @@ void Reset(uint32_t view, uint32_t store) {
     PrResetServerPrefs();
     FakeAppTake();
     CallLogTake();
+    g_fakeDdiCalls.clear();
 }
 
 }  // namespace
@@ -357,6 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 5: Chat(&in, v); break;
                 case 6: Key(&in, v); break;
                 case 7: GmViewParty(v, in.U8() & 1); break;
+                case 10: Map(&in, v); break;
             }
         }
         FakeAppPump();

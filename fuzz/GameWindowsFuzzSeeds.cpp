@@ -26,7 +26,7 @@ constexpr uint32_t HERO = 3, HERO_AGENT = 9, HENCHMAN = 4;
 // The dialog rows of GmView.h the seeds open, and its key for "send" in the chat entry.
 enum : uint32_t {
     DLG_COMMANDER = 0, DLG_DECK = 10, DLG_DYE = 11, DLG_GUILD = 14, DLG_INVENTORY = 17, DLG_OBSERVE = 26,
-    DLG_SEARCH = 30, DLG_QUEST = 40, DLG_SCORE = 42, DLG_TRADE = 54,
+    DLG_SEARCH = 30, DLG_QUEST = 40, DLG_SCORE = 42, DLG_TRADE = 54, DLG_MAP = 23,
 
 };
 constexpr uint32_t TRADE_MODIFY = 0, TRADE_VIEW = 14;
@@ -34,7 +34,7 @@ constexpr uint32_t TRADE_MODIFY = 0, TRADE_VIEW = 14;
 constexpr uint16_t KEY_BAG_1 = 178, KEY_TEMPLATE_SAVE = 213;
 // The target's DIALOGS, the rows its step 1 opens.
 constexpr uint32_t OPENED[] = {0,  1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 19, 26,
-                               30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42};
+                               30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 42, DLG_MAP};
 
 class CSeed {
 public:
@@ -78,6 +78,19 @@ public:
         if (error) U32(error);
         U32(currency).U8(count);
         for (uint32_t code = 1; code <= count; ++code) U32(code).U32(0).U32(0x409FAE14).U32(0).U32(0);
+        return *this;
+    }
+    // The maps: the world map toggled, a press on the n-th shown map at {x, y} (each -1 to 1
+    // across it), a wheel turn over it, a frame drawn.
+    CSeed& WorldMap() { return Op(10).U8(0); }
+    CSeed& Press(uint8_t map, uint8_t button, float x, float y, uint8_t modifiers = 0) {
+        return Op(10).U8(2).U8(map).U8(button).U16(Across(x)).U16(Across(y)).U8(modifiers);
+    }
+    CSeed& Wheel(uint8_t map, int8_t notches, uint8_t modifiers = 0) {
+        return Op(10).U8(3).U8(map).U8((uint8_t)notches).U8(modifiers);
+    }
+    CSeed& Draw(uint8_t frames = 1) {
+        for (uint8_t n = 0; n < frames; ++n) Op(10).U8(4);
         return *this;
     }
     CSeed& StoreCheckout(uint32_t error, uint32_t status) { return Op(9).U8(3).U32(error).U32(status); }
@@ -130,6 +143,7 @@ public:
 
 private:
     CSeed& Op(uint8_t op) { return U8(op); }
+    static uint32_t Across(float v) { return (uint32_t)((v + 1.0f) / 2.0f * 65535.0f + 0.5f); }
     CSeed& U8(uint32_t v) {
         m_bytes += (char)(uint8_t)v;
         return *this;
@@ -300,6 +314,22 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
     seed("store-failures")
         .Player().StoreOpen().StoreInit(11).ClickAll(8).StoreInit(0).StoreCatalog(1, 0, 34).ClickAll(8)
         .StoreCheckout(5, 0).ClickAll(8).StoreOpen().StoreOpen().StoreInit(0).StoreCatalog(2, 3)
+        .Write(folder);
+    // The maps: the world map over the view with the server's markers, the player's explored
+    // and completed missions and a hero, drawn, pressed, zoomed and closed; then the floating
+    // map window over markers that change and go, with a partner in view.
+    seed("map-world")
+        .Player().OwnParty().Hero(PLAYER, HERO_AGENT).Msg(0x67, {0.0f, 0.0f, 0u})
+        .Msg(0x8d, {1u, 100.0f, 200.0f, 0u, 1u, 0u, 0u, u"A"}).Msg(0x95, {1u, 1u}).Msg(0x99, {2u, 1u})
+        .Msg(0x49, {5u, 50.0f, 50.0f, 1u, 0u, 0u, u"", u"", u"", 0u})
+        .WorldMap().Wait(5).Draw(3).Press(0, 0, 0.1f, -0.2f).Wait(3).Press(0, 1, 0.5f, 0.5f).Wheel(0, 2, 2)
+        .Wheel(0, -3, 2).Draw(2).ClickAll(12).Draw().WorldMap().Wait(5).Draw()
+        .Write(folder);
+    seed("map-window")
+        .Player().Msg(0x59, {PARTNER, PARTNER_AGENT, 0u, 0u, 0u, 0u, u"Mira"}).Agent(PARTNER_AGENT, PLAYER_CLASS + PARTNER)
+        .Open(DLG_MAP).Msg(0x8d, {2u, 10.0f, 20.0f, 0u, 1u, 0u, 0u, u"B"}).Draw(2).Press(0, 0, 0.0f, 0.0f)
+        .Press(0, 2, -0.5f, 0.9f).Wheel(0, 1).Msg(0x8f, {2u, 1u}).Msg(0x90, {2u, 7u}).Draw().Msg(0x8e, {2u})
+        .Draw().ClickAll(8).Open(DLG_MAP, false).Draw()
         .Write(folder);
     (void)OTHER_PARTY;
     (void)HENCHMAN;

@@ -7,6 +7,8 @@
 #                                  scratch corpus in build/fuzz/corpus/<target>/; further
 #                                  options go to libFuzzer (e.g. -fork=1 -ignore_crashes=1
 #                                  to go on past crashes whose mends are elsewhere)
+# A target may keep libFuzzer options of its own in fuzz/<target>.options (one or more a line,
+# '#' starts a comment); they come before those of the command line, which win.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup/deps.sh
@@ -21,4 +23,13 @@ secs=${2:-60}
 shift $(( $# < 2 ? $# : 2 ))
 cmake --build build/fuzz --target "$target"
 mkdir -p "build/fuzz/corpus/$target"
-UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1} "build/fuzz/fuzz/$target" -max_total_time="$secs" -print_final_stats=1 "$@" "build/fuzz/corpus/$target" "fuzz/corpus/$target"
+options=()
+if [ -f "fuzz/$target.options" ]; then
+    while read -r line; do
+        line=${line%%#*}
+        read -r -a words <<< "$line"
+        options+=("${words[@]}")
+    done < "fuzz/$target.options"
+fi
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1} "build/fuzz/fuzz/$target" -max_total_time="$secs" -print_final_stats=1 \
+    "${options[@]}" "$@" "build/fuzz/corpus/$target" "fuzz/corpus/$target"

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint32_t CTL_PROGRESS_LAYER_FILL = 4;
+constexpr float CTL_PROGRESS_STEPS_LIMIT = 18446744073709551616.0f;  // 2^64
 constexpr uint32_t CTL_PROGRESS_FILL_FLAGS = 1u << CTL_PROGRESS_LAYER_FILL;
 constexpr uint32_t CTL_PROGRESS_TEXT_FLAGS = 1u << FRAME_LAYER_TEXT;
 constexpr uint32_t CTL_PROGRESS_REDRAW_FILL = 0x3;
@@ -66,6 +67,8 @@ struct CtlProgress {
     void SetPercent(uint32_t percent) { SetCurrent((uint32_t)((uint64_t)percent * max / 100)); }
 
     void SetRate(float value) {
+        // A rate that is no number stops the bar.
+        if (std::isnan(value)) value = 0.0f;
         if (value == rate) return;
         rate = value;
         accumulator = 0.0f;
@@ -128,9 +131,11 @@ struct CtlProgress {
             float steps = std::floor(accumulator * speed);
             if (steps == 0.0f) return;
             accumulator -= steps / speed;
-            uint64_t d = (uint64_t)steps;
+            // An infinite rate takes the bar to its end at once; the count of steps would not
+            // fit the conversion.
+            const uint64_t d = steps < CTL_PROGRESS_STEPS_LIMIT ? (uint64_t)steps : UINT64_MAX;
             if (rate > 0.0f)
-                SetCurrent((uint32_t)std::min<uint64_t>((uint64_t)current + d, max));
+                SetCurrent(d >= (uint64_t)(max - current) ? max : current + (uint32_t)d);
             else
                 SetCurrent(d >= current ? 0 : current - (uint32_t)d);
             if (current != 0 && current != max) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,29 @@ TEST(CtlProgress, RunningBarNotifiesOnceAtTheEnd) {
     EXPECT_LE(reachedMs, 3400u);
     EXPECT_EQ(p.done, 1u);
     EXPECT_EQ(CtlProgressGetCurrent(p.bar), 100u);
+}
+
+// A rate from outside that is no finite number: infinite ones take the bar to their end at
+// the next frame and say so once, one that is no number stops it where it is.
+TEST(CtlProgress, ARateThatIsNoFiniteNumber) {
+    const struct {
+        float rate;
+        uint32_t current, done;
+    } CASES[] = {
+        {INFINITY, 100, 1},
+        {-INFINITY, 0, 1},
+        {NAN, 50, 0},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.rate);
+        CFrameDriverHarness h;
+        Progress p(h, 0);
+        FrameSendMsg(p.bar, CTL_PROGRESS_MSG_SET_CURRENT, (void*)(uintptr_t)50, nullptr);
+        CtlProgressSetIncrementsPerSecond(p.bar, c.rate);
+        for (int i = 0; i < 3; ++i) h.Run(20);
+        EXPECT_EQ(CtlProgressGetCurrent(p.bar), c.current);
+        EXPECT_EQ(p.done, c.done);
+    }
 }
 
 // A bar whose owner says "no text" every frame (the HUD's energy bar) is drawn again only
