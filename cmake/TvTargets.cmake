@@ -55,6 +55,7 @@ function(tv_module dir)
     if(srcs)
         add_library(tv_${name} STATIC ${srcs})
         target_link_libraries(tv_${name} PUBLIC ${M_DEPS} Threads::Threads)
+        tv_program_pch(tv_${name})
     else()
         # A module of headers only still takes part in the graph and its checks.
         add_library(tv_${name} INTERFACE)
@@ -68,6 +69,25 @@ function(tv_module dir)
     elseif(M_USERS)
         message(FATAL_ERROR "tv_${name}: only a platform stand-in names its USERS")
     endif()
+endfunction()
+
+# tv_program_pch(<target>)
+# Compiles <target> with the program's precompiled header (cmake/TvProgramPch.h), made once
+# per build folder by tv_program_pch_base. The header is taken only when the macros it was
+# made with are those of the file: SDL2 defines _REENTRANT for the modules that link it, so
+# every program source defines it (glibc gives it no meaning beside g++'s _GNU_SOURCE). CMake
+# adds -Winvalid-pch, which turns any other mismatch into an error rather than a silent full
+# parse.
+function(tv_program_pch target)
+    if(NOT TARGET tv_program_pch_base)
+        set(stub "${PROJECT_BINARY_DIR}/TvProgramPch.cpp")
+        file(CONFIGURE OUTPUT "${stub}" CONTENT "// Generated: the owner of the program's precompiled header.\n")
+        add_library(tv_program_pch_base OBJECT "${stub}")
+        target_compile_definitions(tv_program_pch_base PRIVATE _REENTRANT)
+        target_precompile_headers(tv_program_pch_base PRIVATE "${PROJECT_SOURCE_DIR}/cmake/TvProgramPch.h")
+    endif()
+    target_compile_definitions(${target} PRIVATE _REENTRANT)
+    target_precompile_headers(${target} REUSE_FROM tv_program_pch_base)
 endfunction()
 
 # Fails unless module `user` (folder `userDir`) is among the USERS of `used` when that is a
