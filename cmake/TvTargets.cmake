@@ -184,13 +184,44 @@ set(TV_SUPPORT_DIR "${PROJECT_SOURCE_DIR}/tests/support")
 # target_sources(<target> PRIVATE ...) for tests, fuzz replays and benchmarks: in a build with
 # the tests, each support file listed is swapped for the object the tests already compile
 # (tv_support_objects), so a fuzz replay or a benchmark no longer compiles a copy of its own.
+# A test binary's test files added this way are grouped as its SOURCES are (tv_unity_group):
+# they wait in a list of the calling folder and are grouped when that folder's CMakeLists.txt
+# ends, since a binary like the UI services' test gathers dozens of them one call at a time.
 function(tv_target_sources target)
+    set(sources "")
+    get_property(isTest TARGET ${target} PROPERTY TV_UNITY_TARGET SET)
+    foreach(src IN LISTS ARGN)
+        if(isTest AND TV_UNITY_TESTS AND NOT src MATCHES "^\\$<" AND src MATCHES "\\.cpp$")
+            cmake_path(ABSOLUTE_PATH src NORMALIZE OUTPUT_VARIABLE abs)
+            cmake_path(IS_PREFIX TV_SUPPORT_DIR "${abs}" NORMALIZE inSupport)
+            if(NOT inSupport)
+                get_property(pending DIRECTORY PROPERTY TV_UNITY_PENDING_${target})
+                if(NOT pending)
+                    # A deferred call reads its arguments when it runs: pass the name now.
+                    cmake_language(EVAL CODE "cmake_language(DEFER CALL tv_unity_flush ${target})")
+                endif()
+                set_property(DIRECTORY APPEND PROPERTY TV_UNITY_PENDING_${target} "${abs}")
+                continue()
+            endif()
+        endif()
+        list(APPEND sources "${src}")
+    endforeach()
     if(TARGET tv_test_support)
-        tv_support_objects(sources ${ARGN})
-    else()
-        set(sources ${ARGN})
+        tv_support_objects(sources ${sources})
     endif()
     target_sources(${target} PRIVATE ${sources})
+endfunction()
+
+# tv_unity_flush(<target>)
+# Groups the test files tv_target_sources held back for <target> in this folder.
+function(tv_unity_flush target)
+    get_property(files DIRECTORY PROPERTY TV_UNITY_PENDING_${target})
+    set_property(DIRECTORY PROPERTY TV_UNITY_PENDING_${target} "")
+    tv_unity_group(grouped ${target}_added ${files})
+    target_sources(${target} PRIVATE ${grouped})
+    if(NOT grouped STREQUAL files)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # The names a test file defines at its outer level (a line that starts in the first column):
@@ -339,6 +370,7 @@ function(tv_test name)
     tv_unity_group(grouped ${name} ${T_SOURCES})
     tv_support_objects(sources ${grouped} ${extra})
     add_executable(${name} ${sources})
+    set_property(TARGET ${name} PROPERTY TV_UNITY_TARGET TRUE)
     target_link_libraries(${name} PRIVATE ${T_LIBS} tv_test_support GTest::gtest GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${TV_TEST_COMPILE_OPTIONS})
     if(NOT grouped STREQUAL T_SOURCES)
