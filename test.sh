@@ -33,22 +33,35 @@ run_tests() {
     (cd "$dir" && ctest --output-on-failure --rerun-failed)
 }
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_SANITIZE=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
-cmake --build build/test
+# Each step reports its wall and processor time (bash's `time`), so that a slow run shows where
+# its time went.
+step_time() {
+    TIMEFORMAT="test.sh: $1: %0R s wall, %0U s user, %0S s system"
+}
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_TSAN=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
+step_time "configuring the test build"
+time cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_SANITIZE=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
+step_time "the test build"
+time cmake --build build/test
+
+step_time "configuring the ThreadSanitizer build"
+time cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_TSAN=ON -DTV_WERROR=ON -DTV_TESTS=ON >/dev/null
 tsan_log=build/tsan/build.log
 # In a session of its own, so that a failed run ends the whole build; at a lower priority, so
-# that the tests' bounds feel as little of it as can be.
-setsid nice -n 10 cmake --build build/tsan --target tv_threaded_tests >"$tsan_log" 2>&1 &
+# that the tests' bounds feel as little of it as can be. Its time is the log's last line.
+setsid nice -n 10 bash -c 'TIMEFORMAT="test.sh: the ThreadSanitizer build (beside the tests): %0R s wall, %0U s user, %0S s system"
+    time cmake --build build/tsan --target tv_threaded_tests' >"$tsan_log" 2>&1 &
 tsan_build=$!
 trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
 
-run_tests build/test "$@"
+step_time "the tests"
+time run_tests build/test "$@"
 if ! wait "$tsan_build"; then
     cat "$tsan_log"
     echo "test.sh: the ThreadSanitizer build failed" >&2
     exit 1
 fi
 trap - EXIT
-run_tests build/tsan -L '^threaded$' "$@"
+tail -n 1 "$tsan_log"
+step_time "the threaded tests under ThreadSanitizer"
+time run_tests build/tsan -L '^threaded$' "$@"

@@ -55,6 +55,7 @@ function(tv_module dir)
     if(srcs)
         add_library(tv_${name} STATIC ${srcs})
         target_link_libraries(tv_${name} PUBLIC ${M_DEPS} Threads::Threads)
+        tv_program_pch(tv_${name})
     else()
         # A module of headers only still takes part in the graph and its checks.
         add_library(tv_${name} INTERFACE)
@@ -68,6 +69,25 @@ function(tv_module dir)
     elseif(M_USERS)
         message(FATAL_ERROR "tv_${name}: only a platform stand-in names its USERS")
     endif()
+endfunction()
+
+# tv_program_pch(<target>)
+# Compiles <target> with the program's precompiled header (cmake/TvProgramPch.h), made once
+# per build folder by tv_program_pch_base. The header is taken only when the macros it was
+# made with are those of the file: SDL2 defines _REENTRANT for the modules that link it, so
+# every program source defines it (glibc gives it no meaning beside g++'s _GNU_SOURCE). CMake
+# adds -Winvalid-pch, which turns any other mismatch into an error rather than a silent full
+# parse.
+function(tv_program_pch target)
+    if(NOT TARGET tv_program_pch_base)
+        set(stub "${PROJECT_BINARY_DIR}/TvProgramPch.cpp")
+        file(CONFIGURE OUTPUT "${stub}" CONTENT "// Generated: the owner of the program's precompiled header.\n")
+        add_library(tv_program_pch_base OBJECT "${stub}")
+        target_compile_definitions(tv_program_pch_base PRIVATE _REENTRANT)
+        target_precompile_headers(tv_program_pch_base PRIVATE "${PROJECT_SOURCE_DIR}/cmake/TvProgramPch.h")
+    endif()
+    target_compile_definitions(${target} PRIVATE _REENTRANT)
+    target_precompile_headers(${target} REUSE_FROM tv_program_pch_base)
 endfunction()
 
 # Fails unless module `user` (folder `userDir`) is among the USERS of `used` when that is a
@@ -164,13 +184,44 @@ set(TV_SUPPORT_DIR "${PROJECT_SOURCE_DIR}/tests/support")
 # target_sources(<target> PRIVATE ...) for tests, fuzz replays and benchmarks: in a build with
 # the tests, each support file listed is swapped for the object the tests already compile
 # (tv_support_objects), so a fuzz replay or a benchmark no longer compiles a copy of its own.
+# A test binary's test files added this way are grouped as its SOURCES are (tv_unity_group):
+# they wait in a list of the calling folder and are grouped when that folder's CMakeLists.txt
+# ends, since a binary like the UI services' test gathers dozens of them one call at a time.
 function(tv_target_sources target)
+    set(sources "")
+    get_property(isTest TARGET ${target} PROPERTY TV_UNITY_TARGET SET)
+    foreach(src IN LISTS ARGN)
+        if(isTest AND TV_UNITY_TESTS AND NOT src MATCHES "^\\$<" AND src MATCHES "\\.cpp$")
+            cmake_path(ABSOLUTE_PATH src NORMALIZE OUTPUT_VARIABLE abs)
+            cmake_path(IS_PREFIX TV_SUPPORT_DIR "${abs}" NORMALIZE inSupport)
+            if(NOT inSupport)
+                get_property(pending DIRECTORY PROPERTY TV_UNITY_PENDING_${target})
+                if(NOT pending)
+                    # A deferred call reads its arguments when it runs: pass the name now.
+                    cmake_language(EVAL CODE "cmake_language(DEFER CALL tv_unity_flush ${target})")
+                endif()
+                set_property(DIRECTORY APPEND PROPERTY TV_UNITY_PENDING_${target} "${abs}")
+                continue()
+            endif()
+        endif()
+        list(APPEND sources "${src}")
+    endforeach()
     if(TARGET tv_test_support)
-        tv_support_objects(sources ${ARGN})
-    else()
-        set(sources ${ARGN})
+        tv_support_objects(sources ${sources})
     endif()
     target_sources(${target} PRIVATE ${sources})
+endfunction()
+
+# tv_unity_flush(<target>)
+# Groups the test files tv_target_sources held back for <target> in this folder.
+function(tv_unity_flush target)
+    get_property(files DIRECTORY PROPERTY TV_UNITY_PENDING_${target})
+    set_property(DIRECTORY PROPERTY TV_UNITY_PENDING_${target} "")
+    tv_unity_group(grouped ${target}_added ${files})
+    target_sources(${target} PRIVATE ${grouped})
+    if(NOT grouped STREQUAL files)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # The names a test file defines at its outer level (a line that starts in the first column):
@@ -319,6 +370,7 @@ function(tv_test name)
     tv_unity_group(grouped ${name} ${T_SOURCES})
     tv_support_objects(sources ${grouped} ${extra})
     add_executable(${name} ${sources})
+    set_property(TARGET ${name} PROPERTY TV_UNITY_TARGET TRUE)
     target_link_libraries(${name} PRIVATE ${T_LIBS} tv_test_support GTest::gtest GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${TV_TEST_COMPILE_OPTIONS})
     if(NOT grouped STREQUAL T_SOURCES)
