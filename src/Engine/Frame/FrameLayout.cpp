@@ -231,6 +231,14 @@ bool TakeVisit(CRect& rect) {
     return ++rect.m_layoutVisits <= FRAME_LAYOUT_MAX_VISITS;
 }
 
+// Queued for this pass: linked, and not put off to the next pass for its visits. At the
+// start of a pass every linked frame is in the pass's queue; one whose visits ran out moves
+// to the deferred list.
+bool WaitsInPass(const CRect& rect) {
+    if (!rect.m_queueLink.IsLinked()) return false;
+    return rect.m_layoutPass != s_passSerial || rect.m_layoutVisits <= FRAME_LAYOUT_MAX_VISITS;
+}
+
 void InvalidateSubtree(Frame* frame) {
     FrameSetState(frame, 0, FRAME_STATE_LAID_OUT, 0);
     CRect& rect = frame->rect;
@@ -253,6 +261,13 @@ void FrameLayoutRun() {
         // A child waits until its parent's first pass queues it again.
         const Frame* parent = FrameGetParentRecord(frame);
         if (parent && !parent->state.Test(FRAME_STATE_LAID_OUT)) continue;
+        // A child whose parent still waits in this pass goes in behind it: the parent's
+        // layout may move or size it again, and a row laid out before its list is placed
+        // would lay out its whole subtree twice.
+        if (parent && WaitsInPass(parent->rect)) {
+            s_layoutQueue.Link(rect, LIST_LINK_AFTER, const_cast<CRect*>(&parent->rect));
+            continue;
+        }
         if (!TakeVisit(*rect)) {
             s_deferred.Link(rect, LIST_LINK_BEFORE, nullptr);
             LogMsgA(LOG_PERF, "Frame: Cyclical layout invalidation detected (frame:%u)", frame->msg.m_id);
