@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameFont.h"
@@ -92,6 +94,48 @@ TEST_F(FrameLayout, ChildWaitsForItsParentsFirstPass) {
     FrameLayoutRun();
     EXPECT_EQ(h.Take(), "A 2 FRAME_MSG_PLACED\nB 3 FRAME_MSG_PLACED\n");
     ExpectRect(Outer(child), {110, 110, 130, 130});
+    EXPECT_TRUE(IFrame::FrameFromId(child)->state.Test(FRAME_STATE_LAID_OUT));
+}
+
+// A child queued ahead of its parent goes in behind it: the parent's layout sizes it again,
+// and laying it out first would lay out its subtree twice, once at a size that does not last.
+TEST_F(FrameLayout, ChildQueuedAheadOfItsParentIsLaidOutOnceAfterIt) {
+    uint32_t parent = Make(0, 0), child = Make(parent, 1), grandchild = Make(child, 2);
+    Place(parent, {0, 0}, {400, 300});
+    Place(child, {0, 0}, {100, 100});
+    Place(grandchild, {10, 10}, {20, 20});
+    h.On(0, FRAME_MSG_SIZED, [&](const FrameMsgHdr*, void* p1, void*) {
+        Place(child, {0, 0}, {((const FrameSizedMsg*)p1)->clientW / 2, 100});
+    });
+    std::vector<float> childWidths;
+    h.On(1, FRAME_MSG_SIZED, [&](const FrameMsgHdr*, void* p1, void*) {
+        childWidths.push_back(((const FrameSizedMsg*)p1)->clientW);
+    });
+    FrameLayoutRun();
+    ASSERT_EQ(childWidths, std::vector<float>{200});
+
+    h.LogOnly({FRAME_MSG_SIZED});
+    FrameInvalidateLayout(child);       // queued first,
+    Place(parent, {0, 0}, {600, 300});  // then the parent that resizes it
+    FrameLayoutRun();
+    EXPECT_EQ(h.Take(), "A 2 FRAME_MSG_SIZED\nB 3 FRAME_MSG_SIZED\n");
+    EXPECT_EQ(childWidths, (std::vector<float>{200, 300}));
+    ExpectRect(Outer(child), {0, 0, 300, 100});
+    ExpectRect(Outer(grandchild), {10, 10, 30, 30});
+}
+
+// A parent that used up its visits waits for the next pass; its queued child does not wait
+// with it.
+TEST_F(FrameLayout, ChildOfAParentPutOffToTheNextPassIsStillLaidOut) {
+    uint32_t restless = Make(0, 0), child = Make(restless, 1);
+    Place(restless, {0, 0}, {100, 100});
+    FrameLayoutRun();
+    h.On(0, FRAME_MSG_SIZED, [&](const FrameMsgHdr* hdr, void*, void*) { FrameInvalidateLayout(hdr->frameId); });
+    CLogCapture log;
+    FrameInvalidateLayout(restless);
+    Place(child, {5, 5}, {10, 10});
+    FrameLayoutRun();
+    ExpectRect(Outer(child), {5, 5, 15, 15});
     EXPECT_TRUE(IFrame::FrameFromId(child)->state.Test(FRAME_STATE_LAID_OUT));
 }
 
