@@ -28,6 +28,9 @@
 // goes; the resident one mostly does not), the start to the game view (the program's start,
 // the login through its screens, the map's load and the view's first frames) and the map's
 // load from the archive (its terrain then builds over frames).
+// To profile one kind alone (perf record of its frames only), name it in
+// TV_SESSION_BENCH_KIND (world, hud, windows, dolls1, dolls8 or dolls16): every turn is then
+// that kind, and the ratios between kinds are not given.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -37,6 +40,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -155,6 +160,15 @@ uint32_t FindView(uint32_t frame) {
 }
 
 std::vector<uint32_t> s_dolls;
+
+// The kind every turn takes when TV_SESSION_BENCH_KIND names one, else KINDS (each in turn).
+uint32_t OnlyKind() {
+    const char* name = std::getenv("TV_SESSION_BENCH_KIND");
+    if (name)
+        for (uint32_t kind = 0; kind < KINDS; ++kind)
+            if (!std::strcmp(name, KIND_NAMES[kind])) return kind;
+    return KINDS;
+}
 
 // Game thread: `count` dolls in the view (as its windows hold them), or none.
 void ShowDolls(uint32_t view, uint32_t count) {
@@ -283,11 +297,12 @@ void BM_SessionFrame(benchmark::State& state) {
         const double processBefore = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const uint64_t framesBefore = session.Times().frames;
         uint32_t turn = 0, framesInTurn = 0;
+        const uint32_t only = OnlyKind();
         Split before;
         GameSessionTimes timesBefore = {};
         double processTurn = 0.0;
         for (auto _ : state) {
-            const uint32_t kind = turn % KINDS;
+            const uint32_t kind = only < KINDS ? only : turn % KINDS;
             if (framesInTurn == 0) {
                 session.OnGame([&] { ShowKind(kind, &windows); });
                 for (uint32_t frame = 0; frame < SETTLE_FRAMES; ++frame) {

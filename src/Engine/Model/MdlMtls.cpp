@@ -4,6 +4,7 @@
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrTexture.h"
 #include "Engine/Model/Intern/MdlEffect.h"
 #include "Engine/Model/Intern/MdlMtls.h"
 #include "Engine/Model/Model.h"
@@ -25,15 +26,18 @@ List<ModelMtls>* GeomList(ModelGeom* geom) {
 
 bool SameLook(const ModelMtls* set, uint32_t key, const HGrTexture* blitTexs, uint32_t buildFlags) {
     if (set->key != key || set->buildFlags != buildFlags) return false;
-    for (uint32_t i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
-        if (set->blitTexs[i] != blitTexs[i]) return false;
+    for (uint32_t i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i) {
+        if (!set->blitTexs[i] != !blitTexs[i]) return false;
+        if (blitTexs[i] && IGrTextureFromHandle(set->blitTexs[i]) != IGrTextureFromHandle(blitTexs[i])) return false;
+    }
     return true;
 }
 
 ModelMtls* Create(uint32_t key, const HGrTexture* blitTexs, uint32_t buildFlags, uint32_t count) {
     ModelMtls* set = new ModelMtls;
     set->key = key;
-    for (uint32_t i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i) set->blitTexs[i] = blitTexs[i];
+    for (uint32_t i = 0; i < MODEL_NUM_TEX_BLITIDS; ++i)
+        set->blitTexs[i] = blitTexs[i] ? (HGrTexture)HandleDup(HandleOf(blitTexs[i])) : nullptr;
     set->buildFlags = buildFlags;
     set->modelFlags = 0;
     set->mtlCount = count;
@@ -167,6 +171,8 @@ void ModelMtlsDestroy(ModelMtls* set) {
     ASSERT_TEXT(!set->refCount, "!refCount");
     for (uint32_t i = 0; i < set->mtlCount; ++i)
         if (set->mtls[i]) HandleClose(HandleOf(set->mtls[i]));
+    for (HGrTexture t : set->blitTexs)
+        if (t) HandleClose(HandleOf(t));
     MemFree(set->mtls);
     delete set;  // the links unlink themselves
 }

@@ -591,15 +591,51 @@ TEST_F(MdlMtls, ClearingABlitTextureReturnsTheSlotToAnAlias) {
     EXPECT_TRUE(same(model->m_blitTexs[2], ModelBuiltinTex(MODEL_TEX_RED)));  // a handle of its own
     EXPECT_EQ(geom->m_blitSrcTexs[2], nullptr);
     ModelMtls* withRed = model->m_iOpaqueMtls;
-    EXPECT_EQ(withRed->blitTexs[2], model->m_blitTexs[2]);
+    EXPECT_TRUE(same(withRed->blitTexs[2], model->m_blitTexs[2]));
     ModelSetBlitTextureInternal(model, 2, nullptr);
     ASSERT_NE(geom->m_blitSrcTexs[2], nullptr);
     EXPECT_NE(model->m_blitTexs[2], nullptr);
     EXPECT_FALSE(same(model->m_blitTexs[2], ModelBuiltinTex(MODEL_TEX_RED)));
-    EXPECT_EQ(model->m_iOpaqueMtls->blitTexs[2], model->m_blitTexs[2]);
+    EXPECT_TRUE(same(model->m_iOpaqueMtls->blitTexs[2], model->m_blitTexs[2]));
     EXPECT_NE(model->m_iTranslucentMtls, nullptr);
     model->Release();
     ModelReleaseUnused();
+}
+
+// A set is found by the textures its blits show, not by the instance's handle values: a value
+// is handed out again once its instance closes it, and must not bring back a set built for
+// another texture, while a new handle of the same texture finds the set again.
+TEST_F(MdlMtls, ASetIsFoundByTheBlitTexturesItShowsNotByHandleValues) {
+    CGeom g;
+    ModelGeom* geom = g.OneLayer(WOOD);
+    HGrTexture blits[6] = {};
+    blits[3] = (HGrTexture)HandleDup(HandleOf(ModelBuiltinTex(MODEL_TEX_RED)));
+    ModelMtls *red = nullptr, *again = nullptr, *green = nullptr;
+    uint32_t flags = 0;
+    ModelMtlsAcquire(geom, 0, blits, 0, &red, &flags);
+    ModelMtlsRelease(geom, red);  // waits for a taker
+
+    // The same value now names the green texture: a handle record is reused once closed.
+    HandleClose(HandleOf(blits[3]));
+    HGrTexture reused = nullptr;
+    std::vector<HGrTexture> others;
+    for (int i = 0; i < 4096 && reused != blits[3]; ++i) {
+        reused = (HGrTexture)HandleDup(HandleOf(ModelBuiltinTex(MODEL_TEX_GREEN)));
+        if (reused != blits[3]) others.push_back(reused);
+    }
+    ASSERT_EQ(reused, blits[3]);
+    ModelMtlsAcquire(geom, 0, blits, 0, &green, &flags);
+    EXPECT_NE(green, red);
+    ModelMtlsRelease(geom, green);
+
+    blits[3] = (HGrTexture)HandleDup(HandleOf(ModelBuiltinTex(MODEL_TEX_RED)));
+    ModelMtlsAcquire(geom, 0, blits, 0, &again, &flags);
+    EXPECT_EQ(again, red);
+    ModelMtlsRelease(geom, again);
+    HandleClose(HandleOf(blits[3]));
+    HandleClose(HandleOf(reused));
+    for (HGrTexture t : others) HandleClose(HandleOf(t));
+    ModelMtlsPurgeAll();
 }
 
 TEST_F(MdlMtls, TheMipViewPaintsOnlyTheLevelsTheImageHolds) {

@@ -34,7 +34,10 @@ struct ModelMtls {
     CLink geomLink;     // in the geometry's list of sets
     CLink releaseLink;  // in the list of unreferenced sets
     uint32_t key;
-    HGrTexture blitTexs[6];  // by value, not referenced: part of the identity
+    // References of the set's own to its blit textures, part of its identity by the texture
+    // they show: an instance's handle is closed when the instance goes and its value handed
+    // out again, so the value alone could match a later, different texture.
+    HGrTexture blitTexs[6];
     uint32_t buildFlags;
     uint32_t modelFlags;
     uint32_t mtlCount;
