@@ -432,6 +432,11 @@ function(tv_bench name)
         list(APPEND extra "${objects}")
     endforeach()
     if(TARGET benchmark::benchmark)
+        if(TARGET tv_test_support)
+            # In a build with the tests a support file is the object they already compile (at -O0
+            # in the sanitizer builds, which run no measurements); without them, its own copy.
+            tv_support_objects(B_SOURCES ${B_SOURCES})
+        endif()
         add_executable(${name} ${B_SOURCES} ${extra})
         target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
     endif()
