@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t PLAYER = 1, OWN_AGENT = 1, PARTNER = 2, PARTNER_AGENT = 5, PARTY = 7, OTHER_PARTY = 8;
 constexpr uint32_t INVENTORY = 1, BACKPACK = 2, BACKPACK_ITEM = 40, BACKPACK_SLOT = 0, BACKPACK_SIZE = 20;
 constexpr uint32_t SWORD = 50, TOOL = 51, DYE = 52, TYPE_WEAPON = 1, TYPE_TOOL = 29, TYPE_DYE = 10;
+constexpr uint32_t UNKNOWN_ITEM = 60;  // an item id the server never described
 constexpr uint32_t ITEM_FILE = 0x100, BAG_TYPE_BASIC = 1, PLAYER_CLASS = 0x30000000, CONTROL_TAKE = 0x1;
 constexpr uint32_t HERO = 3, HERO_AGENT = 9, HENCHMAN = 4;
 
@@ -229,6 +230,12 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
     seed("trade-prompt-view")
         .Player().Purse(10).Msg(0x59, {PARTNER, PARTNER_AGENT, 0u, 0u, 0u, 0u, u"Mira"})
         .Msg(0x05, {PARTNER}).Click(DLG_TRADE, {TRADE_VIEW}).Msg(0x00, {1u}).ClickAll(8)
+        .Write(folder);
+    // A trade the server ends while the partner offers only an item the client does not know:
+    // the trade's summary in the chat. The view stands first, so that the trade opens its window.
+    seed("trade-unknown-offer")
+        .Player().Purse(10).Msg(0x59, {PARTNER, PARTNER_AGENT, 0u, 0u, 0u, 0u, u"Mira"}).Party(false)
+        .Msg(0x05, {PARTNER}).Msg(0x04, {UNKNOWN_ITEM, 1u}).Msg(0x09, {}).Wait(2)
         .Write(folder);
     // The completion display's coded text.
     seed("completion-text").Player().Msg(0x97, {0u, TextCode(5001)}).Wait(20).Write(folder);
