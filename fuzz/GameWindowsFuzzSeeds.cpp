@@ -237,6 +237,8 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
         .Player().Purse(10).Msg(0x59, {PARTNER, PARTNER_AGENT, 0u, 0u, 0u, 0u, u"Mira"}).Party(false)
         .Msg(0x05, {PARTNER}).Msg(0x04, {UNKNOWN_ITEM, 1u}).Msg(0x09, {}).Wait(2)
         .Write(folder);
+    // An effect on the player's agent that names no skill, under the HUD's effects monitor.
+    seed("effect-no-skill").Player().Party(false).Msg(0x42, {OWN_AGENT, 0u, 1u, 1u, 5.0f}).Wait(2).Write(folder);
     // The completion display's coded text.
     seed("completion-text").Player().Msg(0x97, {0u, TextCode(5001)}).Wait(20).Write(folder);
     // Account storage opened by the server before any inventory.
