@@ -239,6 +239,11 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
         .Write(folder);
     // An effect on the player's agent that names no skill, under the HUD's effects monitor.
     seed("effect-no-skill").Player().Party(false).Msg(0x42, {OWN_AGENT, 0u, 1u, 1u, 5.0f}).Wait(2).Write(folder);
+    // An observer placed in an outpost (the observer bit outlasts the observed game), then
+    // the party window asked for: there are no teams to read.
+    seed("observer-in-outpost")
+        .Msg(0x199, {PLAYER, 1u, 0u, 0u, 0u, 1u}).Player().Party(true).Key(KEY_BAG_1).Wait(2)
+        .Write(folder);
     // The completion display's coded text.
     seed("completion-text").Player().Msg(0x97, {0u, TextCode(5001)}).Wait(20).Write(folder);
     // Account storage opened by the server before any inventory.
