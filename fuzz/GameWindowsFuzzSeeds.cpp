@@ -283,6 +283,9 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
     seed("deck-remove")
         .Player().Msg(0xdc, {1u, 1u}).Open(DLG_DECK).ClickAll(8)
         .Write(folder);
+    // Deck builder over a hero whose inventory (the hero's own agent id here) the server never
+    // sent: the roster's doll reads the hero's equipment.
+    seed("deck-hero-inventory").Player().OwnParty().Hero(PLAYER, HERO_AGENT).Open(DLG_DECK).ClickAll(8).Write(folder);
     // Posse roster: a hero whose add was dropped, removed later.
     seed("posse-remove")
         .Player().OwnParty().Hero(PLAYER, HERO_AGENT).Party(true).Msg(0x1c3, {PARTY, PLAYER, HERO_AGENT})
