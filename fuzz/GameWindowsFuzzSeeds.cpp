@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t PLAYER = 1, OWN_AGENT = 1, PARTNER = 2, PARTNER_AGENT = 5, PARTY = 7, OTHER_PARTY = 8;
 constexpr uint32_t INVENTORY = 1, BACKPACK = 2, BACKPACK_ITEM = 40, BACKPACK_SLOT = 0, BACKPACK_SIZE = 20;
 constexpr uint32_t SWORD = 50, TOOL = 51, DYE = 52, TYPE_WEAPON = 1, TYPE_TOOL = 29, TYPE_DYE = 10;
+constexpr uint32_t UNKNOWN_ITEM = 60;  // an item id the server never described
 constexpr uint32_t ITEM_FILE = 0x100, BAG_TYPE_BASIC = 1, PLAYER_CLASS = 0x30000000, CONTROL_TAKE = 0x1;
 constexpr uint32_t HERO = 3, HERO_AGENT = 9, HENCHMAN = 4;
 
@@ -230,6 +231,19 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
         .Player().Purse(10).Msg(0x59, {PARTNER, PARTNER_AGENT, 0u, 0u, 0u, 0u, u"Mira"})
         .Msg(0x05, {PARTNER}).Click(DLG_TRADE, {TRADE_VIEW}).Msg(0x00, {1u}).ClickAll(8)
         .Write(folder);
+    // A trade the server ends while the partner offers only an item the client does not know:
+    // the trade's summary in the chat. The view stands first, so that the trade opens its window.
+    seed("trade-unknown-offer")
+        .Player().Purse(10).Msg(0x59, {PARTNER, PARTNER_AGENT, 0u, 0u, 0u, 0u, u"Mira"}).Party(false)
+        .Msg(0x05, {PARTNER}).Msg(0x04, {UNKNOWN_ITEM, 1u}).Msg(0x09, {}).Wait(2)
+        .Write(folder);
+    // An effect on the player's agent that names no skill, under the HUD's effects monitor.
+    seed("effect-no-skill").Player().Party(false).Msg(0x42, {OWN_AGENT, 0u, 1u, 1u, 5.0f}).Wait(2).Write(folder);
+    // An observer placed in an outpost (the observer bit outlasts the observed game), then
+    // the party window asked for: there are no teams to read.
+    seed("observer-in-outpost")
+        .Msg(0x199, {PLAYER, 1u, 0u, 0u, 0u, 1u}).Player().Party(true).Key(KEY_BAG_1).Wait(2)
+        .Write(folder);
     // The completion display's coded text.
     seed("completion-text").Player().Msg(0x97, {0u, TextCode(5001)}).Wait(20).Write(folder);
     // Account storage opened by the server before any inventory.
@@ -269,6 +283,9 @@ void GameWindowsFuzzWriteSeeds(const FakeGameFormats& formats, const std::string
     seed("deck-remove")
         .Player().Msg(0xdc, {1u, 1u}).Open(DLG_DECK).ClickAll(8)
         .Write(folder);
+    // Deck builder over a hero whose inventory (the hero's own agent id here) the server never
+    // sent: the roster's doll reads the hero's equipment.
+    seed("deck-hero-inventory").Player().OwnParty().Hero(PLAYER, HERO_AGENT).Open(DLG_DECK).ClickAll(8).Write(folder);
     // Posse roster: a hero whose add was dropped, removed later.
     seed("posse-remove")
         .Player().OwnParty().Hero(PLAYER, HERO_AGENT).Party(true).Msg(0x1c3, {PARTY, PLAYER, HERO_AGENT})

@@ -13,7 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup/deps.sh
 tools/setup/deps.sh tools/setup/packages-fuzz.txt
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_FUZZ=ON >/dev/null
+# The precompiled header is made once for the program, and clang refuses it in a source
+# compiled with other thread options (-pthread from a library the source uses).
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_FUZZ=ON \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 if [ $# -eq 0 ]; then
     grep -ho 'tv_fuzz([A-Za-z0-9]*' fuzz/CMakeLists.txt | cut -d'(' -f2
     exit 0

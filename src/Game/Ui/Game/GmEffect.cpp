@@ -127,8 +127,9 @@ void AddEffect(CMonitor* m, const CharCliBuffTarget& buff, bool fromNotice) {
         MakeIcon(m, GM_EFFECT_CHILD_MISSION, GmEffectMissionIconProc, &record);
         return;
     }
-    // The id comes from the server: one past the codes the monitor can give is dropped here.
-    if (buff.skill >= CTL_EFFECT_SKILL_TERM - CTL_EFFECT_SKILL_FIRST) {
+    // The id comes from the server: no skill (0), or one past the codes the monitor can give,
+    // is dropped here.
+    if (!buff.skill || buff.skill >= CTL_EFFECT_SKILL_TERM - CTL_EFFECT_SKILL_FIRST) {
         LogMsgA(LOG_ERROR, "GmEffect::AddEffect (agent %u): skill %u out of range; dropped", m->m_agentId, buff.skill);
         return;
     }

@@ -269,7 +269,10 @@ void Settle(Trade& t, bool success, bool processQueue) {
 }
 
 void AppendName(Array<char16_t>& list, const TradeCliPair& pair, uint32_t joinText) {
-    if (!ItemCliValidate(pair.itemId)) return;
+    if (!ItemCliValidate(pair.itemId)) {
+        LogMsg(LOG_ERROR, u"GmTrade: offered item %u is unknown, left out of the trade's summary", pair.itemId);
+        return;
+    }
     if (list.Count()) TextAppend(&list, joinText);
     const bool counted = ItemCliGetData(pair.itemId)->flags & DATA_FLAG_STACKED;
     const ItemCliNameRef ref = {pair.itemId, counted ? NAME_FLAGS_COUNTED : NAME_FLAGS_PLAIN, counted ? pair.quantity : 0};
@@ -290,6 +293,7 @@ void LogOffer(const Trade& t, uint32_t textId, bool partner) {
         if (list.Count()) TextAppend(&list, TEXT_LOG_JOIN);
         TextAppendCoded(&list, ItemCliFormatValue(gold, false));
     }
+    if (!list.Count()) return;  // every item offered was unknown
     const char16_t* name = PartnerName(t);
     CommCliShowCodedMessage(CHAT_CHANNEL, TextCodeFormat(textId, TEXT_PARAM_STR1, name ? name : u"", TEXT_PARAM_CODED1,
                                                          list.Ptr(), TEXT_PARAM_END));

@@ -264,6 +264,12 @@ void GmViewParty(uint32_t view, bool show) {
         return;
     }
     const bool observer = MissionCliIsObserver();
+    // Teams are a game map's. The observer bit stays for the connection, so the server can
+    // place an observer in another map, where there is no team to watch.
+    if (observer && MissionCliGetMap() != MISSION_MAP_GAME) {
+        LogMsg(LOG_ERROR, u"GmView: an observer in map type %u has no teams; no party window", MissionCliGetMap());
+        return;
+    }
     if (observer ? MissionCliGetTeamCount() == 0 : PartyCliGetOwnPartyId() == 0) return;
     if (existing) {
         FrameActivate(existing);

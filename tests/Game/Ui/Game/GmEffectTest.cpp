@@ -125,18 +125,34 @@ TEST(GmEffect, UpkeepAndNormalModesIgnoreEachOther) {
     FrameDestroy(upkeep);
 }
 
-// Ids from the server past the codes the monitor can give are logged and dropped.
+// Ids from the server that name no skill or lie past the codes the monitor can give are
+// logged and dropped; the monitor still shows the next effect.
 TEST(GmEffect, OutOfRangeSkillAndBuffIdsAreDropped) {
+    struct Case {
+        uint32_t skill, buffId;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {0x1000000, 1, "skill 16777216 out of range"},
+        {0, 2, "skill 0 out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        Monitor m;
+        m.SetAgent(AGENT);
+        CLogCapture log;
+        PostBuffAdded(AGENT, Buff(c.skill, c.buffId, CASTER_A));
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_TRUE(m.Order().empty());
+        PostBuffAdded(AGENT, Buff(TYPE_5_SKILL, c.buffId + 1, CASTER_A));
+        EXPECT_EQ(m.Order(), std::vector<uint32_t>{TYPE_5_SKILL});
+    }
     Monitor m;
     const uint32_t upkeep = FrameCreate(0, GM_EFFECT_STYLE_UPKEEP, 114, GmEffectProc, nullptr, u"SkillUpkeep");
-    m.SetAgent(AGENT);
     FrameSendMsg(upkeep, GM_EFFECT_MSG_SET_AGENT, (void*)(uintptr_t)AGENT, nullptr);
     CLogCapture log;
-    PostBuffAdded(AGENT, Buff(0x1000000, 1, CASTER_A));
     PostUpkeepAdded(AGENT, CharCliBuffSource{TYPE_3_SKILL, 1, 0x1000000, OTHER_AGENT});
-    EXPECT_TRUE(log.Contains("skill 16777216 out of range"));
     EXPECT_TRUE(log.Contains("buffId 16777216 out of range"));
-    EXPECT_TRUE(m.Order().empty());
     FrameDestroy(upkeep);
 }
 

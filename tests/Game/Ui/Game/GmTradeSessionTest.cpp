@@ -153,6 +153,7 @@ struct ServerCase {
     bool incoming;
     void (*run)(Session& s);
     const char* logged;
+    bool ended = false;  // the server's sequence ends the trade: the window is gone
 };
 
 const ServerCase SERVER_CASES[] = {
@@ -192,6 +193,11 @@ const ServerCase SERVER_CASES[] = {
          EXPECT_EQ(s.State(), "4/0");
      },
      "GmTrade: withdrawal of item 52 dropped, the trade is finalising"},
+    {"the trade ends with only items the client does not know offered", false,
+     [](Session& s) {
+         ASSERT_TRUE(FakeGameTradePartnerItem(s.server, SHIELD, 1) && s.server.Send(0x09, {}) && s.server.Sync());
+     },
+     "GmTrade: offered item 51 is unknown, left out of the trade's summary", true},
 };
 
 }  // namespace
@@ -207,6 +213,10 @@ TEST(GmTradeSession, ServerSequencesTheWindowCannotFollowAreLoggedAndDropped) {
             ASSERT_TRUE(FrameIsValid(s.trade));
             c.run(s);
             EXPECT_TRUE(log.Contains(c.logged));
+            if (c.ended) {
+                EXPECT_FALSE(FrameIsValid(s.trade));
+                return;
+            }
             s.Sent();
             FrameClose(s.trade);  // the window still works: its cancel reaches the server
             EXPECT_EQ(s.Sent(), "(1) ");

@@ -14,6 +14,7 @@
 #include "Game/Ui/UiContext.h"
 #include "support/CallLog.h"
 #include "support/FrameDriverHarness.h"
+#include "support/LogCapture.h"
 #include "support/fakes/FakeGmViewKeys.h"
 #include "support/fakes/FakeGmViewNeighbours.h"
 #include "support/fakes/FakePtWindows.h"
@@ -162,6 +163,7 @@ TEST(GmViewPartyWindow, RebuildInPlaceMakesTheHudAndTheShownPartyWindowAgain) {
 TEST(GmViewPartyWindow, ObserverSpawnsOneWindowPerTeam) {
     Reset();
     g_fakeUi.observer = true;
+    g_fakeUi.map = MISSION_MAP_GAME;
     g_fakeGmView.teamCount = 3;
     g_fakeUiPrefs.flags[36] = 1;
     View v;
@@ -175,6 +177,28 @@ TEST(GmViewPartyWindow, ObserverSpawnsOneWindowPerTeam) {
     GmViewToggleParty(v.view);
     EXPECT_FALSE(FrameIsShown(main));
     EXPECT_EQ(g_fakeUiPrefs.flags[36], 0u);
+}
+
+// The observer bit outlasts the observed game: an observer the server then places in an
+// outpost has no teams, and the mission client's team reads are a game map's only. The view
+// logs it and makes no party window, also when the party key asks; as a player again in a
+// party the window comes.
+TEST(GmViewPartyWindow, AnObserverOutsideAGameMapGetsNoPartyWindow) {
+    Reset();
+    g_fakeUi.observer = true;
+    g_fakeUi.map = MISSION_MAP_OUTPOST;
+    g_fakeGmView.teamCount = 3;
+    g_fakeUiPrefs.flags[36] = 1;
+    CLogCapture log;
+    View v;
+    EXPECT_EQ(v.Party(), 0u);
+    GmViewToggleParty(v.view);
+    GmViewToggleParty(v.view);
+    EXPECT_EQ(v.Party(), 0u);
+    EXPECT_TRUE(log.Contains("GmView: an observer in map type 0 has no teams; no party window"));
+    g_fakeUi.observer = false;
+    GmViewParty(v.view, true);
+    EXPECT_NE(v.Party(), 0u);
 }
 
 // The minions' list opens as its floating dialog.

@@ -2,6 +2,7 @@
 #include "Game/Ui/Game/Item/GmItem.h"
 
 #include "Base/Rtl/Err.h"
+#include "Base/Rtl/Log.h"
 #include "Game/Char/Cli/CharCli.h"
 #include "Game/Char/Cli/CharCliAction.h"
 #include "Game/Char/Cli/CharCliInt.h"
@@ -47,7 +48,14 @@ uint32_t GmItemGetAgentInventory(uint32_t agentId) {
     ASSERT_TEXT(agentId, "agentId");
     if (IsControlled(agentId)) return ItemCliHasOwnInventory() ? ItemCliGetInventoryOwner() : 0;
     const CharCliHeroActive* hero = HeroOf(agentId);
-    return hero ? hero->inventory : 0;
+    if (!hero || !hero->inventory) return 0;
+    // The hero's inventory id is the server's: one the item client never heard of is none.
+    if (!ItemCliIsInventoryKnown(hero->inventory)) {
+        LogMsg(LOG_ERROR, u"GmItem: hero agent %u has inventory %u, which the item client does not hold; none",
+               agentId, hero->inventory);
+        return 0;
+    }
+    return hero->inventory;
 }
 
 void GmItemEquipOnAgent(uint32_t sourceItemId, uint32_t targetAgentId) {

@@ -139,6 +139,12 @@ TEST_F(GmItemMoves, AHerosInventoryMapsToItsAgentAndBack) {
     EXPECT_EQ(GmItemGetAgentInventory(PLAYER), OWN);
     EXPECT_EQ(GmItemGetAgentInventory(HERO), HERO_INV);
     EXPECT_EQ(GmItemGetAgentInventory(555), 0u);
+    // A hero announced with an inventory the server never sent has none, and the windows
+    // that read a hero's equipment by it see none.
+    g_fakeGmItem.heroes.push_back({8, 300, 3});
+    CLogCapture log;
+    EXPECT_EQ(GmItemGetAgentInventory(300), 0u);
+    EXPECT_TRUE(log.Contains("GmItem: hero agent 300 has inventory 3, which the item client does not hold; none"));
     EXPECT_DEATH(GmItemInventoryAgent(0), "inventoryId");
     EXPECT_DEATH(GmItemGetAgentInventory(0), "agentId");
 }

@@ -104,6 +104,12 @@ void ErrDumpInstallFilter(ErrDumpFilterProc filter) {
     // Settle the time zone now: the report's local time must not load it inside a fault.
     tzset();
     ErrDumpThreadStart();
+#ifdef TV_FUZZ_BUILD
+    // Under libFuzzer the sanitizers' and the fuzzer's own handlers must see a fault: they
+    // report it and keep the input that caused it, which a report of ours would lose by
+    // ending the process first. (The fuzzer leaves a signal alone once a handler holds it.)
+    return;
+#endif
     struct sigaction action = {};
     action.sa_sigaction = ErrDumpOnFault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
