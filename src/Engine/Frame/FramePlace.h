@@ -46,9 +46,9 @@ void FrameGetDefSize(MathVec2* out, uint32_t frameId);
 // half away from zero to a whole unit; the first offset makes the frame clip its children.
 void FrameSetChildOffset(uint32_t frameId, const MathVec2* offset);
 
-// The outer size the frame wants within maxDims (a component of 0 or less is unbounded):
-// its FRAME_MSG_MEASURE answer, else its form's design size, else what its layout items
-// need, plus its insets. {0, 0} when the frame dies while measuring.
+// The outer size the frame wants within maxDims (a component of 0 or less is unbounded, and
+// so is a null maxDims): its FRAME_MSG_MEASURE answer, else its form's design size, else what
+// its layout items need, plus its insets. {0, 0} when the frame dies while measuring.
 void FrameGetDesiredSize(MathVec2* out, uint32_t frameId, const MathVec2* maxDims);
 void FrameGetNaturalSize(MathVec2* out, uint32_t frameId);  // unbounded
 

@@ -111,7 +111,7 @@ void FrameSetChildOffset(uint32_t frameId, const MathVec2* offset) {
 }
 
 void FrameGetDesiredSize(MathVec2* out, uint32_t frameId, const MathVec2* maxDims) {
-    *out = FrameDesiredSize(FrameFromId(frameId), *maxDims);
+    *out = FrameDesiredSize(FrameFromId(frameId), maxDims ? *maxDims : MathVec2{0.0f, 0.0f});
 }
 
 void FrameGetNaturalSize(MathVec2* out, uint32_t frameId) {

@@ -217,10 +217,13 @@ TEST_F(FramePlace, DesiredSizeMeasuresWithinTheBoundLessInsets) {
     EXPECT_FLOAT_EQ(out.x, 14);
     EXPECT_FLOAT_EQ(out.y, 16);
     FrameGetNaturalSize(&out, child);
-    ASSERT_EQ(avails.size(), 2u);
+    FrameGetDesiredSize(&out, child, nullptr);  // no bound, as the windows' icons ask
+    ASSERT_EQ(avails.size(), 3u);
     EXPECT_FLOAT_EQ(avails[0].x, 76);  // the default width 80 wins over 50
     EXPECT_FLOAT_EQ(avails[0].y, 100000 - 6);
     EXPECT_FLOAT_EQ(avails[1].x, 100000 - 4);
+    EXPECT_FLOAT_EQ(avails[2].x, 100000 - 4);
+    EXPECT_FLOAT_EQ(avails[2].y, 100000 - 6);
 
     // A frame destroyed while measuring wants nothing.
     h.On(1, FRAME_MSG_MEASURE, [&](const FrameMsgHdr* hdr, void* p1, void*) {
