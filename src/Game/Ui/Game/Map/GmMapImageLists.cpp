@@ -39,7 +39,7 @@ constexpr float EMBLEM_BRIGHTNESS_HOVER = 0.9f;
 struct LocationImageList {
     HFrameImageList list;
     uint32_t layout;
-    uint32_t single;
+    uint32_t imageCount;
 };
 
 // Released at exit as well, so that a process that never unloads the class leaks nothing.
@@ -61,7 +61,7 @@ void ListImage(uint32_t listIndex, uint32_t image, GmMapImageProps* out) {
     ASSERT_TEXT(s_lists.records.size() == LOCATION_IMAGE_LISTS,
                 "LOCATION_IMAGE_LISTS == sm_locationImageLists.Count()");
     const LocationImageList& record = s_lists.records[listIndex];
-    ASSERT_TEXT(image < (record.single ? 1u : 2u), "imageToken.imageIndex < imageList.GetImageCount()");
+    ASSERT_TEXT(image < record.imageCount, "imageToken.imageIndex < imageList.GetImageCount()");
     MathVec2 size{}, pos{};
     out->material = FrameImageListGetImage(record.list, image, &size, &pos);
     out->texSize = {size.x, size.y};
@@ -80,7 +80,7 @@ void FactionBackground(uint32_t mission, uint32_t image, GmMapImageProps* out) {
     ASSERT_TEXT(s_lists.records.size() == LOCATION_IMAGE_LISTS,
                 "LOCATION_IMAGE_LISTS == sm_locationImageLists.Count()");
     const LocationImageList& record = s_lists.records[FACTION_BACKGROUND_LIST];
-    ASSERT_TEXT(image < (record.single ? 1u : 2u), "imageToken.imageIndex < imageList.GetImageCount()");
+    ASSERT_TEXT(image < record.imageCount, "imageToken.imageIndex < imageList.GetImageCount()");
     MathVec2 scale{}, offset{};
     HGrTexture texture = FrameImageListGetImageTexture(record.list, image, &scale, &offset);
     const ConstColorTransform* tint = ConstColorGetTeamTint(GmMapFactionColor(GmMapGetMissionFaction(mission)));
@@ -130,9 +130,12 @@ void GmMapLocationImageListsBuild() {
         const Coord2u art = row->single ? image : Coord2u{layout->textureX, layout->textureY};
         char16_t path[3];
         MakeArchiveFilePath(row->fileId, path);
+        // Every cell of the art is an image: a single list's art is its one cell, and the world
+        // view's lists of place pictures hold 16 cells and more.
+        const uint32_t count = (art.x / image.x) * (art.y / image.y);
         const HFrameImageList list = FrameImageListCreate(row->values[0], row->values[1], LIST_LAYER_FLAGS, image, art,
-                                                          path, row->single ? 1 : 2);
-        s_lists.records.push_back({list, row->layout, row->single});
+                                                          path, count);
+        s_lists.records.push_back({list, row->layout, count});
     }
     ASSERT_TEXT(s_lists.records.size() == LOCATION_IMAGE_LISTS,
                 "LOCATION_IMAGE_LISTS == sm_locationImageLists.Count()");

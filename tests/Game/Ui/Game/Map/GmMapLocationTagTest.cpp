@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Base/Rtl/Array.h"
 #include "Engine/Controls/CtlText.h"
@@ -240,5 +243,26 @@ TEST(GmMapLocationImages, FactionTokensDrawTheBackgroundAndOnlyAKnownHoldersEmbl
     holder.cape[5] = 100000;
     GmMapLocationImageProps(60, {1, 58, 0, 0}, true, &props);
     EXPECT_FALSE(props.material);
+    GmMapLocationImageListsRelease();
+}
+
+// The world view's place pictures are one image of many on a list's page (list 1 cuts its
+// 128 x 128 page into 16 cells of 32 x 32): every cell is an image, each at its own place.
+TEST(GmMapLocationImages, EveryCellOfAManyImageListIsAnImage) {
+    Map map;
+    if (!GmMapLocationImageListsBuilt()) GmMapLocationImageListsBuild();
+    constexpr uint32_t LIST_IMAGE = 3;
+    std::vector<std::pair<float, float>> seen;
+    for (uint32_t image = 0; image < 16; ++image) {
+        SCOPED_TRACE(image);
+        GmMapImageProps props;
+        GmMapLocationImageProps(1, {LIST_IMAGE, 1, image, 0}, true, &props);
+        ASSERT_TRUE(props.material);
+        HandleClose(HandleOf(props.material));
+        EXPECT_EQ(props.cell.x, 32.0f);
+        const std::pair<float, float> at = {props.texPos.u, props.texPos.v};
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), at), 0);
+        seen.push_back(at);
+    }
     GmMapLocationImageListsRelease();
 }
