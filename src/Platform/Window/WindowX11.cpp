@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -192,6 +193,8 @@ struct XCalls {
     int (*eventsQueued)(Display*, int);
     XModifierKeymap* (*getModifierMapping)(Display*);
     XModifierKeymap* (*newModifiermap)(int);
+    int (*freeModifiermap)(XModifierKeymap*);
+    int (*refreshKeyboardMapping)(XMappingEvent*);
     char* (*getAtomName)(Display*, Atom);
 };
 
@@ -205,6 +208,8 @@ const XCalls& X() {
         Real<decltype(XCalls::eventsQueued)>("XEventsQueued"),
         Real<decltype(XCalls::getModifierMapping)>("XGetModifierMapping"),
         Real<decltype(XCalls::newModifiermap)>("XNewModifiermap"),
+        Real<decltype(XCalls::freeModifiermap)>("XFreeModifiermap"),
+        Real<decltype(XCalls::refreshKeyboardMapping)>("XRefreshKeyboardMapping"),
         Real<decltype(XCalls::getAtomName)>("XGetAtomName"),
     };
     return s_calls;
@@ -224,6 +229,24 @@ void AwaitConnection(Display* display) {
 int Lost(XEvent* event) {
     *event = XEvent{};
     return 0;
+}
+
+// The watched display's modifier map as last read from the server, until the keyboard's
+// mapping changes (below).
+std::mutex s_mapLock;
+Display* s_mapDisplay;
+XModifierKeymap* s_map;
+
+XModifierKeymap* CopyMap(const XModifierKeymap* from) {
+    XModifierKeymap* map = X().newModifiermap(from->max_keypermod);
+    if (map && from->max_keypermod) memcpy(map->modifiermap, from->modifiermap, 8ull * from->max_keypermod);
+    return map;
+}
+
+void ForgetMap() {
+    if (s_map) X().freeModifiermap(s_map);
+    s_map = nullptr;
+    s_mapDisplay = nullptr;
 }
 
 }  // namespace
@@ -265,12 +288,35 @@ int XPeekEvent(Display* display, XEvent* event) {
 // SDL reads the modifier map it asks for on a key or focus event without looking at it; a
 // broken connection answers no map, so the watched display gets an empty one instead. Once
 // the loss is known Xlib is not asked at all: a request on the broken connection can meet a
-// short reply, which Xlib's own check answers by aborting the process.
+// short reply, which Xlib's own check answers by aborting the process. The server can also
+// go while the request is under way, before anyone knows, so the watched display asks the
+// server only for its first map and after the keyboard's mapping changed, and otherwise gets
+// a copy of the map it had: SDL asks on every key and focus event, the server's map changes
+// only with the mapping.
 XModifierKeymap* XGetModifierMapping(Display* display) {
-    if (Guarded(display) && s_lost.load()) return X().newModifiermap(0);
+    if (!Guarded(display)) return X().getModifierMapping(display);
+    if (s_lost.load()) return X().newModifiermap(0);
+    {
+        std::lock_guard<std::mutex> hold(s_mapLock);
+        if (s_map && s_mapDisplay == display) return CopyMap(s_map);
+    }
     XModifierKeymap* map = X().getModifierMapping(display);
-    if (!map && Guarded(display)) map = X().newModifiermap(0);
+    if (!map) return X().newModifiermap(0);
+    std::lock_guard<std::mutex> hold(s_mapLock);
+    ForgetMap();
+    s_map = CopyMap(map);
+    s_mapDisplay = s_map ? display : nullptr;
     return map;
+}
+
+// SDL hands every change of the keyboard's mapping to Xlib here: the next modifier map is
+// read from the server again.
+int XRefreshKeyboardMapping(XMappingEvent* event) {
+    {
+        std::lock_guard<std::mutex> hold(s_mapLock);
+        ForgetMap();
+    }
+    return X().refreshKeyboardMapping(event);
 }
 
 // SDL compares the name of the atom a property event names without looking at it either; a

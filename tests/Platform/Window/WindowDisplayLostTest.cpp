@@ -133,4 +133,40 @@ TEST(WindowDisplayLost, AWaitUnderWayReturnsWhenTheServerEnds) {
     });
 }
 
+// SDL asks for the modifier map on every key and focus event; a request the server's end
+// cuts short aborts the process inside Xlib. So the server is asked for its first map and
+// again only after the keyboard's mapping changed: until then the map is the one it had,
+// whatever the server holds now.
+TEST(WindowDisplayLost, TheModifierMapIsAskedForAgainOnlyAfterTheMappingChanged) {
+    EXPECT_IN_CHILD({
+        Screen screen;
+        ASSERT_NE(screen.display, nullptr) << "no window on Xvfb";
+        auto shiftKeys = [](XModifierKeymap* map) {
+            int n = 0;
+            for (int i = 0; i < map->max_keypermod; ++i) n += map->modifiermap[ShiftMapIndex * map->max_keypermod + i] != 0;
+            XFreeModifiermap(map);
+            return n;
+        };
+        const int before = shiftKeys(XGetModifierMapping(screen.display));
+        ASSERT_GT(before, 0);
+        // Another client takes the shift keys away.
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        XModifierKeymap* changed = XGetModifierMapping(other);
+        for (int i = 0; i < changed->max_keypermod; ++i) changed->modifiermap[ShiftMapIndex * changed->max_keypermod + i] = 0;
+        ASSERT_EQ(XSetModifierMapping(other, changed), MappingSuccess);
+        XFreeModifiermap(changed);
+        XSync(other, False);
+        XCloseDisplay(other);
+        EXPECT_EQ(shiftKeys(XGetModifierMapping(screen.display)), before);
+        // The mapping change, as SDL hands it on.
+        XMappingEvent event{};
+        event.type = MappingNotify;
+        event.display = screen.display;
+        event.request = MappingModifier;
+        XRefreshKeyboardMapping(&event);
+        EXPECT_EQ(shiftKeys(XGetModifierMapping(screen.display)), 0);
+    });
+}
+
 }  // namespace
