@@ -54,6 +54,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Agent/AgApi.h"
+#include "Game/AgentView/AvGhost.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Frame/Frame.h"
@@ -436,6 +437,9 @@ void Reset(uint32_t view, uint32_t store) {
     FrameTestCoreStop();
     FakeAppPump();
     FuzzGameClientsReset();
+    // The views' ghosts (the command flags the compass plants among them) go as at the
+    // program's end: a flag left standing kept its model, and the model cache, to the exit.
+    AvGhostDestroyAll();
     AgentClearAll(1);
     // A window's place and open state are window settings, which the next view would open
     // again.
