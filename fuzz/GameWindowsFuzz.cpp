@@ -54,6 +54,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Agent/AgApi.h"
+#include "Game/AgentView/AgentView.h"
 #include "Game/AgentView/AvGhost.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
@@ -438,7 +439,9 @@ void Reset(uint32_t view, uint32_t store) {
     FakeAppPump();
     FuzzGameClientsReset();
     // The views' ghosts (the command flags the compass plants among them) go as at the
-    // program's end: a flag left standing kept its model, and the model cache, to the exit.
+    // program's end, the flags' table first, as the ghosts go without telling it: a flag left
+    // standing kept its model, and the model cache, to the exit.
+    AvFlagShutdown();
     AvGhostDestroyAll();
     AgentClearAll(1);
     // A window's place and open state are window settings, which the next view would open
