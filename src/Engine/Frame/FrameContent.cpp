@@ -135,6 +135,8 @@ void FrameContentTeardown(Frame* frame) {
     for (uint32_t i = 0; i < deferred.Count(); ++i)
         if (deferred[i] == frame->msg.m_id) deferred.RemoveSwap(i--);
     if (s_state.blinkFrame == frame) s_state.blinkFrame = nullptr;
+    // A frame its own build destroys: the rebuild's end still releases what it kept aside.
+    if (s_state.rebuildFrame == frame) s_state.rebuildFrame = nullptr;
 }
 
 }  // namespace IFrame

@@ -2,12 +2,14 @@
 // rebuild cycle, the focus blink and the modal shade, and the per-frame update.
 
 #include <cmath>
+#include <cstring>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Engine/Frame/FrameCache.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameContentInternal.h"
+#include "Engine/Frame/FrameCoord.h"
 #include "Engine/Frame/FrameModel.h"
 #include "Engine/Frame/FrameRect.h"
 #include "Engine/Gr/GrFrustumShare.h"
@@ -37,7 +39,7 @@ void SetLayerVisible(Frame* frame, uint32_t layer, bool visible) {
     for (uint32_t i = 0; i < models.Count(); ++i) GrModelSetVisible(models[i], visible);
 }
 
-void SetFrusta(Frame* frame, uint32_t mask) {
+void SetFrustaOf(Frame* frame, uint32_t mask) {
     Array<Array<HGrModel>>& layers = frame->content.m_layers;
     for (uint32_t pass = 0; pass < 2; ++pass) {
         uint32_t which = pass ? FRAME_LAYERS_PARENT_CLIP : FRAME_LAYERS_ALL & ~FRAME_LAYERS_PARENT_CLIP;
@@ -50,6 +52,110 @@ void SetFrusta(Frame* frame, uint32_t mask) {
             GrModelsSetSharedFrustum(layers[n].Count(), layers[n].Ptr());
         }
     }
+}
+
+// What the layers' frusta and the draw cache's gather read of a frame's placement.
+CContent::Place PlaceOf(const Frame* frame) {
+    CContent::Place place;
+    memset(&place, 0, sizeof(place));  // compared as bytes
+    place.clip = frame->rect.m_clip;
+    const Frame* parent = FrameGetParentRecord((Frame*)frame);
+    if (parent && !(frame->style & (FRAME_STYLE_POPUP | FRAME_STYLE_OVERLAY))) {
+        place.parentClip = parent->rect.m_clip;
+        place.screenClipped = 0;
+    } else {
+        place.screenClipped = 1;
+    }
+    FrameGetScreenSize(&place.screen);
+    place.clientX = frame->rect.m_client.x0;
+    place.clientY = frame->rect.m_client.y0;
+    place.unit = FrameGetPixelUnit();
+    place.render3d = frame->style & FRAME_STYLE_RENDER_3D;
+    return place;
+}
+
+bool SamePlace(const CContent::Place& a, const CContent::Place& b) { return memcmp(&a, &b, sizeof(a)) == 0; }
+
+// Frusta set from outside a rebuild (the frame moved): the next rebuild places every layer
+// again and drops the draw cache's commands, as the gather may have read the old place.
+void SetFrusta(Frame* frame, uint32_t mask) {
+    memset(&frame->content.m_place, 0xFF, sizeof(frame->content.m_place));
+    frame->content.m_placedLayers = 0;
+    SetFrustaOf(frame, mask);
+}
+
+// A rebuild starts: the layers in mask keep their models aside, to be matched in order by what
+// the build adds, so that a model that comes back in its place keeps its handle, its frustum
+// and the draw cache's commands. A layer holding a registered model is released as before:
+// its builder looks that model up in the recycler.
+void BeginLayers(Frame* frame, uint32_t mask) {
+    FrameContentState& s = FrameContentGetState();
+    ASSERT(!s.rebuildFrame);
+    Array<Array<HGrModel>>& layers = frame->content.m_layers;
+    bool registered = false;
+    for (uint32_t n = 0; n < layers.Count() && !registered; ++n) {
+        if (!(mask >> n & 1)) continue;
+        for (uint32_t i = 0; i < layers[n].Count() && !registered; ++i) registered = FrameModelIsRegistered(layers[n][i]);
+    }
+    s.layersChanged = 0;
+    if (registered) {
+        FrameContentReleaseLayers(frame, mask);
+        s.layersChanged = mask;
+    }
+    s.rebuildFrame = frame;
+    for (uint32_t n = 0; n < FRAME_CONTENT_LAYERS; ++n) {
+        s.previous[n].SetCount(0);
+        s.previousNext[n] = 0;
+        if (n >= layers.Count() || !(mask >> n & 1) || !layers[n].Count()) continue;
+        s.previous[n].AddN(layers[n].Ptr(), layers[n].Count());
+        layers[n].SetCount(0);
+    }
+}
+
+// The rebuild's end (frame: null when the build destroyed it): what the build did not take
+// back goes, after the draw cache's commands when they may name it or the frame moved, and
+// the layers that changed or moved get their frusta.
+void EndLayers(Frame* frame, uint32_t mask) {
+    FrameContentState& s = FrameContentGetState();
+    s.rebuildFrame = nullptr;
+    uint32_t changed = s.layersChanged;
+    for (uint32_t n = 0; n < FRAME_CONTENT_LAYERS; ++n)
+        for (uint32_t i = s.previousNext[n]; i < s.previous[n].Count(); ++i)
+            if (s.previous[n][i]) changed |= 1u << n;
+    bool moved = false;
+    CContent::Place place;
+    if (frame) {
+        place = PlaceOf(frame);
+        moved = !SamePlace(place, frame->content.m_place);
+    }
+    bool drawn = false;
+    if (frame && moved) {
+        const Array<Array<HGrModel>>& layers = frame->content.m_layers;
+        for (uint32_t n = 0; n < layers.Count() && !drawn; ++n) drawn = (mask >> n & 1) && layers[n].Count();
+    }
+    if (changed || drawn) FrameCacheInvalidateContent();
+    for (uint32_t n = 0; n < FRAME_CONTENT_LAYERS; ++n) {
+        for (uint32_t i = s.previousNext[n]; i < s.previous[n].Count(); ++i) {
+            HGrModel model = s.previous[n][i];
+            if (!model) continue;
+            if (s.releaseModel) s.releaseModel(model);
+            else HandleClose(HandleOf(model));
+        }
+        s.previous[n].SetCount(0);
+        s.previousNext[n] = 0;
+    }
+    s.layersChanged = 0;
+    if (!frame) return;
+    CContent& part = frame->content;
+    uint32_t need = mask;
+    if (moved) {
+        part.m_place = place;
+        part.m_placedLayers = 0;
+    } else {
+        need = mask & (changed | ~part.m_placedLayers);
+    }
+    if (need) SetFrustaOf(frame, need);
+    part.m_placedLayers |= mask;
 }
 
 uint32_t ShadeAlpha(float t) {
@@ -101,7 +207,7 @@ void Rebuild(CContent* part) {
         return;
     }
     uint32_t mask = part->m_invalid;
-    FrameContentReleaseLayers(frame, mask);
+    BeginLayers(frame, mask);
     s.layerInvalid = mask;
     part->m_invalid = 0;
     if (mask & 1) {
@@ -110,15 +216,17 @@ void Rebuild(CContent* part) {
         FrameSendRecord(frame, FRAME_MSG_CONTENT_REQUEST, &request, nullptr);
         if (FrameFromIdOrNull(id) != frame) {
             s.layerInvalid = 0;
+            EndLayers(nullptr, mask);
             return;
         }
     }
     FrameSendRecord(frame, FRAME_MSG_CONTENT_BUILD, &msg, nullptr);
     if (FrameFromIdOrNull(id) != frame) {
         s.layerInvalid = 0;
+        EndLayers(nullptr, mask);
         return;
     }
-    SetFrusta(frame, mask);
+    EndLayers(frame, mask);
     if (part->m_invalid) LogMsgA(1, "Frame: Cyclical model invalidation detected (layers:%u)", part->m_invalid);
     s.layerInvalid = 0;
 }
@@ -160,7 +268,20 @@ void FrameContentAddModels(Frame* frame, uint32_t count, const HGrModel* models,
     if (part.m_layers.Count() <= layer) part.m_layers.SetCount(layer + 1);
     Array<HGrModel>& dest = part.m_layers[layer];
     uint32_t first = dest.Count();
+    const bool rebuilt = s.rebuildFrame == frame;
+    Array<HGrModel>& previous = s.previous[layer];
+    uint32_t& next = s.previousNext[layer];
+    bool changed = !rebuilt;
     for (uint32_t i = 0; i < count; ++i) {
+        // A caller's model that comes back in the place it had keeps the layer's handle.
+        if (rebuilt && !transfer && next < previous.Count() &&
+            HandleOf(previous[next])->object == HandleOf(models[i])->object) {
+            dest.Add(previous[next]);
+            previous[next++] = nullptr;
+            continue;
+        }
+        if (rebuilt && next < previous.Count()) ++next;  // the model there goes at the end
+        changed = true;
         HGrModel model = transfer ? models[i] : (HGrModel)(void*)HandleDup(HandleOf(models[i]));
         dest.Add(model);
     }
@@ -169,7 +290,10 @@ void FrameContentAddModels(Frame* frame, uint32_t count, const HGrModel* models,
         if (alpha != 255)
             for (uint32_t i = first; i < dest.Count(); ++i) GrModelSetAlpha(dest[i], alpha);
     }
-    FrameCacheInvalidateContent();
+    if (changed) {
+        if (rebuilt) s.layersChanged |= 1u << layer;
+        else FrameCacheInvalidateContent();
+    }
     if (layer == FRAME_LAYER_FOCUS && !(s.blinkFrame == frame && s.blinkVisible) && part.m_layers.Count() >= 8)
         SetLayerVisible(frame, FRAME_LAYER_FOCUS, false);
 }

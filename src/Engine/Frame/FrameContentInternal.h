@@ -10,6 +10,7 @@
 
 #include "Base/Rtl/Array.h"
 #include "Base/Rtl/List.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInternal.h"
 #include "Engine/Gr/GrMat.h"
 
@@ -31,6 +32,13 @@ struct FrameContentState {
     void (*setLayerVisible)(Frame* frame, uint32_t layer, bool visible) = nullptr;
     void (*setFrusta)(Frame* frame, uint32_t layers) = nullptr;
     void (*releaseModel)(HGrModel model) = nullptr;  // a layer's model goes
+    // During a rebuild: the frame, the models its rebuilt layers held before (matched in
+    // order by what the build adds, null once taken back), how far each layer's match has
+    // gone, and the layers whose models differ from before.
+    Frame* rebuildFrame = nullptr;
+    Array<HGrModel> previous[FRAME_CONTENT_LAYERS];
+    uint32_t previousNext[FRAME_CONTENT_LAYERS] = {};
+    uint32_t layersChanged = 0;
 };
 FrameContentState& FrameContentGetState();
 

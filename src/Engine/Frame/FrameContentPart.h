@@ -41,6 +41,18 @@ public:
     // Builds in the current update: a part that keeps queueing itself is left for the next.
     uint32_t m_buildSerial = 0;
     uint32_t m_buildCount = 0;
+    // Where the layers' models were last given their frusta and drawn from (see
+    // FrameContentBuild.cpp), and the layers whose models hold frusta of that placement.
+    struct Place {
+        MathRect clip;          // the frame's own clip, as it stands
+        MathRect parentClip;    // the clip its parent imposes, snapped
+        MathVec2 screen;        // the screen's size
+        float clientX, clientY;  // the client rect's top-left corner
+        float unit;             // the pixel unit
+        uint32_t render3d;      // FRAME_STYLE_RENDER_3D or 0
+        uint32_t screenClipped;  // 1: the parent's clip is the screen (no parent, a popup or overlay)
+    } m_place = {};
+    uint32_t m_placedLayers = 0;
 };
 
 // The draw cache's node: the frame's draw group in the current order (0: the root's).

@@ -94,6 +94,8 @@ void FrameModelRegister(HGrModel model, const FrameModelKey& key);
 // A layer's model going: a registered one waits for the update's builds while recycling is
 // on; the rest are closed.
 void FrameModelRelease(HGrModel model);
+// Whether the model was registered (a builder's own, which recycling may hand out again).
+bool FrameModelIsRegistered(HGrModel model);
 // Around a content update: from the end on, what no build took back is closed.
 void FrameModelRecycleBegin();
 void FrameModelRecycleEnd();

@@ -154,6 +154,8 @@ void FrameModelRelease(HGrModel model) {
     else Close(model);
 }
 
+bool FrameModelIsRegistered(HGrModel model) { return s_recycler && s_recycler->inputs.Find(model); }
+
 void FrameModelRecycleBegin() {
     if (!s_recycler) s_recycler = new Recycler;
     s_recycler->on = true;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "Engine/Frame/FrameFont.h"
+#include "Engine/Frame/FrameCacheInternal.h"
 #include "Engine/Frame/FrameImageList.h"
 #include "Engine/Frame/FrameInput.h"
+#include "Engine/Frame/FrameModel.h"
 #include "Engine/Frame/FrameText.h"
 #include "FrameContentKit.h"
 #include "support/LogCapture.h"
@@ -269,6 +271,96 @@ TEST(FrameContent, ManyFramesTakeTheirOwnModelsBackWhileOthersGo) {
         }
     }
     for (HGrModel model : held) HandleClose(HandleOf(model));
+}
+
+// Models a window holds itself and hands over at every build (item slots, rebuilt when a
+// preference turns). One that comes back in its place keeps the layer's handle and the
+// gathered draw, and shows what the window changed on it; one replaced or no longer handed
+// over goes, and the draw is gathered again; the same models in a frame that moved are
+// gathered again and take frusta of the new place.
+TEST(FrameContent, HeldModelsThatComeBackKeepTheirPlaceWhileTheOthersGo) {
+    CFrameDriverHarness h;
+    PlaceRoot();
+    const uint32_t white = 0xFFFFFFFF;
+    HGrMaterial material = GrMaterialCreateColorSimple(&white);
+    const MathRect quad = {0, 0, 20, 20};
+    HGrModel models[3];
+    for (HGrModel& model : models) model = FrameQuadModel(&quad, {0, 0}, {1, 1}, material);
+    std::vector<HGrModel> handed = {models[0], models[1]};
+    h.Frames().On(0, FRAME_MSG_CONTENT_BUILD, [&handed](const FrameMsgHdr* hdr, void* p1, void*) {
+        const FrameContentBuildMsg* msg = (const FrameContentBuildMsg*)p1;
+        if (msg->layers & 0x20) FrameContentSetModels(hdr->frameId, (uint32_t)handed.size(), handed.data(), 5);
+    });
+    uint32_t f = FrameCreate(0, 0, 0, CFrameHarness::Proc(0), nullptr, nullptr);
+    Place(f, {10, 10, 60, 40});
+    auto gathered = [] {
+        std::vector<GrModel*> objects;
+        const Array<HGrModel>& listed = IFrame::FrameCacheGetState().models;
+        for (uint32_t i = 0; i < listed.Count(); ++i) objects.push_back(IGrModelFromHandle(listed[i]));
+        return objects;
+    };
+    auto refs = [](HGrModel model) { return IGrModelFromHandle(model)->m_refCount.load(); };
+    Draw(0.016f);
+    ASSERT_EQ(Layer(f, 5).Count(), 2u);
+    const HGrModel first = Layer(f, 5)[0], second = Layer(f, 5)[1];
+    const GrFrustum* placed = IGrModelFromHandle(models[0])->m_frustum;
+    ASSERT_TRUE(placed);
+    const std::vector<GrModel*> both = {IGrModelFromHandle(models[0]), IGrModelFromHandle(models[1])};
+    EXPECT_EQ(gathered(), both);
+
+    // The same models again, one of them recoloured: nothing is gathered again, and the draw
+    // shows the new colour.
+    const uint32_t red = 0xFFFF0000;
+    GrModelSetColor(models[1], &red);
+    FrameInvalidate(f);
+    FrameContentUpdate(0.016f);
+    EXPECT_EQ(Layer(f, 5)[0], first);
+    EXPECT_EQ(Layer(f, 5)[1], second);
+    EXPECT_EQ(gathered(), both);
+    EXPECT_EQ(IGrModelFromHandle(models[0])->m_frustum, placed);
+    EXPECT_EQ(Submodel(Layer(f, 5)[1])->color, red);
+    FrameCacheDraw(0.016f);
+    GrDeviceEndFrame(nullptr);
+
+    // The second replaced by the third: the first keeps its handle, the second goes.
+    handed = {models[0], models[2]};
+    FrameInvalidate(f);
+    FrameContentUpdate(0.016f);
+    EXPECT_TRUE(gathered().empty());
+    ASSERT_EQ(Layer(f, 5).Count(), 2u);
+    EXPECT_EQ(Layer(f, 5)[0], first);
+    EXPECT_EQ(IGrModelFromHandle(Layer(f, 5)[1]), IGrModelFromHandle(models[2]));
+    EXPECT_EQ(refs(models[1]), 1);
+    EXPECT_EQ(IGrModelFromHandle(models[2])->m_frustum, placed);
+    FrameCacheDraw(0.016f);
+    GrDeviceEndFrame(nullptr);
+    EXPECT_EQ(gathered(), (std::vector<GrModel*>{IGrModelFromHandle(models[0]), IGrModelFromHandle(models[2])}));
+
+    // Only the first is handed over: the third goes.
+    handed = {models[0]};
+    FrameInvalidate(f);
+    Draw(0.016f);
+    ASSERT_EQ(Layer(f, 5).Count(), 1u);
+    EXPECT_EQ(Layer(f, 5)[0], first);
+    EXPECT_EQ(refs(models[2]), 1);
+    EXPECT_EQ(gathered(), (std::vector<GrModel*>{IGrModelFromHandle(models[0])}));
+
+    // Moved, then built with the same model: gathered again, with a frustum of the new place.
+    Place(f, {200, 100, 250, 130});
+    FrameInvalidate(f);
+    FrameContentUpdate(0.016f);
+    EXPECT_EQ(Layer(f, 5)[0], first);
+    EXPECT_TRUE(gathered().empty());
+    EXPECT_NE(IGrModelFromHandle(models[0])->m_frustum, placed);
+    FrameCacheDraw(0.016f);
+    GrDeviceEndFrame(nullptr);
+
+    FrameDestroy(f);
+    for (HGrModel model : models) {
+        EXPECT_EQ(refs(model), 1);
+        HandleClose(HandleOf(model));
+    }
+    HandleClose(HandleOf(material));
 }
 
 TEST(FrameContent, AFadeThatDestroysFreesTheFrameAtTheNextUpdate) {

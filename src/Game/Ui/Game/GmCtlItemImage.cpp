@@ -1,8 +1,6 @@
 // The item image control: its record, messages, content build, tooltip and placeholder.
 #include "Game/Ui/Game/GmCtlItemImage.h"
 
-#include <vector>
-
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Exe/File.h"
 #include "Base/Rtl/Handle.h"
@@ -217,7 +215,16 @@ void Build(Image& image, const FrameContentBuildMsg* m) {
     }
     for (uint32_t i = 0; i < ITEM_MODELS; ++i) Scale(image, i, m->clientH);
 
-    std::vector<HGrModel> layers[7];
+    // At most four models a layer (the count's digits); on the stack, as every slot of a
+    // window is built again when a preference turns.
+    struct Layer {
+        HGrModel models[4];
+        uint32_t count = 0;
+        void Add(HGrModel model) {
+            ASSERT(count < 4);
+            models[count++] = model;
+        }
+    } layers[7];
     const uint32_t background = GmCtlItemImageBackgroundCell(image.flags);
     if (background != GM_CTL_ITEM_NO_CELL) {
         HGrModel model = image.models[MODEL_BACKGROUND];
@@ -226,23 +233,23 @@ void Build(Image& image, const FrameContentBuildMsg* m) {
         if (id && background == 0 && PrGetFlag(GM_CTL_ITEM_PREF_RARITY))
             color = GmCtlItemImageRarityColor(ItemFlags(id, image.kind));
         GrModelSetColor(model, &color);
-        layers[LAYER_BACKGROUND].push_back(model);
+        layers[LAYER_BACKGROUND].Add(model);
     }
     Select(image, MODEL_OVERLAY, GmCtlItemImageOverlayCell(image.flags));
-    layers[LAYER_OVERLAY].push_back(image.models[MODEL_OVERLAY]);
+    layers[LAYER_OVERLAY].Add(image.models[MODEL_OVERLAY]);
     if (id) {
         GrModelSetAlpha(image.models[MODEL_ICON], (image.flags & GM_CTL_ITEM_FLAG_DIMMED) ? HIDDEN_ALPHA : ICON_ALPHA);
-        layers[LAYER_ICON].push_back(image.models[MODEL_ICON]);
+        layers[LAYER_ICON].Add(image.models[MODEL_ICON]);
         if (image.flags & GM_CTL_ITEM_FLAG_MARK_B) {
-            layers[LAYER_MARKS].push_back(image.models[MODEL_MARK_B]);
+            layers[LAYER_MARKS].Add(image.models[MODEL_MARK_B]);
         } else if (image.flags & GM_CTL_ITEM_FLAG_MARK_A) {
             Select(image, MODEL_MARK_A, 11);
-            layers[LAYER_MARKS].push_back(image.models[MODEL_MARK_A]);
+            layers[LAYER_MARKS].Add(image.models[MODEL_MARK_A]);
         }
         const uint32_t hotkey = image.hotkey ? GmCtlItemImageHotkeyCell(image.hotkey) : GM_CTL_ITEM_NO_CELL;
         if (hotkey != GM_CTL_ITEM_NO_CELL) {
             Select(image, MODEL_HOTKEY, hotkey);
-            layers[LAYER_MARKS].push_back(image.models[MODEL_HOTKEY]);
+            layers[LAYER_MARKS].Add(image.models[MODEL_HOTKEY]);
         }
         if (image.flags & GM_CTL_ITEM_FLAG_SHOW_COUNT) {
             uint32_t digits[4];
@@ -250,13 +257,13 @@ void Build(Image& image, const FrameContentBuildMsg* m) {
             for (uint32_t d = 0; d < count; ++d) {
                 HGrModel model = image.models[MODEL_DIGIT_0 + d];
                 Select(image, MODEL_DIGIT_0 + d, digits[d]);
-                layers[LAYER_DIGITS].push_back(model);
+                layers[LAYER_DIGITS].Add(model);
             }
         }
     }
     for (uint32_t layer = 0; layer < 7; ++layer)
-        if (!layers[layer].empty() && (m->layers & (1u << layer)))
-            FrameContentSetModels(image.frameId, (uint32_t)layers[layer].size(), layers[layer].data(), layer);
+        if (layers[layer].count && (m->layers & (1u << layer)))
+            FrameContentSetModels(image.frameId, layers[layer].count, layers[layer].models, layer);
 
     if (id && !GmCtlItemImageIconFileReady(id, image.kind) && !FrameGetChild(image.frameId, GM_CTL_ITEM_CHILD_PLACEHOLDER)) {
         PlaceholderParams params = {id, image.iconMaterial, image.kind};
