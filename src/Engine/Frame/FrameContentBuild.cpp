@@ -119,8 +119,9 @@ void EndLayers(Frame* frame, uint32_t mask) {
     FrameContentState& s = FrameContentGetState();
     s.rebuildFrame = nullptr;
     uint32_t changed = s.layersChanged;
+    // What was taken back is null; the rest (passed over or never reached) goes.
     for (uint32_t n = 0; n < FRAME_CONTENT_LAYERS; ++n)
-        for (uint32_t i = s.previousNext[n]; i < s.previous[n].Count(); ++i)
+        for (uint32_t i = 0; i < s.previous[n].Count(); ++i)
             if (s.previous[n][i]) changed |= 1u << n;
     bool moved = false;
     CContent::Place place;
@@ -135,7 +136,7 @@ void EndLayers(Frame* frame, uint32_t mask) {
     }
     if (changed || drawn) FrameCacheInvalidateContent();
     for (uint32_t n = 0; n < FRAME_CONTENT_LAYERS; ++n) {
-        for (uint32_t i = s.previousNext[n]; i < s.previous[n].Count(); ++i) {
+        for (uint32_t i = 0; i < s.previous[n].Count(); ++i) {
             HGrModel model = s.previous[n][i];
             if (!model) continue;
             if (s.releaseModel) s.releaseModel(model);
