@@ -1,6 +1,5 @@
 #include "Game/Main/MainCli.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -44,9 +43,6 @@
 #include "Net/DiagLib/DiagLib.h"
 #include "Net/FileCli/FileCli.h"
 
-// Heap blocks from this size up get pages of their own, handed back when freed.
-static const int MAINCLI_MMAP_THRESHOLD = 128 * 1024;
-
 // Archive files of the sound settings.
 static const uint32_t MAINCLI_SOUND_CATEGORIES_FILE = 175192;
 static const uint32_t MAINCLI_REVERB_PRESETS_FILE = 175191;
@@ -85,11 +81,6 @@ void MainCliRequestQuit() {
 }
 
 void MainCliStart() {
-    // The allocator would raise its bound for blocks of their own to the largest block freed
-    // yet (up to 32 MB) and then keep up to twice that at its heap's top: the textures' and the
-    // renderer's large blocks, made and freed as figures, windows and maps come and go, would
-    // stay in the heap as free space the process still holds. A fixed bound gives them back.
-    mallopt(M_MMAP_THRESHOLD, MAINCLI_MMAP_THRESHOLD);
     // The image library's converter and processing registries, before anything draws.
     ImgStartup();
     // The game modules' context slots, before the game's context exists, and their protocol
