@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Hash.h"
@@ -11,7 +10,6 @@
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrMatInternal.h"
 #include "Engine/Gr/GrTexHolders.h"
-#include "Engine/Gr/GrTexInternal.h"
 
 // Materials, collages and programs, each interned in a table of its own (the tables never
 // own their objects: an object leaves its table when its last reference goes).
@@ -167,20 +165,17 @@ GrMaterialProgram* ProgramOf(HGrMaterialProgram program) {
 
 // --- Holders of textures --------------------------------------------------------------------------
 
-void IGrTextureFindOnlyHeldBy(CIGrTexture* const* textures, const uint32_t* handles, uint32_t count, bool* only) {
-    std::unordered_map<CIGrTexture*, uint32_t> held;  // the texture sets' references
-    for (uint32_t i = 0; i < count; ++i) held.emplace(textures[i], 0);
+void IGrMaterialCountTextureRefs(CIGrTexture* const* textures, uint32_t count, uint32_t* refs) {
+    std::unordered_map<CIGrTexture*, uint32_t> index;
+    for (uint32_t i = 0; i < count; ++i) {
+        index.emplace(textures[i], i);
+        refs[i] = 0;
+    }
     for (const auto& entry : Collages())
         for (CIGrTexture* t : entry.second->m_textures) {
-            auto found = held.find(t);
-            if (found != held.end()) ++found->second;
+            auto found = index.find(t);
+            if (found != index.end()) ++refs[found->second];
         }
-    for (uint32_t i = 0; i < count; ++i) {
-        CIGrTexture* t = textures[i];
-        const CIGrTextureData* data = t->m_data;
-        const bool fileShared = data && data->m_file && data->m_readOnlyTexture == t;
-        only[i] = !fileShared && (uint32_t)t->m_refCount.load() == handles[i] + held[t];
-    }
 }
 
 // --- Objects ---------------------------------------------------------------------------------------
