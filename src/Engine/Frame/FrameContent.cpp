@@ -42,11 +42,19 @@ void ShadeDestroy(Frame* frame) {
     }
 }
 
+// The frame's visibility turned: its content and that of every descendant whose own state
+// does not hide it is built again (or released, when hidden). A descendant hidden by its own
+// state is passed over with its subtree: it stays hidden either way, and nothing of it can
+// show again before its own state clears, which invalidates it then. Rows scrolled out of a
+// view set their own clip state frame by frame, so walking into them again would visit each
+// row's subtree once per level.
 void InvalidateSubtree(Frame* frame) {
     FrameContentQueue(frame, FRAME_LAYERS_ALL);
-    for (Frame* child = FrameGetRelatedRecord(frame, FRAME_RELATION_CHILD_FIRST, nullptr, nullptr); child;
-         child = FrameGetRelatedRecord(frame, FRAME_RELATION_CHILD_NEXT, child, nullptr))
-        InvalidateSubtree(child);
+    List<CRelation>& children = frame->relation.m_childList;
+    for (CRelation* r = children.Head(); r; r = children.Next(r)) {
+        Frame* child = r->m_frame;
+        if (child && !child->state.Test(FRAME_STATE_INVISIBLE_MASK)) InvalidateSubtree(child);
+    }
 }
 
 }  // namespace

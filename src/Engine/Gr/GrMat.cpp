@@ -9,6 +9,7 @@
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
 #include "Engine/Gr/GrMatInternal.h"
+#include "Engine/Gr/GrTexHolders.h"
 
 // Materials, collages and programs, each interned in a table of its own (the tables never
 // own their objects: an object leaves its table when its last reference goes).
@@ -161,6 +162,21 @@ GrMaterialProgram* ProgramOf(HGrMaterialProgram program) {
 }
 
 }  // namespace
+
+// --- Holders of textures --------------------------------------------------------------------------
+
+void IGrMaterialCountTextureRefs(CIGrTexture* const* textures, uint32_t count, uint32_t* refs) {
+    std::unordered_map<CIGrTexture*, uint32_t> index;
+    for (uint32_t i = 0; i < count; ++i) {
+        index.emplace(textures[i], i);
+        refs[i] = 0;
+    }
+    for (const auto& entry : Collages())
+        for (CIGrTexture* t : entry.second->m_textures) {
+            auto found = index.find(t);
+            if (found != index.end()) ++refs[found->second];
+        }
+}
 
 // --- Objects ---------------------------------------------------------------------------------------
 

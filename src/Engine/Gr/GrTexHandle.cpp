@@ -1,8 +1,11 @@
+#include <vector>
+
 #include "Base/Rtl/Byte.h"
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Log.h"
 #include "Base/Rtl/Prop.h"
 #include "Base/Rtl/Str.h"
+#include "Engine/Gr/GrTexHolders.h"
 #include "Engine/Gr/GrTexInternal.h"
 #include "Engine/Gr/Img/ImgDxt.h"
 #include "Engine/Gr/Img/ImgLevels.h"
@@ -145,6 +148,17 @@ void IGrTextureMakePrivate(CIGrTexture* texture) {
 void IGrTextureSetDestroyCallback(CIGrTexture* texture, GrTextureDestroyProc callback, uintptr_t user) {
     texture->m_destroyCallback = callback;
     texture->m_callbackUser = user;
+}
+
+void IGrTextureFindOnlyHeldBy(CIGrTexture* const* textures, const uint32_t* handles, uint32_t count, bool* only) {
+    std::vector<uint32_t> materials(count);
+    IGrMaterialCountTextureRefs(textures, count, materials.data());
+    for (uint32_t i = 0; i < count; ++i) {
+        CIGrTexture* t = textures[i];
+        const CIGrTextureData* data = t->m_data;
+        const bool fileShared = data && data->m_file && data->m_readOnlyTexture == t;
+        only[i] = !fileShared && (uint32_t)t->m_refCount.load() == handles[i] + materials[i];
+    }
 }
 
 // --- Public -------------------------------------------------------------------------------------

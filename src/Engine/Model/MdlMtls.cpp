@@ -2,8 +2,14 @@
 // build flags), the dispatch of a new set's materials to the builders by key, and the
 // release list that keeps unreferenced sets for ten seconds of material clock.
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "Base/Rtl/Err.h"
 #include "Base/Rtl/Mem.h"
+#include "Engine/Gr/GrTexHolders.h"
 #include "Engine/Gr/GrTexture.h"
 #include "Engine/Model/Intern/MdlEffect.h"
 #include "Engine/Model/Intern/MdlMtls.h"
@@ -122,6 +128,43 @@ void Build(ModelMtls* set, ModelGeom* geom, uint32_t key, const HGrTexture* blit
     }
 }
 
+// A released set waits for a model of the same look, which must show the same blit
+// textures. A texture that only released sets still name (a player's composite, made for one
+// model that has gone) can never be shown by a new model: such sets go at once, and the
+// texture with them, instead of holding it for ten seconds.
+void PurgeUnreachable() {
+    static std::vector<std::pair<CIGrTexture*, ModelMtls*>> s_named;  // the released sets' blits
+    s_named.clear();
+    for (ModelMtls* set = Released().Head(); set; set = Released().Next(set))
+        for (HGrTexture t : set->blitTexs)
+            if (t) s_named.emplace_back(IGrTextureFromHandle(t), set);
+    if (s_named.empty()) return;
+    std::sort(s_named.begin(), s_named.end());
+    // Each texture once, with the handles the released sets hold on it.
+    static std::vector<CIGrTexture*> s_textures;
+    static std::vector<uint32_t> s_handles;
+    s_textures.clear();
+    s_handles.clear();
+    for (const auto& named : s_named) {
+        if (s_textures.empty() || s_textures.back() != named.first) {
+            s_textures.push_back(named.first);
+            s_handles.push_back(0);
+        }
+        ++s_handles.back();
+    }
+    std::unique_ptr<bool[]> only(new bool[s_textures.size()]);
+    IGrTextureFindOnlyHeldBy(s_textures.data(), s_handles.data(), (uint32_t)s_textures.size(), only.get());
+    static std::vector<ModelMtls*> s_dead;
+    s_dead.clear();
+    for (size_t i = 0, k = 0; i < s_textures.size(); ++i)
+        for (; k < s_named.size() && s_named[k].first == s_textures[i]; ++k)
+            if (only[i]) s_dead.push_back(s_named[k].second);
+    // A set that names two such textures, or one twice, is listed more than once.
+    std::sort(s_dead.begin(), s_dead.end());
+    s_dead.erase(std::unique(s_dead.begin(), s_dead.end()), s_dead.end());
+    for (ModelMtls* set : s_dead) ModelMtlsDestroy(set);
+}
+
 }  // namespace
 
 uint32_t ModelMtlsBuildFlags(uint32_t modelFlags) {
@@ -196,6 +239,7 @@ void ModelMtlsPurge(int32_t ticks) {
         if ((int64_t)s_clock - set->releaseTime < MODEL_MTL_CLOCK_KEEP) break;
         ModelMtlsDestroy(set);
     }
+    PurgeUnreachable();
 }
 
 void ModelMtlsPurgeAll() {

@@ -191,6 +191,47 @@ TEST(FrameContent, OpacityMultipliesDownTheTreeAndZeroAlphaHidesTheFrame) {
     EXPECT_EQ(Alpha(Layer(child, 0)[0]), 1u);
 }
 
+// Turning a frame's visibility rebuilds (or, hidden, releases) the content of its subtree, but
+// a descendant hidden by its own state keeps waiting for its own showing, whichever of the two
+// was hidden first: no layer of it shows while it is hidden, and all of it is built once it
+// is shown.
+TEST(FrameContent, ADescendantHiddenByItsOwnStateIsBuiltWhenItIsShownItself) {
+    for (const bool childFirst : {true, false}) {
+        SCOPED_TRACE(childFirst ? "the child hidden first" : "the parent hidden first");
+        CFrameDriverHarness h;
+        PlaceRoot();
+        uint32_t parent = Drawn(h, 0, 0x1, {0, 0, 100, 100});
+        uint32_t child = Drawn(h, 1, 0x21, {10, 10, 50, 50}, parent);  // layers 0 and 5
+        uint32_t grandchild = Drawn(h, 2, 0x1, {20, 20, 40, 40}, child);
+        Draw(0.016f);
+        ASSERT_EQ(Layer(child, 5).Count(), 1u);
+        ASSERT_EQ(Layer(grandchild, 0).Count(), 1u);
+
+        FrameShow(childFirst ? child : parent, false);
+        FrameShow(childFirst ? parent : child, false);
+        Draw(0.016f);
+        for (uint32_t f : {parent, child, grandchild}) EXPECT_EQ(Layer(f, 0).Count(), 0u);
+        EXPECT_EQ(Layer(child, 5).Count(), 0u);
+
+        // The parent shows again; its hidden child and the grandchild stay empty.
+        h.Frames().LogOnly({FRAME_MSG_CONTENT_BUILD});
+        FrameShow(parent, true);
+        Draw(0.016f);
+        EXPECT_EQ(Count(h.Frames().Take(), "FRAME_MSG_CONTENT_BUILD"), 1u);
+        EXPECT_EQ(Layer(parent, 0).Count(), 1u);
+        EXPECT_EQ(Layer(child, 0).Count(), 0u);
+        EXPECT_EQ(Layer(grandchild, 0).Count(), 0u);
+
+        // Shown itself, the child is built whole, and its subtree with it.
+        FrameShow(child, true);
+        Draw(0.016f);
+        EXPECT_EQ(Count(h.Frames().Take(), "FRAME_MSG_CONTENT_BUILD"), 2u);
+        EXPECT_EQ(Layer(child, 0).Count(), 1u);
+        EXPECT_EQ(Layer(child, 5).Count(), 1u);
+        EXPECT_EQ(Layer(grandchild, 0).Count(), 1u);
+    }
+}
+
 // A rebuild whose content is unchanged takes the frame's own models back instead of making
 // new ones, as built (what the layer's holders set on them undone); what no build of the
 // update takes back is closed when the update ends.

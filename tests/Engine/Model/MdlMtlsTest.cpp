@@ -638,6 +638,59 @@ TEST_F(MdlMtls, ASetIsFoundByTheBlitTexturesItShowsNotByHandleValues) {
     ModelMtlsPurgeAll();
 }
 
+// A released set waits for a model of its look only while that look can come again: a blit
+// texture made for one model (a player's composite) that nothing else names goes at once with
+// its sets, while a texture its owner still holds, or a file's texture that a later load
+// hands out again, keeps the set for the next taker.
+TEST_F(MdlMtls, AReleasedSetGoesAtOnceWhenNothingElseNamesItsBlitTexture) {
+    struct Case {
+        const char* name;
+        bool fromFile;    // the blit is a file's texture, else one made empty (as a composite)
+        bool ownerKeeps;  // the owner (the model that made it) still holds its handle
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a composite whose owner has gone", false, false, false},
+        {"a composite its owner still holds", false, true, true},
+        {"a file's texture, loaded again later", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGeom g;
+        ModelGeom* geom = g.OneLayer(WOOD);
+        HGrTexture blits[6] = {};
+        blits[1] = c.fromFile ? GrTextureCreateFromFile(STONE.c_str(), 0)
+                              : GrTextureCreateEmpty(GR_FORMAT_ARGB8888, {8, 8}, 0, 0);
+        bool destroyed = false;
+        IGrTextureSetDestroyCallback(
+            IGrTextureFromHandle(blits[1]), [](CIGrTexture*, uintptr_t user) { *(bool*)user = true; },
+            (uintptr_t)&destroyed);
+        ModelMtls *opaque = nullptr, *translucent = nullptr;
+        uint32_t flags = 0, scratch = 0;
+        ModelMtlsAcquire(geom, 0, blits, 0, &opaque, &flags);
+        ModelMtlsAcquire(geom, MODEL_MTL_KEY_TRANSLUCENT, blits, 0, &translucent, &scratch);
+        ModelMtlsPurge(1);
+        EXPECT_EQ(ModelMtlsReleasedCount(), 0u);
+        ModelMtlsRelease(geom, opaque);
+        ModelMtlsRelease(geom, translucent);
+        if (!c.ownerKeeps) HandleClose(HandleOf(blits[1]));
+        ModelMtlsPurge(1);
+        EXPECT_EQ(ModelMtlsReleasedCount(), c.kept ? 2u : 0u);
+        EXPECT_EQ(destroyed, !c.kept);
+        if (c.kept) {
+            // The next model of the look takes the waiting set.
+            if (!c.ownerKeeps) blits[1] = GrTextureCreateFromFile(STONE.c_str(), 0);
+            ModelMtls* again = nullptr;
+            ModelMtlsAcquire(geom, 0, blits, 0, &again, &flags);
+            EXPECT_EQ(again, opaque);
+            ModelMtlsRelease(geom, again);
+            IGrTextureSetDestroyCallback(IGrTextureFromHandle(blits[1]), nullptr, 0);
+            HandleClose(HandleOf(blits[1]));
+        }
+        ModelMtlsPurgeAll();
+    }
+}
+
 TEST_F(MdlMtls, TheMipViewPaintsOnlyTheLevelsTheImageHolds) {
     // 256 x 64 DXT1: seven levels; blocks of 8 bytes, first end colour above the second.
     const uint32_t sides[7][2] = {{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}};

@@ -31,6 +31,10 @@ namespace {
 // An update of the device runs; the window's events during it must not start another.
 bool s_updating;
 
+// The longest a present waits for the frame before: a renderer that never signals costs a
+// second a frame, not the program.
+constexpr GLuint64 FRAME_FENCE_WAIT_NS = 1000000000;
+
 void ReleaseSurface(GlContext* context) {
     if (context->devSurface == EGL_NO_SURFACE) return;
     EGLDisplay display = IGlBindGetDisplay();
@@ -162,6 +166,8 @@ uint32_t IGles3::IGlDevDestroy(GlContext* context) {
     ASSERT_TEXT(!s_updating, "!s_updating");
     s_updating = true;
     // Everything that holds GL objects lets go of them while the context is still current.
+    if (context->frameFence) glDeleteSync(context->frameFence);
+    context->frameFence = nullptr;
     IGlBufferDestroyAll(context);
     IGlTextureReleaseAll(context, 1);
     IGlShaderDestroyAll(context);
@@ -333,6 +339,14 @@ uint32_t IGles3::IGlDevPresent(GlContext* context, const DdiCmdWord& cmd) {
     if (context->devSurface == EGL_NO_SURFACE) return DDI_RESULT_NO_DEVICE;
     if (!context->devWindow) return DDI_RESULT_OK;
     if (!cmd.value) eglSwapBuffers(IGlBindGetDisplay(), context->devSurface);
+    // One frame in flight at most: the previous frame is finished before the next is built. A
+    // pbuffer's swap waits for nothing, and a software renderer binning frames ahead of its
+    // rasterising threads grows a pool of binned scenes it keeps for good.
+    if (context->frameFence) {
+        glClientWaitSync(context->frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, FRAME_FENCE_WAIT_NS);
+        glDeleteSync(context->frameFence);
+    }
+    context->frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     IGlBufferEndFrame(context);
     if (++context->frameNumber == 0) context->frameNumber = 1;
     context->frameTextureBytes = 0;

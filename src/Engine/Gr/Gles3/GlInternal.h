@@ -48,6 +48,7 @@ struct GlContext {
     uint32_t caps;
     uint32_t lost;         // never set: a GL context is not lost
     uint32_t frameNumber;  // from 1, skipping 0
+    GLsync frameFence = nullptr;  // the end of the frame presented last, until the next present
     uint32_t frameTextureBytes;
     // The texture objects (GlTexture.h): the shared set, the unit glActiveTexture last
     // selected, and the depth textures render targets share, by (height << 32 | width).

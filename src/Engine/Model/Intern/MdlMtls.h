@@ -2,7 +2,8 @@
 // holds one graphics material per material index of a geometry (layered first, then
 // binary), built for one look of an instance: an effect key, six blit textures and the
 // build flags. Instances of one geometry with the same look share a set; a released set
-// waits ten seconds of material clock for a taker before it is destroyed. Game thread only.
+// waits ten seconds of material clock for a taker before it is destroyed, unless one of its
+// blit textures is named by nothing but released sets (no taker can come). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -63,8 +64,9 @@ void ModelMtlsRelease(ModelGeom* geom, ModelMtls* set);
 void ModelMtlsDestroy(ModelMtls* set);
 // 1 when the model may be drawn without waiting for its textures.
 bool ModelMtlsAreReady(CModel* model);
-// Advances the material clock (ticks) and destroys sets released ten seconds ago; a clock
-// that overflows destroys every released set and starts again at 0.
+// Advances the material clock (ticks) and destroys sets released ten seconds ago, and the
+// released sets with a blit texture that nothing but released sets names; a clock that
+// overflows destroys every released set and starts again at 0.
 void ModelMtlsPurge(int32_t ticks);
 void ModelMtlsPurgeAll();
 // The graphics material flags a set is built with, from the model flags.

@@ -165,6 +165,12 @@ void Regroup(const SkList& l) {
         FrameSendMsg(entry, GM_CTL_SKILL_LIST_ENTRY_MSG_GET_ENTRY, nullptr, &rec);
         AddEntry(l, rec, entry);
     }
+    // Each group's header now shows its count; its answer may move the group, so the
+    // groups are taken first.
+    Array<uint32_t> groups;
+    ForEachGroup(l, [&](uint32_t g) { groups.Add(g); });
+    for (uint32_t i = 0; i < groups.Count(); ++i)
+        if (FrameIsValid(groups[i])) FrameSendMsg(groups[i], GM_CTL_SKILL_LIST_GROUP_MSG_SHOW_COUNT, nullptr, nullptr);
     FrameDestroy(holder);
     if (!selected.skillId) return;
     SelectSkill(l, selected.skillId);

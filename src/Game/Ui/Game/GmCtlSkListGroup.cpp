@@ -32,6 +32,7 @@ struct Group {
     uint32_t userId = 0;
     Array<char16_t> name{128};  // coded; empty: no header
     uint32_t entryCount = 0;
+    bool countShown = true;  // false from an adoption until SHOW_COUNT
     bool expanded = false;
     uint32_t sortCode = 0xFFFFFFFF;
     uint32_t viewMode = GM_CTL_SKILL_LIST_VIEW_NONE;
@@ -128,6 +129,18 @@ void Adopt(Group* g, uint32_t entry) {
     FrameSendMsg(entry, GM_CTL_SKILL_LIST_ENTRY_MSG_SET_USER, (void*)(uintptr_t)g->userId, nullptr);
     FrameSendMsg(entry, GM_CTL_SKILL_LIST_ENTRY_MSG_SET_VIEW_MODE, (void*)(uintptr_t)g->viewMode, nullptr);
     ++g->entryCount;
+    g->countShown = false;
+}
+
+// The header's text, with the count, decoded once after a regroup's adoptions instead of
+// once for each. Its answer re-sorts the group among the others as each adoption's did, and
+// the list stays sorted by the texts its groups show at each step, so the groups end sorted
+// by their final texts as before. Only groups showing the very same text (and sort code)
+// could keep another order among themselves; while texts are not decoded they all show
+// none, and nothing moves.
+void ShowCount(Group* g) {
+    if (g->countShown) return;
+    g->countShown = true;
     UpdateHeader(*g);
 }
 
@@ -369,6 +382,7 @@ void GmCtlSkListGroupProc(const FrameMsgHdr* hdr, void* p1, void* p2) {
     case GM_CTL_SKILL_LIST_GROUP_MSG_SET_EXPANDED: SetExpanded(g, p1 != nullptr); return;
     case GM_CTL_SKILL_LIST_GROUP_MSG_RELEASE: Release(g, (uint32_t)(uintptr_t)p1, (Array<uint32_t>*)p2); return;
     case GM_CTL_SKILL_LIST_GROUP_MSG_ADOPT: Adopt(g, (uint32_t)(uintptr_t)p1); return;
+    case GM_CTL_SKILL_LIST_GROUP_MSG_SHOW_COUNT: ShowCount(g); return;
     default: break;
     }
     FrameDefProc(hdr, p1, p2);

@@ -52,9 +52,12 @@ enum : uint32_t {
     // Entries kept across a regroup: RELEASE moves every entry, as it is, under the frame p1
     // and appends their ids in list order to the Array<uint32_t>* p2 (the group is left empty,
     // to be destroyed); ADOPT takes such an entry p1 in as ADD would make it, under its next
-    // copy code, in its sorted place (found from the end of the list).
+    // copy code, in its sorted place (found from the end of the list). The header's count
+    // waits for SHOW_COUNT, sent once the last entry is in: each new count is a decode of
+    // the header's text, and a regroup adopts every entry of the list.
     GM_CTL_SKILL_LIST_GROUP_MSG_RELEASE = 99,
     GM_CTL_SKILL_LIST_GROUP_MSG_ADOPT = 100,
+    GM_CTL_SKILL_LIST_GROUP_MSG_SHOW_COUNT = 101,  // -, -: the header shows the entry count
 };
 // Group notifications: 8 asks the owner's list to select the group; 9 its selection was
 // cleared; 10 and 11 an entry's drag size and drag allowed questions (the entry's p1, p2);

@@ -238,3 +238,78 @@ TEST(GmCtlSkList, ARegroupMovesEveryEntryFrameIntoTheNewGroupsInNameOrder) {
         ++children;
     EXPECT_EQ(children, 5u);  // the view, the two menus, the card and the header
 }
+
+// Groups of one sort code are ordered by their headers' texts, name and count, and a regroup
+// decodes each header once, after the last entry is in, instead of after each entry. Where
+// the texts tie, the order is what the list's steps made of them, and that is where another
+// order of decodes would show: here no string file answers, every header shows no text, and
+// a group made in a regroup goes before the groups it ties with, so the groups end in the
+// reverse of their making. Four attributes share sort code 0, one of them with two entries;
+// the entries come in as it was for the first, then by name.
+TEST(GmCtlSkList, ARegroupLeavesGroupsWhoseHeadersTieInTheOrderOfTheirMaking) {
+    ListKit kit;
+    g_fakeUiPrefs.values[GM_CTL_SKILL_LIST_PREF_SORT] = GM_CTL_SKILL_LIST_SORT_RECHARGE;
+    kit.Open();
+    std::vector<uint32_t> skills;  // one of each of four attributes, then another of the first
+    for (uint32_t s = 1; s < SKILLS && skills.size() < 5; ++s) {
+        const ConstSkill& r = *ConstSkillGet(s);
+        if (!r.type || r.attribute >= GM_SK_ATTRIBUTE_NONE) continue;
+        uint32_t same = 0;
+        for (uint32_t t : skills) same += ConstSkillGet(t)->attribute == r.attribute;
+        if (skills.size() < 4 ? !same : same == 1 && ConstSkillGet(skills[0])->attribute == r.attribute)
+            skills.push_back(s);
+    }
+    ASSERT_EQ(skills.size(), 5u);
+    const char16_t* const names[] = {u"Dune", u"Ash", u"Cove", u"Elm", u"Birch"};
+    std::vector<uint32_t> entryFrames;
+    for (uint32_t i = 0; i < 5; ++i) {
+        kit.Add(skills[i]);
+        const uint32_t group =
+            FrameGetChild(kit.Page(), GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_RECHARGE, skills[i], 0));
+        const uint32_t entries = FrameGetChild(group, GM_CTL_SKILL_LIST_GROUP_CHILD_ENTRIES);
+        uint32_t copies = 0;
+        FrameSendMsg(group, GM_CTL_SKILL_LIST_GROUP_MSG_GET_COPY_COUNT, (void*)(uintptr_t)skills[i], &copies);
+        entryFrames.push_back(FrameGetChild(entries, GmCtlSkListEntryCode(skills[i], copies - 1)));
+        ASSERT_NE(entryFrames.back(), 0u);
+        const FrameTextResolvedMsg m = {0, names[i]};
+        IFrame::FrameSendRecord(IFrame::FrameFromId(entryFrames.back()), FRAME_MSG_TEXT_RESOLVED, (void*)&m, nullptr);
+    }
+    // The order of adoption: the entry first in the list as it is, then the others by name.
+    const uint32_t firstGroup = FrameGetRelated(kit.Page(), FRAME_RELATION_CHILD_FIRST, 0);
+    const uint32_t firstEntry =
+        FrameGetRelated(FrameGetChild(firstGroup, GM_CTL_SKILL_LIST_GROUP_CHILD_ENTRIES), FRAME_RELATION_CHILD_FIRST, 0);
+    std::vector<uint32_t> byName = {1, 4, 2, 0, 3};  // Ash, Birch, Cove, Dune, Elm
+    std::vector<uint32_t> adoption;
+    for (uint32_t i = 0; i < 5; ++i)
+        if (entryFrames[i] == firstEntry) adoption.push_back(i);
+    ASSERT_EQ(adoption.size(), 1u);
+    for (uint32_t i : byName)
+        if (i != adoption[0]) adoption.push_back(i);
+    std::vector<uint32_t> made;  // attribute group codes in the order the regroup makes them
+    for (uint32_t i : adoption) {
+        const uint32_t code = GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_ATTRIBUTE, skills[i], 0);
+        if (std::find(made.begin(), made.end(), code) == made.end()) made.push_back(code);
+    }
+    ASSERT_EQ(made.size(), 4u);
+
+    PrSetValue(GM_CTL_SKILL_LIST_PREF_SORT, GM_CTL_SKILL_LIST_SORT_ATTRIBUTE);
+    std::vector<uint32_t> order;
+    for (uint32_t g = FrameGetRelated(kit.Page(), FRAME_RELATION_CHILD_FIRST, 0); g;
+         g = FrameGetRelated(kit.Page(), FRAME_RELATION_CHILD_NEXT, g)) {
+        order.push_back(FrameGetChildCode(g));
+        uint32_t sortCode = 99;
+        FrameSendMsg(g, GM_CTL_SKILL_LIST_GROUP_MSG_GET_SORT_CODE, nullptr, &sortCode);
+        EXPECT_EQ(sortCode, 0u);
+        Array<char16_t> name;
+        FrameSendMsg(g, GM_CTL_SKILL_LIST_GROUP_MSG_GET_NAME, nullptr, &name);
+        EXPECT_TRUE(!name.Count() || !name[0]);
+    }
+    EXPECT_EQ(order, std::vector<uint32_t>(made.rbegin(), made.rend()));
+    // The first attribute's group holds both its entries, Birch before Dune.
+    const uint32_t shared = FrameGetChild(
+        FrameGetChild(kit.Page(), GmCtlSkListGroupCodeOf(GM_CTL_SKILL_LIST_SORT_ATTRIBUTE, skills[0], 0)),
+        GM_CTL_SKILL_LIST_GROUP_CHILD_ENTRIES);
+    const uint32_t first = FrameGetRelated(shared, FRAME_RELATION_CHILD_FIRST, 0);
+    EXPECT_EQ(first, entryFrames[4]);
+    EXPECT_EQ(FrameGetRelated(shared, FRAME_RELATION_CHILD_NEXT, first), entryFrames[0]);
+}
